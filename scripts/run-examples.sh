@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the tool chain and runs it over the bundled example schemas in
+# examples/: each schema is compiled by zelasn1 (listing on standard output)
+# and, when it compiles cleanly, translated by zeltable and loaded by zeltdats.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+build="${ZEL_BUILD_DIR:-build}"
+cmake -S . -B "$build" -G Ninja >/dev/null
+cmake --build "$build"
+out="$build/examples-out"
+mkdir -p "$out"
+status=0
+for schema in examples/*.asn; do
+  name=$(basename "$schema" .asn)
+  opts=()
+  case "$name" in *zeld*) opts+=(/ZELD) ;; esac
+  echo "=== $schema"
+  rc=0
+  "$build/compiler/zelasn1" "$schema" "/T$out/$name.tbl" "${opts[@]}" || rc=$?
+  echo "--- zelasn1 returned $rc"
+  if [ $rc -ge 4 ]; then status=1; continue; fi
+  if [ -x "$build/translator/zeltable" ] && [ -s "$out/$name.tbl" ]; then
+    rc=0
+    "$build/translator/zeltable" "/T$out/$name.tbl" "/D$out/$name.dat" "/C$out/$name.c" \
+        "/H$out/$name.h" "/S$out/$name.tti" || rc=$?
+    echo "--- zeltable returned $rc"
+    [ $rc -ne 0 ] && status=1
+    if [ -x "$build/tools/tdats/zeltdats" ] && [ -s "$out/$name.dat" ]; then
+      rc=0
+      printf '%s\n\n' "$out/$name.dat" | "$build/tools/tdats/zeltdats" || rc=$?
+      echo "--- zeltdats returned $rc"
+    fi
+  fi
+done
+echo "Outputs are in $out"
+exit $status
