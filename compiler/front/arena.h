@@ -1,0 +1,31 @@
+// The compiler arena of zelasn1 -- the interface every compiler phase
+// allocates from. Areas are zero-filled and live until the program ends;
+// nothing is ever released.
+#pragma once
+
+#include <cstddef>
+
+// Size of an ordinary arena block.
+constexpr size_t kArenaBlockSize = 30000;
+
+// A zero-filled area of `size` bytes, aligned for any object type; null for
+// a request of 0 bytes. A request too large for an ordinary block gets a
+// block of its own. When the C heap is exhausted, "Memory exhausted" is
+// written to standard error and the program exits with code 1.
+void* arenaAlloc(size_t size);
+
+// Typed convenience: one zero-filled T (T must be a plain record).
+template <class T>
+T* arenaNew() {
+  return static_cast<T*>(arenaAlloc(sizeof(T)));
+}
+
+// An arena copy of `length` bytes of `text`, NUL-terminated.
+char* arenaCopy(const char* text, size_t length);
+
+// Bytes handed out so far and blocks obtained (for tests and statistics).
+size_t arenaBytesUsed();
+size_t arenaBlockCount();
+
+// Writes "Memory exhausted\n" to standard error and exits with code 1.
+[[noreturn]] void memoryExhausted();

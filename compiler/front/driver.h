@@ -1,0 +1,33 @@
+// Pieces of the zelasn1 driver: the option parser, the option summary, the
+// run-state reset and the fallback that drives the lexer over the whole
+// input. compiler/main.cpp strings them together in the run order.
+#pragma once
+
+#include <cstdio>
+
+// The version string that ends the banner and starts every table file.
+extern const char kVersionString[];
+
+// Prints "\n" and the banner line to standard output.
+void printBanner();
+
+// Reads the arguments after the program name, fills compilerSettings and
+// opens compilerStreams. Returns 0 when all streams could be opened, -1
+// otherwise (also after printing the usage text or an argument message).
+int parseOptions(int argc, char** argv);
+
+// Prints the usage text to standard output.
+void printUsage();
+
+// Writes the option summary and the listing column header to the listing
+// stream; `dateText` is the 24-character local date followed by a newline
+// (null: the current time).
+void printOptionSummary(const char* dateText = nullptr);
+
+// Run state before parsing: lexer at line 1, column 0 with an empty
+// push-back stack, empty name and symbol tables, no modules, counts 0.
+void resetRunState();
+
+// Used while no parser is linked in: makes the global module and scans
+// tokens until the end of input, so that lexical messages reach the listing.
+void lexWholeInput();

@@ -1,0 +1,9 @@
+// Parser of zelasn1 -- the entry the driver calls after the lexer and the
+// tree have been reset. The grammar is grammar/grammar.y.
+#pragma once
+
+// Parses the whole input, building the syntax tree (front/tree.h) and
+// reporting the grammar's messages. Returns 0 when the input was accepted
+// and 1 when parsing was abandoned (stack overflow, recovery failure, end of
+// input during recovery); the tree keeps what was built so far.
+int parseInput();

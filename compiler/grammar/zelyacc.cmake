@@ -1,0 +1,51 @@
+# Makes the parser skeleton used for grammar.y: Bison's own yacc.c with one
+# change to its error recovery. When a look-ahead token fails again right
+# after an error (the error counter is still 3), yacc discards the token and
+# carries on in the state it is in. Bison's yacc.c instead pops back to the
+# nearest state that shifts `error` and shifts it once more, which runs that
+# error production's action (message, skip) a second time. The change makes
+# the generated parser go back to reading the next token in the current
+# state after the discard, as yacc does.
+#
+# Input: BISON_EXECUTABLE. Output: ZEL_YACC_SKELETON (path of the made file).
+
+execute_process(COMMAND ${BISON_EXECUTABLE} --print-datadir
+                OUTPUT_VARIABLE _zel_bison_datadir OUTPUT_STRIP_TRAILING_WHITESPACE
+                RESULT_VARIABLE _zel_rc)
+set(_zel_stock "${_zel_bison_datadir}/skeletons/yacc.c")
+if(NOT _zel_rc EQUAL 0 OR NOT EXISTS "${_zel_stock}")
+  message(FATAL_ERROR "Bison skeleton yacc.c not found (datadir '${_zel_bison_datadir}')")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_zel_stock}")
+
+file(READ "${_zel_stock}" _zel_text)
+set(_zel_old [=[
+          yychar = ]b4_symbol(empty, id)[;
+        }
+    }
+
+  /* Else will try to reuse lookahead token after shifting the error
+     token.  */
+  goto yyerrlab1;]=])
+set(_zel_new [=[
+          yychar = ]b4_symbol(empty, id)[;
+          /* zelasn1: go on in the current state with the next token.  */
+          goto yybackup;
+        }
+    }
+
+  /* Else will try to reuse lookahead token after shifting the error
+     token.  */
+  goto yyerrlab1;]=])
+string(FIND "${_zel_text}" "${_zel_old}" _zel_at)
+if(_zel_at EQUAL -1)
+  message(FATAL_ERROR "Bison's yacc.c has an unexpected error-recovery block; "
+                      "grammar/zelyacc.cmake must be brought up to date")
+endif()
+string(REPLACE "${_zel_old}" "${_zel_new}" _zel_text "${_zel_text}")
+# The stock skeleton includes its helpers relative to the skeleton
+# directory, which stays Bison's own.
+set(ZEL_YACC_SKELETON "${CMAKE_CURRENT_BINARY_DIR}/zelyacc.c")
+file(WRITE "${ZEL_YACC_SKELETON}.tmp" "${_zel_text}")
+file(COPY_FILE "${ZEL_YACC_SKELETON}.tmp" "${ZEL_YACC_SKELETON}" ONLY_IF_DIFFERENT)
+file(REMOVE "${ZEL_YACC_SKELETON}.tmp")

@@ -1,0 +1,67 @@
+// zelasn1: the ASN.1 schema compiler. Runs the phases in order: command
+// line and streams, option summary, parsing, semantic analysis, table file,
+// listing trailer; the exit code is the highest message level reported.
+#include <cstdio>
+#include <new>
+
+#include "front/diag.h"
+#include "front/driver.h"
+#include "front/settings.h"
+
+#if __has_include("grammar/parser.h") && !defined(ZELC_FRONT_ONLY)
+#include "grammar/parser.h"
+#define ZELC_HAVE_PARSER 1
+#endif
+#if __has_include("semantic/semantic.h") && !defined(ZELC_FRONT_ONLY)
+#include "semantic/semantic.h"
+#define ZELC_HAVE_SEMANTIC 1
+#endif
+#if __has_include("semantic/tablefile.h") && !defined(ZELC_FRONT_ONLY)
+#include "semantic/tablefile.h"
+#define ZELC_HAVE_TABLEFILE 1
+#endif
+
+namespace {
+
+int runCompiler(int argc, char** argv) {
+  printBanner();
+  if (parseOptions(argc - 1, argv + 1) != 0) return 4;
+  printOptionSummary();
+  resetRunState();
+
+  // Parsing: the lexer feeds the parser, whose actions build the syntax
+  // tree; its own result is not used.
+#ifdef ZELC_HAVE_PARSER
+  (void)parseInput();
+#else
+  lexWholeInput();
+#endif
+
+  // Semantic analysis over all modules in source order (builds the
+  // fragments as it checks them).
+#ifdef ZELC_HAVE_SEMANTIC
+  raiseReturnCode(checkModules());
+#endif
+
+  // The table file, only when no error was reported and /T named a file.
+#ifdef ZELC_HAVE_TABLEFILE
+  if (returnCode() <= 3 && compilerStreams.table) raiseReturnCode(writeTableFile(compilerStreams.table));
+#endif
+
+  FILE* listing = compilerStreams.listing ? compilerStreams.listing : stdout;
+  printListingTrailer(listing, warningCount(), errorCount(), returnCode());
+  return returnCode();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    int code = runCompiler(argc, argv);
+    std::fflush(nullptr);
+    return code;
+  } catch (const std::bad_alloc&) {
+    std::fputs("Memory exhausted\n", stderr);
+    return 1;
+  }
+}

@@ -1,0 +1,449 @@
+// Fragment generation: the metatable records of every type kind, reference,
+// subtype constraint and replaced value, assembled into the fragment chains
+// of the syntax tree. The table-file writer numbers them and fills the
+// reference fields from the modules' patch lists.
+#include "semantic/fragments.h"
+
+#include <cstring>
+
+#include "common/metatable.h"
+#include "front/arena.h"
+#include "front/diag.h"
+#include "semantic/checks.h"
+#include "semantic/semantic.h"
+
+namespace meta = zel::meta;
+
+const char* const kExplicitWord = "EXPLICIT";
+const char* const kImplicitWord = "IMPLICIT";
+const char* const kDefaultImplicitWord = "DEFAULT IMPLICIT";
+
+// ---------------------------------------------------------------------------
+// Low-level record building
+// ---------------------------------------------------------------------------
+
+FragmentItem* newRecord(uint8_t code) {
+  return newFragment(code, newRecordBytes(code, meta::recordInfo(code).size));
+}
+
+FragmentItem* newVariableRecord(uint8_t code, const uint8_t* data, size_t count) {
+  if (count > 255) count = 255;
+  size_t header = meta::recordInfo(code).size;
+  uint8_t* bytes = newRecordBytes(code, header + count);
+  bytes[1] = static_cast<uint8_t>(count);
+  if (count) std::memcpy(bytes + header, data, count);
+  return newFragment(code, bytes);
+}
+
+FragmentItem* newMarker() { return newFragment(kPositionMarker, nullptr); }
+
+void setNameField(FragmentItem* item, unsigned offset, const char* text) {
+  putField16(item->record + offset, symbolOffset(text));
+}
+void setByteField(FragmentItem* item, unsigned offset, uint8_t value) { item->record[offset] = value; }
+void setWordField(FragmentItem* item, unsigned offset, uint16_t value) { putField16(item->record + offset, value); }
+void setLongField(FragmentItem* item, unsigned offset, int32_t value) { putField32(item->record + offset, value); }
+
+void patchField(ModuleNode* module, FragmentItem* item, unsigned offset, FragmentItem* target) {
+  if (module && item && item->record && target) addPatch(module, item->record + offset, target);
+}
+
+FragmentItem* appendChain(FragmentItem* head, FragmentItem* tail) {
+  appendFragment(&head, tail);
+  return head;
+}
+
+void nameFirstRecord(FragmentItem* chain, const char* identifier) {
+  if (chain && chain->record && identifier) setNameField(chain, 2, identifier);
+}
+
+namespace {
+
+// A record with its name field (offset 2) set.
+FragmentItem* namedRecord(uint8_t code, const char* name) {
+  FragmentItem* item = newRecord(code);
+  setNameField(item, 2, name);
+  return item;
+}
+
+template <class T, class F>
+void forEach(ListCell* list, F f) {
+  for (ListCell* c = list; c; c = c->next)
+    if (c->item) f(static_cast<T*>(c->item));
+}
+
+// Constraint records of `node` with the CONSTRAINT header, appended to chain.
+void appendConstraint(TypeNode* node, FragmentItem*& chain) {
+  appendFragment(&chain, chksubty(node, node->constraints, true));
+}
+
+FragmentItem* valueRangeRecord(const RangePair* range) {
+  FragmentItem* item = newRecord(meta::VALUE_RANGE);
+  uint8_t flags = 0;
+  auto bound = [&](const RangeBound* b, unsigned offset, uint8_t excluded, uint8_t unbounded) {
+    if (!b) return;
+    if (b->exclusive) flags |= excluded;
+    if (b->kind != kBoundValue) {
+      flags |= unbounded;
+      return;
+    }
+    int32_t number = 0;
+    if (evaluateNumber(b->value, &number) == kNumberOk) setLongField(item, offset, number);
+  };
+  bound(range ? range->lower : nullptr, 4, meta::kLowerExcluded, meta::kNoLowerBound);
+  bound(range ? range->upper : nullptr, 8, meta::kUpperExcluded, meta::kNoUpperBound);
+  setByteField(item, 1, flags);
+  return item;
+}
+
+}  // namespace
+
+bool valueRangeLegal(TypeNode* r) {
+  return r && (r->kind == kTypeInteger || r->kind == kTypeReal || r->kind == kTypeDefined);
+}
+
+bool sizeConstraintLegal(TypeNode* r) {
+  if (!r) return false;
+  switch (r->kind) {
+    case kTypeSetOf:
+    case kTypeSequenceOf:
+    case kTypeOctetString:
+    case kTypeBitString:
+    case kTypeCharacterString:
+    case kTypeDefined:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Subtype constraints
+// ---------------------------------------------------------------------------
+
+FragmentItem* chksubty(TypeNode* parent, ListCell* constraints, bool withHeader) {
+  if (!parent || !constraints) return nullptr;
+  TypeNode* resolved = nullptr;
+  bool resolves = type_tag(parent, &resolved, nullptr) == kTagResolved;
+  FragmentItem* elements = nullptr;
+  forEach<ConstraintElement>(constraints, [&](ConstraintElement* e) {
+    switch (e->kind) {
+      case kConstraintRange:
+        if (!resolves) return;
+        if (!valueRangeLegal(resolved)) {
+          reportMessageAt(ZELC0404, e->pos);
+          return;
+        }
+        appendFragment(&elements, valueRangeRecord(static_cast<RangePair*>(e->data)));
+        return;
+      case kConstraintSingle: {
+        auto* value = static_cast<ValueNode*>(e->data);
+        if (value && typeval(parent, value, true) == kValueAccepted) appendFragment(&elements, value->fragment);
+        return;
+      }
+      case kConstraintSize: {
+        if (!resolves) return;
+        if (!sizeConstraintLegal(resolved)) {
+          reportMessageAt(ZELC0405, e->pos);
+          return;
+        }
+        // The bounds of a size are checked against a finished INTEGER.
+        TypeNode* integer = arenaNew<TypeNode>();
+        initIntegerType(parent->module, integer);
+        FragmentItem* size = newRecord(meta::SIZE_CONSTRAINT);
+        FragmentItem* end = newMarker();
+        patchField(parent->module, size, 2, end);
+        appendFragment(&size, chksubty(integer, static_cast<ListCell*>(e->data), false));
+        appendFragment(&size, end);
+        appendFragment(&elements, size);
+        return;
+      }
+      default:
+        reportMessageAt(ZELC0402, parent->pos, "chksubty:1", "", "");
+        return;
+    }
+  });
+  if (!withHeader) return elements;
+  FragmentItem* header = newRecord(meta::CONSTRAINT);
+  FragmentItem* end = newMarker();
+  patchField(parent->module, header, 2, end);
+  appendFragment(&header, elements);
+  appendFragment(&header, end);
+  return header;
+}
+
+// ---------------------------------------------------------------------------
+// Types
+// ---------------------------------------------------------------------------
+
+void genSimpleType(TypeNode* node) {
+  FragmentItem* chain = nullptr;
+  switch (node->kind) {
+    case kTypeBoolean: chain = namedRecord(meta::BOOLEAN, "BOOLEAN"); break;
+    case kTypeNull: chain = namedRecord(meta::NULL_TYPE, "NULL"); break;
+    case kTypeOctetString: chain = namedRecord(meta::OCTET_STRING, "OCTET STRING"); break;
+    case kTypeObjectIdentifier: chain = namedRecord(meta::OBJECT_IDENTIFIER, "OBJECT IDENTIFIER"); break;
+    case kTypeReal: chain = namedRecord(meta::REAL, "REAL"); break;
+    case kTypeAny: chain = namedRecord(meta::ANY, "ANY"); break;
+    case kTypeCharacterString: {
+      const char* keyword = static_cast<const char*>(node->detail);
+      chain = namedRecord(meta::CharacterString, keyword ? keyword : "");
+      setByteField(chain, 4, static_cast<uint8_t>(node->tagNumber));
+      break;
+    }
+    case kTypeExternal: {
+      chain = namedRecord(meta::CharacterString, "EXTERNAL");
+      setByteField(chain, 4, 8);
+      if (auto* ref = static_cast<Reference*>(node->detail))
+        appendFragment(&chain, resolveTableReference(node->module, ref).record);
+      break;
+    }
+    default:
+      return;
+  }
+  appendConstraint(node, chain);
+  node->fragments = chain;
+}
+
+FragmentItem* genNamedNumber(TypeNode* owner, NamedNumber* entry, bool known, int32_t value) {
+  (void)owner;
+  if (known) {
+    FragmentItem* item = namedRecord(meta::NAMED_NUMBER, entry->nameToken.text);
+    setLongField(item, 4, value);
+    return item;
+  }
+  FragmentItem* chain = namedRecord(meta::NAMED_REFERENCE, entry->nameToken.text);
+  if (ValueNode* ref = entry->valueRef; ref && ref->kind == kValueDefined && ref->data)
+    appendFragment(&chain, resolveValueReference(ref, static_cast<Reference*>(ref->data)).record);
+  return chain;
+}
+
+void genNumberedType(TypeNode* node, FragmentItem* namedRecords) {
+  FragmentItem* head = nullptr;
+  switch (node->kind) {
+    case kTypeInteger: head = namedRecord(meta::INTEGER, "INTEGER"); break;
+    case kTypeEnumerated: head = namedRecord(meta::ENUMERATED, "ENUMERATED"); break;
+    case kTypeBitString: head = namedRecord(meta::BIT_STRING, "BIT STRING"); break;
+    default: return;
+  }
+  FragmentItem* end = newMarker();
+  patchField(node->module, head, 4, end);
+  appendFragment(&head, namedRecords);
+  appendFragment(&head, end);
+  appendConstraint(node, head);
+  node->fragments = head;
+}
+
+void genCollectionType(TypeNode* node) {
+  auto* spec = static_cast<CollectionSpec*>(node->detail);
+  bool sequence = node->kind == kTypeSequenceOf;
+  FragmentItem* head = namedRecord(sequence ? meta::SEQUENCE_OF : meta::SET_OF, sequence ? "SEQUENCE OF" : "SET OF");
+  FragmentItem* end = newMarker();
+  patchField(node->module, head, 4, end);
+  if (spec) appendFragment(&head, chksubty(node, spec->size, false));
+  appendFragment(&head, chksubty(node, node->constraints, false));
+  if (spec && spec->element) appendFragment(&head, spec->element->fragments);
+  appendFragment(&head, end);
+  node->fragments = head;
+}
+
+void genStructuredType(TypeNode* node) {
+  bool sequence = node->kind == kTypeSequence;
+  auto* components = static_cast<ListCell*>(node->detail);
+  FragmentItem* head = namedRecord(sequence ? meta::SEQUENCE : meta::SET, sequence ? "SEQUENCE" : "SET");
+  if (!sequence) {
+    uint16_t count = 0;
+    for (ListCell* c = components; c; c = c->next) ++count;
+    setWordField(head, 4, count);
+  }
+  FragmentItem* close = newRecord(meta::SEQUENCE_END);
+  patchField(node->module, head, 6, close);
+  forEach<NamedType>(components, [&](NamedType* component) {
+    uint8_t code = component->mode == kOptional  ? meta::OPTIONAL_COMPONENT
+                   : component->mode == kDefault ? meta::DEFAULT_COMPONENT
+                                                 : meta::COMPONENT;
+    FragmentItem* group = newRecord(code);
+    FragmentItem* end = newMarker();
+    patchField(node->module, group, code == meta::DEFAULT_COMPONENT ? 4 : 2, end);
+    if (component->type) {
+      if (component->named) nameFirstRecord(component->type->fragments, component->nameToken.text);
+      appendFragment(&group, component->type->fragments);
+    }
+    if (code == meta::DEFAULT_COMPONENT && component->defaultValue)
+      appendFragment(&group, component->defaultValue->fragment);
+    appendFragment(&group, end);
+    appendFragment(&head, group);
+  });
+  appendFragment(&head, close);
+  appendConstraint(node, head);
+  node->fragments = head;
+}
+
+void genChoiceType(TypeNode* node) {
+  FragmentItem* head = namedRecord(meta::CHOICE, "CHOICE");
+  FragmentItem* close = newRecord(meta::CHOICE_END);
+  patchField(node->module, head, 4, close);
+  forEach<Alternative>(static_cast<ListCell*>(node->detail), [&](Alternative* alt) {
+    FragmentItem* group = newRecord(meta::CHOICE_ALTERNATIVE);
+    FragmentItem* end = newMarker();
+    patchField(node->module, group, 2, end);
+    if (alt->type) {
+      if (alt->named) nameFirstRecord(alt->type->fragments, alt->nameToken.text);
+      appendFragment(&group, alt->type->fragments);
+    }
+    appendFragment(&group, end);
+    appendFragment(&head, group);
+  });
+  appendFragment(&head, close);
+  appendConstraint(node, head);
+  node->fragments = head;
+}
+
+FragmentItem* genTaggedType(TypeNode* node, bool explicitTag, const char* word, int32_t number) {
+  auto* spec = static_cast<TagSpec*>(node->detail);
+  FragmentItem* tag = namedRecord(explicitTag ? meta::EXPLICIT_TAG : meta::IMPLICIT_TAG, word);
+  FragmentItem* end = newMarker();
+  setByteField(tag, 4, spec ? spec->tagClass : node->tagClass);
+  setLongField(tag, 8, number);
+  setLongField(tag, 12, spec ? spec->param1 : -1);
+  setLongField(tag, 16, spec ? spec->param2 : -1);
+  patchField(node->module, tag, 20, end);
+  FragmentItem* chain = tag;
+  if (spec && spec->inner) appendFragment(&chain, spec->inner->fragments);
+  appendFragment(&chain, end);
+  node->fragments = chain;
+  return tag;
+}
+
+void genSelectionType(TypeNode* node, TypeNode* alternativeType) {
+  auto* sel = static_cast<SelectionSpec*>(node->detail);
+  if (!alternativeType || !sel) {
+    node->fragments = newMarker();
+    return;
+  }
+  FragmentItem* head = namedRecord(meta::SELECTION, sel->identifier);
+  FragmentItem* end = newMarker();
+  patchField(node->module, head, 4, alternativeType->fragments);
+  patchField(node->module, head, 6, end);
+  if (sel->type) appendFragment(&head, sel->type->fragments);
+  appendFragment(&head, end);
+  appendConstraint(node, head);
+  node->fragments = head;
+}
+
+void genDefinedType(TypeNode* node) {
+  auto* ref = static_cast<Reference*>(node->detail);
+  if (!ref) {
+    node->fragments = newMarker();
+    return;
+  }
+  FragmentItem* chain = resolveTypeReference(node, ref).record;
+  appendConstraint(node, chain);
+  node->fragments = chain;
+}
+
+TableAssignment* genAnyDefinedBy(TypeNode* anyNode, NamedType* defining) {
+  anyNode->checkState = 2;
+  if (!defining || !defining->type) {
+    anyNode->fragments = newMarker();
+    return nullptr;
+  }
+  auto* spec = static_cast<AnyDefinedBy*>(anyNode->detail);
+  FragmentItem* head = namedRecord(meta::ANY_DEFINED_BY, defining->nameToken.text);
+  patchField(anyNode->module, head, 4, defining->type->fragments);
+  TableAssignment* table = nullptr;
+  if (spec && spec->tableRef) {
+    ReferenceResolution r = resolveTableReference(anyNode->module, spec->tableRef);
+    appendFragment(&head, r.record);
+    if (r.found) table = static_cast<TableAssignment*>(r.definition);
+  }
+  appendConstraint(anyNode, head);
+  anyNode->fragments = head;
+  return table;
+}
+
+// ---------------------------------------------------------------------------
+// Values
+// ---------------------------------------------------------------------------
+
+void setValueRecords(ValueNode* value, FragmentItem* chain) { value->fragment = chain; }
+
+FragmentItem* makeIntegerValue(int32_t number) {
+  FragmentItem* item = newRecord(meta::INTEGER_VALUE);
+  setLongField(item, 4, number);
+  return item;
+}
+
+FragmentItem* makeNamedNumberValue(const char* name, int32_t number) {
+  FragmentItem* item = namedRecord(meta::NAMED_NUMBER, name);
+  setLongField(item, 4, number);
+  return item;
+}
+
+FragmentItem* makeNamedReference(const char* name) { return namedRecord(meta::NAMED_REFERENCE, name); }
+
+FragmentItem* makeUnsupportedValue() { return newRecord(meta::UNSUPPORTED_VALUE); }
+
+FragmentItem* copyRecord(const FragmentItem* item) {
+  if (!item || !item->record) return newMarker();
+  size_t size = meta::recordSize(item->record, meta::kMaxRecordSize);
+  if (!size) return newMarker();
+  uint8_t* bytes = newRecordBytes(item->record[0], size);
+  std::memcpy(bytes, item->record, size);
+  return newFragment(item->record[0], bytes);
+}
+
+void genChoiceValue(ValueNode* value, TypeNode* alternativeType) {
+  auto* choice = static_cast<ChoiceValue*>(value->data);
+  if (!value->fragment || !value->fragment->record) value->fragment = newRecord(meta::CHOICE_VALUE);
+  FragmentItem* head = value->fragment;
+  if (alternativeType) patchField(value->module, head, 2, alternativeType->fragments);
+  if (choice && choice->value) appendFragment(&value->fragment, choice->value->fragment);
+}
+
+void genTypedValue(ValueNode* value) {
+  auto* typed = static_cast<TypedValue*>(value->data);
+  if (!value->fragment || !value->fragment->record) value->fragment = newRecord(meta::TYPED_VALUE);
+  FragmentItem* head = value->fragment;
+  FragmentItem* end = newMarker();
+  FragmentItem* inner = typed && typed->value ? typed->value->fragment : nullptr;
+  patchField(value->module, head, 2, inner ? inner : end);
+  patchField(value->module, head, 4, end);
+  if (typed && typed->type) appendFragment(&value->fragment, typed->type->fragments);
+  appendFragment(&value->fragment, inner);
+  appendFragment(&value->fragment, end);
+}
+
+int encodeOidContents(const uint8_t* prefix, size_t prefixLen, const uint32_t* arcs, size_t arcCount,
+                      bool combine, uint8_t* out, size_t space) {
+  if (prefixLen > space) return -1;
+  size_t n = 0;
+  if (prefixLen) std::memcpy(out, prefix, prefixLen);
+  n = prefixLen;
+  auto put = [&](uint64_t sub) {
+    uint8_t groups[10];
+    int count = 0;
+    do {
+      groups[count++] = static_cast<uint8_t>(sub & 0x7F);
+      sub >>= 7;
+    } while (sub);
+    if (n + count > space) return false;
+    while (count > 0) {
+      --count;
+      out[n++] = static_cast<uint8_t>(groups[count] | (count ? 0x80 : 0));
+    }
+    return true;
+  };
+  size_t i = 0;
+  if (combine && arcCount >= 2) {
+    if (!put(uint64_t{40} * arcs[0] + arcs[1])) return -1;
+    i = 2;
+  }
+  for (; i < arcCount; ++i)
+    if (!put(arcs[i])) return -1;
+  return static_cast<int>(n);
+}
+
+FragmentItem* makeOidValue(const uint8_t* contents, size_t count) {
+  return newVariableRecord(meta::OID_VALUE, contents, count);
+}

@@ -1,0 +1,624 @@
+// The semantic pass of zelasn1: module-level checks, name lookups, type
+// resolution (type_tag), the per-assignment state machines and reference
+// classification.
+//
+// Lookups are hash indexes keyed by the interned name pointer. A module's
+// index is built on its first lookup and holds, per name, the first
+// assignment / export / import of that name in list order, so every lookup
+// answers exactly what a search of the list from its start would.
+#include "semantic/semantic.h"
+
+#include <pthread.h>
+
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "common/metatable.h"
+#include "front/diag.h"
+#include "front/settings.h"
+#include "semantic/checks.h"
+#include "semantic/fragments.h"
+
+namespace {
+
+struct ModuleIndex {
+  std::unordered_map<const char*, TypeAssignment*> types;
+  std::unordered_map<const char*, ValueAssignment*> values;
+  std::unordered_map<const char*, TableAssignment*> tables;
+  std::unordered_map<const char*, ExportEntry*> exports;
+  std::unordered_map<const char*, ImportLookup> imports;
+};
+
+std::unordered_map<const ModuleNode*, ModuleIndex> moduleIndexes;
+std::unordered_map<const char*, ModuleNode*> modulesByName;
+bool modulesIndexed = false;
+// Owning module of every assignment (patches of a check go to it).
+std::unordered_map<const void*, ModuleNode*> assignmentOwners;
+bool ownersIndexed = false;
+
+// The defined type at which the latest failed resolution stopped (its name
+// was not found as a type), for checkTypeAssignment's message.
+TypeNode* resolutionStop = nullptr;
+
+template <class T, class F>
+void forEach(ListCell* list, F f) {
+  for (ListCell* c = list; c; c = c->next)
+    if (c->item) f(static_cast<T*>(c->item));
+}
+
+ModuleIndex& indexOf(ModuleNode* module) {
+  auto [it, fresh] = moduleIndexes.try_emplace(module);
+  if (fresh) {
+    ModuleIndex& ix = it->second;
+    forEach<TypeAssignment>(module->types, [&](TypeAssignment* a) { ix.types.emplace(a->nameToken.text, a); });
+    forEach<ValueAssignment>(module->values, [&](ValueAssignment* a) { ix.values.emplace(a->nameToken.text, a); });
+    forEach<TableAssignment>(module->tables, [&](TableAssignment* a) { ix.tables.emplace(a->nameToken.text, a); });
+    forEach<ExportEntry>(module->exports, [&](ExportEntry* e) { ix.exports.emplace(e->nameToken.text, e); });
+    forEach<ImportClause>(module->imports, [&](ImportClause* clause) {
+      forEach<ImportSymbol>(clause->symbols, [&](ImportSymbol* s) {
+        ix.imports.emplace(s->token.text, ImportLookup{clause, s});
+      });
+    });
+  }
+  return it->second;
+}
+
+template <class Map>
+typename Map::mapped_type lookup(const Map& map, const char* name) {
+  auto it = map.find(name);
+  return it == map.end() ? typename Map::mapped_type{} : it->second;
+}
+
+void fillSlot(OuterTag* slot, const TypeNode* node) {
+  if (slot && !slot->filled) {
+    slot->filled = 1;
+    slot->tagClass = node->tagClass;
+    slot->number = node->tagNumber;
+  }
+}
+
+std::string lineText(SourcePos pos) { return std::to_string(pos.line); }
+std::string columnText(SourcePos pos) { return std::to_string(pos.column); }
+
+void reportDuplicate(SourcePos at, const char* name, SourcePos earlier) {
+  reportMessageAt(ZELC0401, at, name, lineText(earlier).c_str(), columnText(earlier).c_str());
+}
+
+ModuleNode* ownerOf(const void* assignment) {
+  if (!ownersIndexed) {
+    ownersIndexed = true;
+    forEach<ModuleNode>(treeState.modules, [&](ModuleNode* m) {
+      forEach<TypeAssignment>(m->types, [&](TypeAssignment* a) { assignmentOwners.emplace(a, m); });
+      forEach<ValueAssignment>(m->values, [&](ValueAssignment* a) { assignmentOwners.emplace(a, m); });
+      forEach<TableAssignment>(m->tables, [&](TableAssignment* a) { assignmentOwners.emplace(a, m); });
+    });
+  }
+  auto it = assignmentOwners.find(assignment);
+  return it == assignmentOwners.end() ? treeState.globalModule : it->second;
+}
+
+// Module pass steps ---------------------------------------------------------
+
+void checkDuplicateModule(ModuleNode* m, const std::unordered_map<const char*, std::vector<ModuleNode*>>& seen) {
+  auto it = seen.find(m->nameToken.text);
+  if (it == seen.end()) return;
+  for (ModuleNode* earlier : it->second)
+    reportMessageAt(ZELC0401, earlier->nameToken.pos, m->nameToken.text, lineText(m->nameToken.pos).c_str(),
+                    columnText(m->nameToken.pos).c_str());
+}
+
+void checkImports(ModuleNode* m) {
+  std::unordered_map<const char*, std::vector<ImportSymbol*>> earlier;
+  forEach<ImportClause>(m->imports, [&](ImportClause* clause) {
+    const char* moduleName = clause->moduleToken.text;
+    symbolOffset(moduleName);
+    ModuleNode* from = findModule(moduleName);
+    forEach<ImportSymbol>(clause->symbols, [&](ImportSymbol* s) {
+      const char* name = s->token.text;
+      symbolOffset(name);
+      auto& same = earlier[name];
+      for (ImportSymbol* e : same) reportDuplicate(s->token.pos, name, e->token.pos);
+      same.push_back(s);
+      if (!from) return;  // resolved only at run time
+      if (from->exports && !findExport(name, from))
+        reportMessageAt(ZELC0457, s->token.pos, name, from->nameToken.text);
+      if (!findType(name, from) && !findValue(name, from) && !findTable(name, from))
+        reportMessageAt(ZELC0403, s->token.pos, "Imported symbol", name, from->nameToken.text);
+    });
+  });
+}
+
+void checkExports(ModuleNode* m) {
+  std::unordered_map<const char*, std::vector<ExportEntry*>> earlier;
+  forEach<ExportEntry>(m->exports, [&](ExportEntry* x) {
+    const char* name = x->nameToken.text;
+    auto& same = earlier[name];
+    for (ExportEntry* w : same) reportDuplicate(x->nameToken.pos, name, w->nameToken.pos);
+    same.push_back(x);
+    if (TypeAssignment* t = findType(name, m)) {
+      x->kind = kSymbolType;
+      x->definition = t;
+    } else if (ValueAssignment* v = findValue(name, m)) {
+      x->kind = kSymbolValue;
+      x->definition = v;
+    } else if (TableAssignment* b = findTable(name, m)) {
+      x->kind = kSymbolTable;
+      x->definition = b;
+    } else {
+      reportMessageAt(ZELC0403, x->nameToken.pos, "Exported symbol", name, m->nameToken.text);
+    }
+  });
+}
+
+void checkModulesBody() {
+  std::unordered_map<const char*, std::vector<ModuleNode*>> seen;
+  forEach<ModuleNode>(treeState.modules, [&](ModuleNode* m) {
+    checkDuplicateModule(m, seen);
+    seen[m->nameToken.text].push_back(m);
+    if (m->assignedOid && checkObjectIdentifierValue(m->assignedOid) != kCheckDone)
+      reportMessageAt(ZELC0458, m->assignedOid->pos, m->nameToken.text);
+    checkImports(m);
+    checkExports(m);
+    forEach<TypeAssignment>(m->types, [](TypeAssignment* a) { checkTypeAssignment(a); });
+    if (zeldExtensions())
+      forEach<TypeAssignment>(m->types, [](TypeAssignment* a) {
+        if (a->type) checkSegmentation(a->type, false, true);
+      });
+    forEach<ValueAssignment>(m->values, [](ValueAssignment* a) { chkvass(a); });
+    forEach<TableAssignment>(m->tables, [](TableAssignment* a) { chkbass(a); });
+  });
+  // The import lines of the table file name every qualified reference; make
+  // sure their names are in the symbol table before it is written.
+  forEach<ModuleNode>(treeState.modules, [](ModuleNode* m) {
+    forEach<Reference>(m->externalRefs, [](Reference* r) {
+      symbolOffset(r->moduleToken.text);
+      symbolOffset(r->nameToken.text);
+    });
+  });
+  rejectNewlineSymbols();
+}
+
+void* runPass(void*) {
+  checkModulesBody();
+  return nullptr;
+}
+
+const char* symbolLabel(uint8_t kind) {
+  switch (kind) {
+    case kSymbolType: return "Defined type";
+    case kSymbolValue: return "Defined value";
+    default: return "Table reference";
+  }
+}
+
+void* findOfKind(uint8_t kind, const char* name, ModuleNode* module) {
+  switch (kind) {
+    case kSymbolType: return findType(name, module);
+    case kSymbolValue: return findValue(name, module);
+    default: return findTable(name, module);
+  }
+}
+
+FragmentItem* headOf(uint8_t kind, void* definition) {
+  switch (kind) {
+    case kSymbolType: return static_cast<TypeAssignment*>(definition)->fragments;
+    case kSymbolValue: return static_cast<ValueAssignment*>(definition)->fragments;
+    default: return static_cast<TableAssignment*>(definition)->fragments;
+  }
+}
+
+// The found / external classification of one reference, its message and its
+// record. `own` is the module the reference is written in.
+ReferenceResolution classify(uint8_t kind, ModuleNode* own, Reference* ref, SourcePos at) {
+  ReferenceResolution r{};
+  const char* name = ref->nameToken.text;
+  if (ref->qualified) {
+    r.external = 1;
+    r.moduleName = ref->moduleToken.text;
+    r.module = findModule(r.moduleName);
+    if (r.module) {
+      r.definition = findOfKind(kind, name, r.module);
+      if (r.definition)
+        r.found = 1;
+      else
+        reportMessageAt(ZELC0403, at, symbolLabel(kind), name, r.moduleName);
+    }
+  } else if ((r.definition = findOfKind(kind, name, own))) {
+    r.found = 1;
+    r.module = own;
+    r.moduleName = own->nameToken.text;
+  } else if (ImportLookup imp = findImport(name, own); imp.clause) {
+    // An imported name whose module is in the input but defines nothing of
+    // this kind under it stays an external reference: the imports check has
+    // already judged the symbol, and the runtime resolves imports by name.
+    r.external = 1;
+    r.moduleName = imp.clause->moduleToken.text;
+    r.module = findModule(r.moduleName);
+    if (r.module && (r.definition = findOfKind(kind, name, r.module))) r.found = 1;
+  } else {
+    r.module = own;
+    r.moduleName = own->nameToken.text;
+    reportMessageAt(ZELC0403, at, symbolLabel(kind), name, r.moduleName);
+  }
+
+  if (!r.external) {
+    r.record = newRecord(zel::meta::LOCAL_REFERENCE);
+    setNameField(r.record, 2, name);
+    if (r.found) patchField(own, r.record, 4, headOf(kind, r.definition));
+  } else {
+    r.record = newRecord(zel::meta::EXTERNAL_REFERENCE);
+    if (kind == kSymbolType) {
+      setNameField(r.record, 2, name);
+    } else {
+      std::string dotted = std::string(r.moduleName) + "." + name;
+      setNameField(r.record, 2, internName(dotted.c_str(), dotted.size()));
+    }
+    setNameField(r.record, 4, r.moduleName);
+    setNameField(r.record, 6, name);
+  }
+  return r;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Lookups
+// ---------------------------------------------------------------------------
+
+void resetSemanticIndex() {
+  moduleIndexes.clear();
+  modulesByName.clear();
+  modulesIndexed = false;
+  assignmentOwners.clear();
+  ownersIndexed = false;
+  resolutionStop = nullptr;
+}
+
+ModuleNode* findModule(const char* name) {
+  if (!modulesIndexed) {
+    modulesIndexed = true;
+    forEach<ModuleNode>(treeState.modules, [](ModuleNode* m) { modulesByName.emplace(m->nameToken.text, m); });
+  }
+  return lookup(modulesByName, name);
+}
+
+TypeAssignment* findType(const char* name, ModuleNode* module) {
+  return module ? lookup(indexOf(module).types, name) : nullptr;
+}
+ValueAssignment* findValue(const char* name, ModuleNode* module) {
+  return module ? lookup(indexOf(module).values, name) : nullptr;
+}
+TableAssignment* findTable(const char* name, ModuleNode* module) {
+  return module ? lookup(indexOf(module).tables, name) : nullptr;
+}
+ExportEntry* findExport(const char* name, ModuleNode* module) {
+  return module ? lookup(indexOf(module).exports, name) : nullptr;
+}
+ImportLookup findImport(const char* name, ModuleNode* module) {
+  return module ? lookup(indexOf(module).imports, name) : ImportLookup{};
+}
+
+SymbolLookup findSymbol(const char* moduleName, const char* name) {
+  SymbolLookup s{};
+  s.module = findModule(moduleName);
+  if (!s.module) return s;
+  if ((s.assignment = findType(name, s.module))) {
+    s.kind = kSymbolType;
+  } else if ((s.assignment = findValue(name, s.module))) {
+    s.kind = kSymbolValue;
+  } else if ((s.assignment = findTable(name, s.module))) {
+    s.kind = kSymbolTable;
+  }
+  return s;
+}
+
+const char* referenceModuleName(const Reference* ref, ModuleNode* own) {
+  if (ref->qualified) return ref->moduleToken.text;
+  if (ImportLookup imp = findImport(ref->nameToken.text, own); imp.clause) return imp.clause->moduleToken.text;
+  return own ? own->nameToken.text : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// type_tag
+// ---------------------------------------------------------------------------
+
+int type_tag(TypeNode* node, TypeNode** resolved, OuterTag* slot) {
+  if (!node) {
+    if (resolved) *resolved = nullptr;
+    return kTagFailed;
+  }
+  switch (node->tagState) {
+    case kTagNew:
+      break;
+    case kTagBusy:  // reached again while being resolved
+      node->resolvedType = node;
+      fillSlot(slot, node);
+      node->tagState = kTagRecursive;
+      if (resolved) *resolved = node;
+      return kTagRecursive;
+    case kTagResolved:
+    case kTagRecursive:
+    case kTagFailed:
+      if (node->tagState == kTagFailed && node->kind == kTypeDefined && !node->referenced) resolutionStop = node;
+      if (resolved) *resolved = node->resolvedType;
+      fillSlot(slot, node);
+      return node->tagState;
+    default:
+      reportMessageAt(ZELC0402, node->pos, "type_tag:2", "", "");
+      node->resolvedType = node;
+      node->tagState = kTagFailed;
+      if (resolved) *resolved = node;
+      return kTagFailed;
+  }
+
+  node->tagState = kTagBusy;
+  int result = kTagResolved;
+  switch (node->kind) {
+    case kTypeTagged: {
+      fillSlot(slot, node);
+      auto* spec = static_cast<TagSpec*>(node->detail);
+      TypeNode* inner = nullptr;
+      result = type_tag(spec ? spec->inner : nullptr, &inner, slot);
+      node->resolvedType = inner ? inner : node;
+      break;
+    }
+    case kTypeDefined: {
+      auto* ref = static_cast<Reference*>(node->detail);
+      SymbolLookup s = ref ? findSymbol(referenceModuleName(ref, node->module), ref->nameToken.text) : SymbolLookup{};
+      if (s.assignment && s.kind == kSymbolType) {
+        auto* target = static_cast<TypeAssignment*>(s.assignment);
+        node->referenced = target->type;
+        OuterTag fresh{};
+        TypeNode* inner = nullptr;
+        result = type_tag(target->type, &inner, &fresh);
+        node->resolvedType = inner ? inner : node;
+        if (result == kTagResolved && fresh.filled) {
+          node->tagClass = fresh.tagClass;
+          node->tagNumber = fresh.number;
+        }
+        fillSlot(slot, node);
+      } else {
+        node->resolvedType = node;
+        fillSlot(slot, node);
+        // A module outside the input is left to the runtime.
+        result = s.module ? kTagFailed : kTagResolved;
+        if (result == kTagFailed) resolutionStop = node;
+      }
+      break;
+    }
+    case kTypeSelection: {
+      auto* sel = static_cast<SelectionSpec*>(node->detail);
+      OuterTag fresh{};
+      TypeNode* target = nullptr;
+      result = type_tag(sel ? sel->type : nullptr, &target, &fresh);
+      bool selected = false;
+      if (result == kTagResolved && fresh.tagClass == kClassNone && target && target->kind == kTypeChoice) {
+        for (ListCell* c = static_cast<ListCell*>(target->detail); c; c = c->next) {
+          auto* alt = static_cast<Alternative*>(c->item);
+          if (!alt || !alt->named || alt->nameToken.text != sel->identifier) continue;
+          OuterTag altTag{};
+          TypeNode* altResolved = nullptr;
+          if (type_tag(alt->type, &altResolved, &altTag) == kTagResolved) {
+            node->resolvedType = altResolved;
+            node->tagClass = altTag.tagClass;
+            node->tagNumber = altTag.number;
+            fillSlot(slot, node);
+            selected = true;
+          }
+          break;
+        }
+      }
+      if (!selected) {
+        node->resolvedType = node;
+        fillSlot(slot, node);
+      }
+      break;
+    }
+    default:
+      if (node->kind > kTypeExternal) {
+        reportMessageAt(ZELC0402, node->pos, "type_tag1", "", "");
+        node->resolvedType = node;
+        result = kTagFailed;
+      } else {
+        node->resolvedType = node;
+        fillSlot(slot, node);
+      }
+      break;
+  }
+  node->tagState = static_cast<uint8_t>(result);
+  if (resolved) *resolved = node->resolvedType;
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Assignment checks
+// ---------------------------------------------------------------------------
+
+void checkTypeAssignment(TypeAssignment* a) {
+  if (!a || a->checkState != kCheckNew) return;
+  a->checkState = kCheckBusy;
+  resolutionStop = nullptr;
+  TypeNode* resolved = nullptr;
+  int result = type_tag(a->type, &resolved, nullptr);
+  if (result == kTagResolved) {
+    chktyps(a->type, zeldExtensions());
+    a->checkState = kCheckDone;
+    appendFragment(&a->fragments, a->type->fragments);
+  } else if (result == kTagRecursive) {
+    if (!a->recursionReported) {
+      reportMessageAt(ZELC0419, a->nameToken.pos, a->nameToken.text, "type assignment");
+      a->recursionReported = 1;
+    }
+  } else {
+    TypeNode* stop = resolutionStop;
+    // One message per unresolvable reference, however many assignments
+    // lead to it.
+    if (stop && stop->kind == kTypeDefined && !stop->errorReported) {
+      auto* ref = static_cast<Reference*>(stop->detail);
+      reportMessageAt(ZELC0403, stop->pos, "Type reference", ref->nameToken.text,
+                      referenceModuleName(ref, stop->module));
+      stop->errorReported = 1;
+    }
+    a->recursionReported = 1;
+  }
+}
+
+void chkvass(ValueAssignment* a) {
+  if (!a) return;
+  switch (a->checkState) {
+    case kCheckNew: {
+      a->checkState = kCheckBusy;
+      int result = typeval(a->type, a->value, false);
+      // A recursion found inside the check keeps the assignment recursive.
+      if (a->checkState == kCheckRecursive) return;
+      if (result != kCheckDone) {
+        a->checkState = static_cast<uint8_t>(result == kCheckRecursive ? kCheckRecursive : kCheckFailed);
+        return;
+      }
+      ModuleNode* m = ownerOf(a);
+      FragmentItem* end = newMarker();
+      FragmentItem* first = a->value->fragment ? a->value->fragment : end;
+      patchField(m, a->fragments, 4, first);
+      patchField(m, a->fragments, 6, end);
+      appendFragment(&a->fragments, a->type->fragments);
+      appendFragment(&a->fragments, a->value->fragment);
+      appendFragment(&a->fragments, end);
+      a->checkState = kCheckDone;
+      return;
+    }
+    case kCheckBusy:
+    case kCheckRecursive:
+      if (!a->recursionReported) {
+        reportMessageAt(ZELC0419, a->nameToken.pos, a->nameToken.text, "value assignment");
+        a->recursionReported = 1;
+      }
+      a->checkState = kCheckRecursive;
+      return;
+    case kCheckDone:
+      return;
+    default:
+      reportMessageAt(ZELC0402, a->nameToken.pos, "chkvass:1", "", "");
+      a->checkState = kCheckFailed;
+      return;
+  }
+}
+
+void chkbass(TableAssignment* a) {
+  if (!a) return;
+  switch (a->checkState) {
+    case kCheckNew: {
+      a->checkState = kCheckBusy;
+      ModuleNode* m = ownerOf(a);
+      FragmentItem* end = newMarker();
+      patchField(m, a->fragments, 4, end);
+      forEach<TableRow>(a->rows, [&](TableRow* row) {
+        FragmentItem* entry = newRecord(zel::meta::TABLE_ENTRY);
+        FragmentItem* entryEnd = newMarker();
+        patchField(m, entry, 2, entryEnd);
+        if (row->value) checkTableKey(row->value);
+        if (row->type) chktyps(row->type, false);
+        appendFragment(&a->fragments, entry);
+        if (row->value) appendFragment(&a->fragments, row->value->fragment);
+        if (row->type) appendFragment(&a->fragments, row->type->fragments);
+        appendFragment(&a->fragments, entryEnd);
+      });
+      appendFragment(&a->fragments, end);
+      if (a->checkState == kCheckBusy) a->checkState = kCheckDone;
+      return;
+    }
+    case kCheckDone:
+      return;
+    case kCheckBusy:
+    case kCheckRecursive:
+      if (!a->recursionReported) {
+        reportMessageAt(ZELC0419, a->nameToken.pos, a->nameToken.text, "table assignment");
+        a->recursionReported = 1;
+      }
+      a->checkState = kCheckRecursive;
+      return;
+    default:
+      reportMessageAt(ZELC0402, a->nameToken.pos, "chkbass:1", "", "");
+      a->checkState = kCheckFailed;
+      return;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// References
+// ---------------------------------------------------------------------------
+
+ReferenceResolution resolveTypeReference(TypeNode* node, Reference* ref) {
+  ReferenceResolution r = classify(kSymbolType, node->module, ref, node->pos);
+  if (r.found) {
+    TypeNode* type = static_cast<TypeAssignment*>(r.definition)->type;
+    node->referenced = type;
+    if (ref->qualified && type) chktyps(type, zeldExtensions());
+  }
+  return r;
+}
+
+ReferenceResolution resolveValueReference(ValueNode* node, Reference* ref) {
+  ReferenceResolution r = classify(kSymbolValue, node->module, ref, node->pos);
+  node->fragment = r.record;
+  if (r.found) chkvass(static_cast<ValueAssignment*>(r.definition));
+  return r;
+}
+
+ReferenceResolution resolveTableReference(ModuleNode* own, Reference* ref) {
+  return classify(kSymbolTable, own, ref, ref->nameToken.pos);
+}
+
+ValueAssignment* followValueReferences(ValueAssignment* a) {
+  while (a && a->value && a->value->kind == kValueDefined && a->value->data) {
+    auto* ref = static_cast<Reference*>(a->value->data);
+    SymbolLookup s = findSymbol(referenceModuleName(ref, a->value->module), ref->nameToken.text);
+    if (!s.assignment || s.kind != kSymbolValue) return a;
+    auto* next = static_cast<ValueAssignment*>(s.assignment);
+    chkvass(next);
+    if (next->checkState != kCheckDone || next == a) return a;
+    a = next;
+  }
+  return a;
+}
+
+// ---------------------------------------------------------------------------
+// Driver
+// ---------------------------------------------------------------------------
+
+int rejectNewlineSymbols() {
+  int found = 0;
+  for (size_t i = 0, n = symbolCount(); i < n; ++i) {
+    const char* text = symbolName(i);
+    if (!text || !std::strchr(text, '\n')) continue;
+    std::string shown;
+    for (const char* p = text; *p; ++p) shown += *p == '\n' ? std::string("\\n") : std::string(1, *p);
+    std::string message = "The character string value \"" + shown +
+                          "\" holds a newline, which the table file cannot carry";
+    reportMessage(ZELC0452, 0, 0, message.c_str());
+    ++found;
+  }
+  return found;
+}
+
+int checkModules() {
+  resetSemanticIndex();
+  // Reference chains and nesting are followed recursively; the pass runs on
+  // a thread with a large stack (committed only as it is touched) so that a
+  // long chain of type or value references cannot overflow the stack.
+  constexpr size_t kPassStack = size_t{1} << 30;
+  pthread_attr_t attr;
+  pthread_t thread;
+  bool threaded = pthread_attr_init(&attr) == 0;
+  if (threaded) {
+    threaded = pthread_attr_setstacksize(&attr, kPassStack) == 0 &&
+               pthread_create(&thread, &attr, runPass, nullptr) == 0;
+    pthread_attr_destroy(&attr);
+  }
+  if (threaded)
+    pthread_join(thread, nullptr);
+  else
+    checkModulesBody();
+  return 0;
+}

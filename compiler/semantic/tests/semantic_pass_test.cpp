@@ -1,0 +1,170 @@
+// Module-level messages of the semantic pass: where they stand, with which
+// arguments, and what is not reported.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "compile_fixture.h"
+#include "table_reader.h"
+
+namespace {
+
+struct MessageCase {
+  const char* what;
+  const char* source;
+  const char* listing;  // the whole message listing, exactly
+};
+
+const MessageCase kMessageCases[] = {
+    {"duplicate module: reported at the first module, citing the second",
+     "M DEFINITIONS ::= BEGIN END\n"
+     "M DEFINITIONS ::= BEGIN END\n",
+     "   1   1 E4 ZELC0401 \"M\" has a duplicate definition at line 2, column 1\n"},
+    {"imports: not exported, not defined; a module outside the input is silent",
+     "A DEFINITIONS ::= BEGIN\n"
+     "EXPORTS X;\n"
+     "X ::= INTEGER\n"
+     "Y ::= BOOLEAN\n"
+     "END\n"
+     "B DEFINITIONS ::= BEGIN\n"
+     "IMPORTS X, Y, Z FROM A q FROM Nowhere;\n"
+     "END\n",
+     "   7  12 E4 ZELC0457 Imported symbol \"Y\" must be exported from module \"A\"\n"
+     "   7  15 E4 ZELC0457 Imported symbol \"Z\" must be exported from module \"A\"\n"
+     "   7  15 E4 ZELC0403 Imported symbol \"Z\" referenced but not defined in module \"A\"\n"},
+    {"an absent EXPORTS clause exports everything",
+     "A DEFINITIONS ::= BEGIN\n"
+     "Y ::= BOOLEAN\n"
+     "END\n"
+     "B DEFINITIONS ::= BEGIN\n"
+     "IMPORTS Y FROM A;\n"
+     "T ::= Y\n"
+     "END\n",
+     ""},
+    {"duplicate imported symbol, also across clauses",
+     "B DEFINITIONS ::= BEGIN\n"
+     "IMPORTS X, X FROM A X FROM C;\n"
+     "END\n",
+     "   2  12 E4 ZELC0401 \"X\" has a duplicate definition at line 2, column 9\n"
+     "   2  21 E4 ZELC0401 \"X\" has a duplicate definition at line 2, column 9\n"
+     "   2  21 E4 ZELC0401 \"X\" has a duplicate definition at line 2, column 12\n"},
+    {"exports: duplicate entry and undefined symbol",
+     "A DEFINITIONS ::= BEGIN\n"
+     "EXPORTS X, X, W;\n"
+     "X ::= INTEGER\n"
+     "END\n",
+     "   2  12 E4 ZELC0401 \"X\" has a duplicate definition at line 2, column 9\n"
+     "   2  15 E4 ZELC0403 Exported symbol \"W\" referenced but not defined in module \"A\"\n"},
+    {"mutually recursive type assignments: each reported once",
+     "M DEFINITIONS ::= BEGIN\n"
+     "A ::= B\n"
+     "B ::= A\n"
+     "END\n",
+     "   2   1 E4 ZELC0419 \"A\" is a recursive type assignment definition\n"
+     "   3   1 E4 ZELC0419 \"B\" is a recursive type assignment definition\n"},
+    {"type assignment whose reference does not resolve",
+     "M DEFINITIONS ::= BEGIN\n"
+     "A ::= Nope\n"
+     "END\n",
+     "   2   7 E4 ZELC0403 Type reference \"Nope\" referenced but not defined in module \"M\"\n"},
+    {"a type of a module outside the input is accepted",
+     "M DEFINITIONS ::= BEGIN\n"
+     "A ::= Far.Away\n"
+     "B ::= SEQUENCE { x Far.Away }\n"
+     "END\n",
+     ""},
+    {"qualified reference to a module in the input that lacks the name",
+     "N DEFINITIONS ::= BEGIN\n"
+     "S ::= INTEGER\n"
+     "END\n"
+     "M DEFINITIONS ::= BEGIN\n"
+     "B ::= SEQUENCE { x N.Missing }\n"
+     "END\n",
+     "   5  20 E4 ZELC0403 Defined type \"Missing\" referenced but not defined in module \"N\"\n"},
+    {"a failed value assignment reached again",
+     "M DEFINITIONS ::= BEGIN\n"
+     "a INTEGER ::= TRUE\n"
+     "b INTEGER ::= a\n"
+     "END\n",
+     "   2  15 E4 ZELC0443 Incompatible value for the associated type at line 2, column 3\n"
+     "   2   1 E4 ZELC0402 Internal error: chkvass:1  \n"},
+    {"recursive value assignments",
+     "M DEFINITIONS ::= BEGIN\n"
+     "a INTEGER ::= b\n"
+     "b INTEGER ::= a\n"
+     "END\n",
+     "   2   1 E4 ZELC0419 \"a\" is a recursive value assignment definition\n"},
+};
+
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.what; }
+
+class ModuleMessages : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(ModuleMessages, ListingIsExact) {
+  const MessageCase& c = GetParam();
+  SCOPED_TRACE(c.what);
+  zeltest::Compiled out = zeltest::compileSource(c.source);
+  EXPECT_EQ(out.listing, c.listing) << c.source;
+  bool errors = std::string(c.listing).find(" E4 ") != std::string::npos;
+  EXPECT_EQ(out.returnCode, errors ? 4 : 0);
+  // The table file is written exactly when no error was reported.
+  EXPECT_EQ(out.table.empty(), errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pass, ModuleMessages, ::testing::ValuesIn(kMessageCases));
+
+TEST(ModuleOid, InvalidAssignedIdentifierIsReportedAtTheValue) {
+  zeltest::Compiled out = zeltest::compileSource("M { 1 } DEFINITIONS ::= BEGIN END\n");
+  EXPECT_NE(out.listing.find("   1   3 E4 ZELC0458 Illegal assigned object identifier reference for module \"M\"\n"),
+            std::string::npos)
+      << out.listing;
+  zeltest::Compiled good = zeltest::compileSource("M { iso standard 8571 } DEFINITIONS ::= BEGIN END\n");
+  EXPECT_EQ(good.listing, "");
+}
+
+// A value chain used where a number is needed evaluates to its end.
+TEST(ValueChains, NumberThroughThreeAssignments) {
+  zeltest::Compiled out = zeltest::compileSource(
+      "M DEFINITIONS ::= BEGIN\n"
+      "T ::= INTEGER (a)\n"
+      "a INTEGER ::= b\n"
+      "b INTEGER ::= c\n"
+      "c INTEGER ::= 5\n"
+      "END\n");
+  ASSERT_EQ(out.listing, "");
+  zeltest::ParsedTable table = zeltest::parseTableText(out.table);
+  ASSERT_TRUE(table.ok) << table.error;
+  ASSERT_NE(table.find("T"), nullptr);
+  EXPECT_EQ(table.find("T")->records,
+            (std::vector<std::string>{"2 \"T\"", "3 \"INTEGER\" 2", "26 4", "32 5"}));
+}
+
+// Type and value lookups go through the imports: a value imported from a
+// module in the input resolves to that module's assignment.
+TEST(Lookups, FindSymbolFollowsModulesByIdentity) {
+  zeltest::Compiled out = zeltest::compileSource(
+      "A DEFINITIONS ::= BEGIN\n"
+      "X ::= INTEGER\n"
+      "x INTEGER ::= 3\n"
+      "END\n");
+  ASSERT_EQ(out.listing, "");
+  const char* a = internName("A");
+  const char* xType = internName("X");
+  const char* xValue = internName("x");
+  SymbolLookup t = findSymbol(a, xType);
+  ASSERT_NE(t.module, nullptr);
+  EXPECT_EQ(t.kind, kSymbolType);
+  EXPECT_EQ(static_cast<TypeAssignment*>(t.assignment), findType(xType, t.module));
+  SymbolLookup v = findSymbol(a, xValue);
+  EXPECT_EQ(v.kind, kSymbolValue);
+  EXPECT_EQ(static_cast<ValueAssignment*>(v.assignment), findValue(xValue, v.module));
+  SymbolLookup none = findSymbol(internName("Nowhere"), xType);
+  EXPECT_EQ(none.module, nullptr);
+  EXPECT_EQ(none.assignment, nullptr);
+  SymbolLookup missing = findSymbol(a, internName("Y"));
+  EXPECT_NE(missing.module, nullptr);
+  EXPECT_EQ(missing.assignment, nullptr);
+}
+
+}  // namespace

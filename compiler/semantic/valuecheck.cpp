@@ -1,0 +1,814 @@
+// Value checks: a value against a type (typeval), number evaluation, the
+// ZELD evaluation of tag numbers, OBJECT IDENTIFIER values and ANY table keys.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "common/metatable.h"
+#include "front/diag.h"
+#include "front/tree.h"
+#include "semantic/checks.h"
+#include "semantic/fragments.h"
+#include "semantic/semantic.h"
+
+namespace {
+
+// Value references are followed through chains of value assignments; a
+// chain longer than this is cut (it cannot come from a sensible schema, and
+// the cut keeps the stack bounded).
+constexpr int kMaxEvaluationDepth = 2000;
+
+// Object identifier limits of the OID_VALUE record.
+constexpr int kMaxOidArcs = 50;
+constexpr size_t kMaxOidOctets = 150;
+
+// Named-number and alternative lists longer than this are looked up through
+// a hash index built on first use; short lists are scanned.
+constexpr size_t kScanLimit = 16;
+
+struct Decimal {
+  char text[16];
+  explicit Decimal(int value) { std::snprintf(text, sizeof text, "%d", value); }
+};
+
+int32_t numberOf(const ValueNode* value) {
+  int32_t n = 0;
+  if (value->data) std::memcpy(&n, value->data, sizeof n);
+  return n;
+}
+
+Reference* referenceOf(const ValueNode* value) {
+  return value->kind == kValueDefined ? static_cast<Reference*>(value->data) : nullptr;
+}
+
+// Index of a list of named numbers (or alternatives) by interned name; the
+// first entry of each name wins.
+using NameIndex = std::unordered_map<const char*, void*>;
+
+NamedNumber* findNamedNumber(TypeNode* type, const char* name) {
+  if (!type || !name) return nullptr;
+  if (type->kind != kTypeInteger && type->kind != kTypeEnumerated && type->kind != kTypeBitString)
+    return nullptr;
+  ListCell* list = static_cast<ListCell*>(type->detail);
+  size_t scanned = 0;
+  for (ListCell* c = list; c && scanned < kScanLimit; c = c->next, ++scanned) {
+    NamedNumber* n = static_cast<NamedNumber*>(c->item);
+    if (n && n->nameToken.text == name) return n;
+    if (!c->next) return nullptr;
+  }
+  if (!list) return nullptr;
+  static std::unordered_map<const TypeNode*, NameIndex> indexes;
+  auto [it, made] = indexes.try_emplace(type);
+  if (made) {
+    for (ListCell* c = list; c; c = c->next) {
+      NamedNumber* n = static_cast<NamedNumber*>(c->item);
+      if (n && n->nameToken.text) it->second.try_emplace(n->nameToken.text, n);
+    }
+  }
+  auto hit = it->second.find(name);
+  return hit == it->second.end() ? nullptr : static_cast<NamedNumber*>(hit->second);
+}
+
+}  // namespace
+
+Alternative* findNamedAlternative(TypeNode* choice, const char* name) {
+  if (!choice || choice->kind != kTypeChoice || !name) return nullptr;
+  ListCell* list = static_cast<ListCell*>(choice->detail);
+  size_t scanned = 0;
+  for (ListCell* c = list; c && scanned < kScanLimit; c = c->next, ++scanned) {
+    Alternative* a = static_cast<Alternative*>(c->item);
+    if (a && a->named && a->nameToken.text == name) return a;
+    if (!c->next) return nullptr;
+  }
+  if (!list) return nullptr;
+  static std::unordered_map<const TypeNode*, NameIndex> indexes;
+  auto [it, made] = indexes.try_emplace(choice);
+  if (made) {
+    for (ListCell* c = list; c; c = c->next) {
+      Alternative* a = static_cast<Alternative*>(c->item);
+      if (a && a->named && a->nameToken.text) it->second.try_emplace(a->nameToken.text, a);
+    }
+  }
+  auto hit = it->second.find(name);
+  return hit == it->second.end() ? nullptr : static_cast<Alternative*>(hit->second);
+}
+
+namespace {
+
+// The value assignment a reference written in `own` designates.
+struct ValueLookup {
+  const char* moduleName;
+  ModuleNode* module;  // null when the module is not in the input
+  ValueAssignment* assignment;
+};
+
+ValueLookup lookupValue(const Reference* ref, ModuleNode* own) {
+  ValueLookup l{nullptr, nullptr, nullptr};
+  if (!ref || !ref->nameToken.text) return l;
+  l.moduleName = referenceModuleName(ref, own);
+  l.module = l.moduleName ? findModule(l.moduleName) : nullptr;
+  if (l.module) l.assignment = findValue(ref->nameToken.text, l.module);
+  return l;
+}
+
+int evaluateNumberAt(ValueNode* value, int32_t* number, int depth);
+
+// The value of a named number: its literal, or the evaluation of its
+// reference.
+int namedNumberValue(NamedNumber* entry, int32_t* number, int depth) {
+  *number = 0;
+  if (!entry->valueRef) {
+    *number = entry->numberToken.number;
+    return kNumberOk;
+  }
+  return evaluateNumberAt(entry->valueRef, number, depth + 1);
+}
+
+// Number evaluation once the value assignment is found.
+int evaluateAssignment(ValueAssignment* a, int32_t* number, int depth) {
+  *number = 0;
+  if (depth > kMaxEvaluationDepth) return kNotANumber;
+  chkvass(a);
+  if (a->checkState != kCheckDone) return kNotANumber;
+  TypeNode* resolved = nullptr;
+  if (type_tag(a->type, &resolved, nullptr) != kTagResolved || !resolved) return kNumberOk;
+  if (resolved->kind != kTypeInteger) return kNotANumber;
+  ValueNode* v = a->value;
+  if (!v) return kNotANumber;
+  if (Reference* ref = referenceOf(v); ref && !ref->qualified) {
+    if (NamedNumber* n = findNamedNumber(resolved, ref->nameToken.text)) {
+      int rc = namedNumberValue(n, number, depth);
+      if (rc != kNumberOk) *number = 0;
+      return rc;
+    }
+  }
+  return evaluateNumberAt(v, number, depth + 1);
+}
+
+int evaluateNumberAt(ValueNode* value, int32_t* number, int depth) {
+  *number = 0;
+  if (!value || depth > kMaxEvaluationDepth) return kNotANumber;
+  switch (value->kind) {
+    case kValueNumber:
+      *number = numberOf(value);
+      return kNumberOk;
+    case kValueDefined: {
+      ValueLookup l = lookupValue(referenceOf(value), value->module);
+      if (!l.assignment) return l.module ? kNotANumber : kNumberUnknownHere;
+      int rc = evaluateAssignment(l.assignment, number, depth);
+      if (rc != kNumberOk) *number = 0;
+      return rc;
+    }
+    default:
+      return kNotANumber;
+  }
+}
+
+int evaluateZeldAt(ValueNode* value, int32_t* number, int32_t* length, int depth) {
+  *number = 0;
+  if (!value || depth > kMaxEvaluationDepth) return kNotANumber;
+  switch (value->kind) {
+    case kValueNumber:
+      *number = numberOf(value);
+      return kNumberOk;
+    case kValueHexString: {
+      const char* digits = static_cast<const char*>(value->data);
+      if (!digits) digits = "";
+      *number = static_cast<int32_t>(hexToNumber(digits));
+      *length = static_cast<int32_t>(std::strlen(digits) / 2);
+      return kNumberOk;
+    }
+    case kValueDefined: {
+      ValueLookup l = lookupValue(referenceOf(value), value->module);
+      if (!l.assignment) return l.module ? kNotANumber : kNumberUnknownHere;
+      ValueAssignment* a = l.assignment;
+      chkvass(a);
+      if (a->checkState != kCheckDone) return kNotANumber;
+      TypeNode* resolved = nullptr;
+      if (type_tag(a->type, &resolved, nullptr) != kTagResolved || !resolved) return kNumberOk;
+      if (resolved->kind != kTypeInteger && resolved->kind != kTypeOctetString) return kNotANumber;
+      int rc = evaluateZeldAt(a->value, number, length, depth + 1);
+      if (rc != kNumberOk) *number = 0;
+      return rc;
+    }
+    default:
+      return kNotANumber;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// typeval
+// ---------------------------------------------------------------------------
+
+int accept(ValueNode* v) {
+  v->checkState = kValueAccepted;
+  return kValueAccepted;
+}
+
+int incompatible(TypeNode* t, ValueNode* v) {
+  Decimal line(t->pos.line), column(t->pos.column);
+  reportMessageAt(ZELC0443, v->pos, line.text, column.text);
+  v->checkState = kValueRejected;
+  return kValueRejected;
+}
+
+int unsupported(ValueNode* v, const char* text) {
+  setValueRecords(v, makeUnsupportedValue());
+  reportMessageAt(ZELC0201, v->pos, text);
+  return accept(v);
+}
+
+// Resolves a value reference and gives the value its reference record.
+// Returns the assignment found in the input, or null.
+ValueAssignment* resolveReference(ValueNode* v) {
+  ReferenceResolution res = resolveValueReference(v, referenceOf(v));
+  if (res.record) setValueRecords(v, res.record);
+  if (!res.found || !res.definition) return nullptr;
+  return static_cast<ValueAssignment*>(res.definition);
+}
+
+// The resolved type of a value assignment's type, or null when it does not
+// resolve.
+TypeNode* resolvedTypeOf(ValueAssignment* a) {
+  TypeNode* r = nullptr;
+  if (!a->type || type_tag(a->type, &r, nullptr) != kTagResolved) return nullptr;
+  return r;
+}
+
+// "Reference to K": found references must have a type resolving to kind K.
+int referenceTo(TypeNode* t, ValueNode* v, uint8_t kind) {
+  ValueAssignment* a = resolveReference(v);
+  if (!a) return accept(v);
+  TypeNode* r = resolvedTypeOf(a);
+  if (!r || r->kind != kind) return incompatible(t, v);
+  return accept(v);
+}
+
+// A copy of the OID_VALUE record of the object identifier value at the end
+// of the chain of references from `a`, or null.
+FragmentItem* copyOidValueOf(ValueAssignment* a) {
+  ValueAssignment* end = followValueReferences(a);
+  if (!end || !end->value) return nullptr;
+  ValueNode* ev = end->value;
+  if (ev->kind != kValueObjectIdentifier && ev->kind != kValueList) return nullptr;
+  if (checkObjectIdentifierValue(ev) != kValueAccepted) return nullptr;
+  FragmentItem* f = ev->fragment;
+  if (!f || !f->record || f->recordCode != zel::meta::OID_VALUE) return nullptr;
+  return copyRecord(f);
+}
+
+// REAL brace list (mantissa, base, exponent). Returns true when it passed.
+bool checkRealList(ValueNode* v) {
+  ListCell* list = static_cast<ListCell*>(v->data);
+  if (!list) {
+    reportMessageAt(ZELC0462, v->pos);
+    return false;
+  }
+  bool ok = true;
+  ValueNode* mantissa = static_cast<ValueNode*>(list->item);
+  if (!mantissa || mantissa->kind != kValueNumber) {
+    reportMessageAt(ZELC0463, mantissa ? mantissa->pos : v->pos);
+    ok = false;
+  }
+  ListCell* second = list->next;
+  if (!second) {
+    reportMessageAt(ZELC0461, v->pos);
+    return false;
+  }
+  ValueNode* base = static_cast<ValueNode*>(second->item);
+  if (!base || base->kind != kValueNumber || (numberOf(base) != 2 && numberOf(base) != 10)) {
+    reportMessageAt(ZELC0433, base ? base->pos : v->pos);
+    ok = false;
+  }
+  ListCell* third = second->next;
+  if (!third) {
+    reportMessageAt(ZELC0460, v->pos);
+    return false;
+  }
+  ValueNode* exponent = static_cast<ValueNode*>(third->item);
+  if (!exponent || exponent->kind != kValueNumber) {
+    reportMessageAt(ZELC0464, exponent ? exponent->pos : v->pos);
+    ok = false;
+  }
+  if (ListCell* fourth = third->next) {
+    ValueNode* extra = static_cast<ValueNode*>(fourth->item);
+    reportMessageAt(ZELC0459, extra ? extra->pos : v->pos);
+    ok = false;
+  }
+  return ok;
+}
+
+int internalError(TypeNode* t, ValueNode* v, const char* tag) {
+  reportMessageAt(ZELC0402, t->pos, tag, "", "");
+  v->checkState = kValueRejected;
+  return kValueRejected;
+}
+
+// Whether `resolved` is the defined type itself because its definition lies
+// outside the input.
+bool outsideInput(const TypeNode* resolved) { return resolved && resolved->kind == kTypeDefined; }
+
+int typevalInteger(TypeNode* t, ValueNode* v, bool replace) {
+  if (v->kind == kValueNumber) return accept(v);
+  if (v->kind != kValueDefined) return incompatible(t, v);
+  Reference* ref = referenceOf(v);
+  if (ref && !ref->qualified) {
+    if (NamedNumber* n = findNamedNumber(t, ref->nameToken.text)) {
+      int32_t number = 0;
+      if (n->valueRef) {
+        int rc = evaluateNumber(n->valueRef, &number);
+        if (rc == kNumberUnknownHere)
+          reportMessageAt(ZELC0201, n->valueRef->pos, "This named number reference is");
+        if (rc != kNumberOk) number = 0;
+      } else {
+        number = n->numberToken.number;
+      }
+      setValueRecords(v, makeNamedNumberValue(n->nameToken.text, number));
+      return accept(v);
+    }
+  }
+  ValueAssignment* a = resolveReference(v);
+  if (!a) return accept(v);
+  TypeNode* r = resolvedTypeOf(a);
+  if (!r) return accept(v);
+  if (r->kind != kTypeInteger) return incompatible(t, v);
+  if (replace) {
+    int32_t number = 0;
+    if (evaluateNumber(v, &number) == kNumberOk) setValueRecords(v, makeIntegerValue(number));
+  }
+  return accept(v);
+}
+
+int typevalEnumerated(TypeNode* t, ValueNode* v) {
+  Reference* ref = referenceOf(v);
+  if (!ref || ref->qualified) return incompatible(t, v);
+  NamedNumber* n = findNamedNumber(t, ref->nameToken.text);
+  if (!n) return incompatible(t, v);
+  int32_t number = 0;
+  if (n->valueRef) {
+    if (evaluateNumber(n->valueRef, &number) != kNumberOk) number = 0;
+  } else {
+    number = n->numberToken.number;
+  }
+  setValueRecords(v, makeNamedNumberValue(n->nameToken.text, number));
+  return accept(v);
+}
+
+int typevalObjectIdentifier(TypeNode* t, ValueNode* v, bool replace) {
+  if (v->kind == kValueDefined) {
+    ValueAssignment* a = resolveReference(v);
+    if (!a) return accept(v);
+    TypeNode* r = resolvedTypeOf(a);
+    if (!r || r->kind != kTypeObjectIdentifier) return incompatible(t, v);
+    if (replace) {
+      if (FragmentItem* copy = copyOidValueOf(a)) setValueRecords(v, copy);
+    }
+    return accept(v);
+  }
+  if (v->kind == kValueObjectIdentifier || v->kind == kValueList) {
+    if (checkObjectIdentifierValue(v) != kValueAccepted) return incompatible(t, v);
+    return accept(v);
+  }
+  return incompatible(t, v);
+}
+
+int typevalChoice(TypeNode* t, ValueNode* v, bool replace) {
+  if (v->kind != kValueChoice) return incompatible(t, v);
+  ChoiceValue* cv = static_cast<ChoiceValue*>(v->data);
+  Alternative* alt = cv ? findNamedAlternative(t, cv->nameToken.text) : nullptr;
+  if (!alt || !alt->type) {
+    Decimal line(t->pos.line), column(t->pos.column);
+    reportMessageAt(ZELC0453, cv ? cv->nameToken.pos : v->pos, line.text, column.text);
+    v->checkState = kValueRejected;
+    return kValueRejected;
+  }
+  int rc = cv->value ? typeval(alt->type, cv->value, replace) : kValueRejected;
+  if (rc == kValueAccepted) genChoiceValue(v, alt->type);
+  v->checkState = static_cast<uint8_t>(rc);
+  return rc;
+}
+
+int typevalAny(TypeNode* t, ValueNode* v) {
+  if (v->kind == kValueDefined) return referenceTo(t, v, kTypeAny);
+  if (v->kind != kValueTyped) return incompatible(t, v);
+  TypedValue* tv = static_cast<TypedValue*>(v->data);
+  int rc = (tv && tv->type && tv->value) ? typeval(tv->type, tv->value, false) : kValueRejected;
+  if (rc == kValueAccepted) genTypedValue(v);
+  v->checkState = static_cast<uint8_t>(rc);
+  return rc;
+}
+
+int typevalReal(TypeNode* t, ValueNode* v) {
+  switch (v->kind) {
+    case kValueNumber:
+      return numberOf(v) == 0 ? accept(v) : incompatible(t, v);
+    case kValueDefined:
+      return referenceTo(t, v, kTypeReal);
+    case kValuePlusInfinity:
+    case kValueMinusInfinity:
+      return unsupported(v, "This REAL value");
+    case kValueList:
+      if (!checkRealList(v)) {
+        v->checkState = kValueRejected;
+        return kValueRejected;
+      }
+      return unsupported(v, "This REAL value");
+    default:
+      return incompatible(t, v);
+  }
+}
+
+int typevalCharacterString(TypeNode* t, ValueNode* v) {
+  if (v->kind == kValueCharacterString) return accept(v);
+  if (v->kind != kValueDefined) return incompatible(t, v);
+  ValueAssignment* a = resolveReference(v);
+  if (!a) return accept(v);
+  TypeNode* r = resolvedTypeOf(a);
+  if (!r) return accept(v);
+  if (r->kind == kTypeCharacterString && r->tagNumber == t->tagNumber) return accept(v);
+  return incompatible(t, v);
+}
+
+int typevalDefined(TypeNode* t, ValueNode* v, bool replace, TypeNode* resolved) {
+  if (outsideInput(resolved)) {
+    switch (v->kind) {
+      case kValueDefined: {
+        Reference* ref = referenceOf(v);
+        setValueRecords(v, makeNamedReference(ref ? ref->nameToken.text : ""));
+        return accept(v);
+      }
+      case kValueChoice:
+        return unsupported(v, "CHOICE value in another module");
+      case kValueList:
+        return unsupported(v, "This value");
+      default:
+        return accept(v);
+    }
+  }
+  (void)t;
+  v->checkState = kValueUnchecked;
+  return typeval(resolved, v, replace);
+}
+
+int dispatch(TypeNode* t, ValueNode* v, bool replace, TypeNode* resolved) {
+  const uint8_t form = v->kind;
+  // Forms outside the table of value kinds are an internal error of the
+  // row's routine.
+  auto badForm = [&](const char* tag) { return internalError(t, v, tag); };
+  switch (t->kind) {
+    case kTypeInteger:
+      if (form > kValueList) return badForm("typeval:2");
+      return typevalInteger(t, v, replace);
+    case kTypeBoolean:
+      if (form > kValueList) return badForm("typeval:3");
+      if (form == kValueTrue || form == kValueFalse) return accept(v);
+      if (form == kValueDefined) return referenceTo(t, v, kTypeBoolean);
+      return incompatible(t, v);
+    case kTypeEnumerated:
+      if (form > kValueList) return badForm("typeval:4");
+      return typevalEnumerated(t, v);
+    case kTypeSetOf:
+    case kTypeSequenceOf:
+    case kTypeSet:
+    case kTypeSequence: {
+      static const char* const kTags[] = {"typeval:5", "typeval:6", "typeval:7", "typeval:8"};
+      static const char* const kTexts[] = {"This SET OF value", "This SEQUENCE OF value", "This SET value",
+                                           "This SEQUENCE value"};
+      const int row = t->kind - kTypeSetOf;
+      if (form > kValueList) return badForm(kTags[row]);
+      if (form == kValueDefined) return referenceTo(t, v, t->kind);
+      if (form == kValueList) return unsupported(v, kTexts[row]);
+      return incompatible(t, v);
+    }
+    case kTypeOctetString:
+      if (form > kValueList) return badForm("typeval:9");
+      if (form == kValueHexString || form == kValueBitString) return accept(v);
+      if (form == kValueDefined) return referenceTo(t, v, kTypeOctetString);
+      return incompatible(t, v);
+    case kTypeBitString:
+      if (form > kValueList) return badForm("typeval:A");
+      if (form == kValueHexString || form == kValueBitString) return accept(v);
+      if (form == kValueDefined) return referenceTo(t, v, kTypeBitString);
+      if (form == kValueList) return unsupported(v, "This BIT STRING value");
+      return incompatible(t, v);
+    case kTypeObjectIdentifier:
+      if (form > kValueList) return badForm("typeval:B");
+      return typevalObjectIdentifier(t, v, replace);
+    case kTypeChoice:
+      if (form > kValueList) return badForm("typeval:C");
+      return typevalChoice(t, v, replace);
+    case kTypeNull:
+      if (form > kValueList) return badForm("typeval:D");
+      if (form == kValueNull) return accept(v);
+      if (form == kValueDefined) return referenceTo(t, v, kTypeNull);
+      return incompatible(t, v);
+    case kTypeAny:
+      if (form > kValueList) return badForm("typeval:E");
+      return typevalAny(t, v);
+    case kTypeReal:
+      if (form > kValueList) return badForm("typeval:F");
+      return typevalReal(t, v);
+    case kTypeCharacterString:
+      if (form > kValueList) return badForm("typeval:G");
+      return typevalCharacterString(t, v);
+    case kTypeSelection: {
+      SelectionSpec* s = static_cast<SelectionSpec*>(t->detail);
+      if (!s || !s->alternative) return incompatible(t, v);
+      v->checkState = kValueUnchecked;
+      return typeval(s->alternative, v, replace);
+    }
+    case kTypeDefined:
+      if (form > kValueList) return badForm("typeval:F");
+      return typevalDefined(t, v, replace, resolved);
+    case kTypeTagged:
+      if (outsideInput(resolved)) return accept(v);
+      v->checkState = kValueUnchecked;
+      return typeval(resolved, v, replace);
+    case kTypeExternal:
+      if (form > kValueList) return badForm("typeval:K");
+      if (form == kValueDefined) return referenceTo(t, v, kTypeExternal);
+      if (form == kValueList) return unsupported(v, "This EXTERNAL value");
+      return incompatible(t, v);
+    default:
+      return internalError(t, v, "typeval:1");
+  }
+}
+
+// Depth of nested typeval calls (CHOICE values inside CHOICE values, chains
+// of defined types); a value nested deeper than the parser can build is cut.
+int typevalDepth = 0;
+constexpr int kMaxTypevalDepth = 4000;
+
+}  // namespace
+
+int typeval(TypeNode* type, ValueNode* value, bool numberReplacement) {
+  if (!value) return kValueRejected;
+  switch (value->checkState) {
+    case kValueUnchecked:
+      break;
+    case kValueInProgress:
+      value->checkState = kValueRecursive;
+      return kValueRecursive;
+    default:
+      return value->checkState;
+  }
+  value->checkState = kValueInProgress;
+  if (!type || typevalDepth >= kMaxTypevalDepth) {
+    value->checkState = kValueRejected;
+    return kValueRejected;
+  }
+  chktyps(type, false);
+  TypeNode* resolved = nullptr;
+  if ((type->checkState != 1 && type->checkState != 2) ||
+      type_tag(type, &resolved, nullptr) != kTagResolved || !resolved) {
+    value->checkState = kValueRejected;
+    return kValueRejected;
+  }
+  ++typevalDepth;
+  dispatch(type, value, numberReplacement, resolved);
+  --typevalDepth;
+  return value->checkState;
+}
+
+int evaluateNumber(ValueNode* value, int32_t* number) {
+  int32_t n = 0;
+  int rc = evaluateNumberAt(value, &n, 0);
+  if (number) *number = rc == kNumberOk ? n : 0;
+  return rc;
+}
+
+int evaluateZeldNumber(ValueNode* value, int32_t* number, int32_t* length) {
+  int32_t n = 0, len = length ? *length : -1;
+  int rc = evaluateZeldAt(value, &n, &len, 0);
+  if (number) *number = rc == kNumberOk ? n : 0;
+  if (length && rc == kNumberOk) *length = len;
+  return rc;
+}
+
+// ---------------------------------------------------------------------------
+// OBJECT IDENTIFIER values
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct NamedArc {
+  const char* name;
+  uint32_t arc;
+};
+constexpr NamedArc kNamedArcs[] = {
+    {"ccitt", 0},          {"iso", 1},
+    {"joint-iso-ccitt", 2}, {"standard", 0},
+    {"registration-authority", 1}, {"member-body", 2},
+    {"identified-organization", 3}, {"recommendation", 0},
+    {"question", 1},       {"administration", 2},
+    {"network-operator", 3},
+};
+
+bool namedArc(const char* name, uint32_t* arc) {
+  if (!name) return false;
+  for (const NamedArc& a : kNamedArcs) {
+    if (std::strcmp(a.name, name) == 0) {
+      *arc = a.arc;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Rewrites the brace list { name value } into a component list of two
+// components. Returns false for any other brace list.
+bool rewriteBraceList(ValueNode* v) {
+  ListCell* list = static_cast<ListCell*>(v->data);
+  if (!list || list->next) return false;
+  ValueNode* element = static_cast<ValueNode*>(list->item);
+  if (!element || !element->named) return false;
+  if (element->kind != kValueNumber && element->kind != kValueDefined) return false;
+  ListCell* components = newOidComponent(&element->nameToken, nullptr, nullptr);
+  ListCell* second;
+  if (element->kind == kValueNumber) {
+    TokenValue number{};
+    number.code = 308;
+    number.pos = element->pos;
+    number.number = numberOf(element);
+    second = newOidComponent(nullptr, &number, nullptr);
+  } else {
+    second = newOidComponent(nullptr, nullptr, element);
+  }
+  element->named = 0;
+  appendCell(&components, second);
+  v->kind = kValueObjectIdentifier;
+  v->data = components;
+  return true;
+}
+
+}  // namespace
+
+int checkObjectIdentifierValue(ValueNode* value) {
+  if (!value) return kValueRejected;
+  if (value->fragment) return kValueAccepted;
+  if (value->kind == kValueList && !rewriteBraceList(value)) return kValueRejected;
+  if (value->kind != kValueObjectIdentifier) return kValueRejected;
+
+  int result = kValueAccepted;
+  uint32_t arcs[kMaxOidArcs];
+  size_t arcCount = 0;
+  uint8_t prefix[kMaxOidOctets];
+  size_t prefixLength = 0;
+  bool prefixOverflow = false;
+  const OidComponent* named[kMaxOidArcs];
+  size_t namedCount = 0;
+  const OidComponent* last = nullptr;
+
+  int taken = 0;
+  for (ListCell* cell = static_cast<ListCell*>(value->data); cell && taken < kMaxOidArcs;
+       cell = cell->next, ++taken) {
+    const OidComponent* c = static_cast<const OidComponent*>(cell->item);
+    if (!c) continue;
+    last = c;
+    if (c->hasName) {
+      for (size_t i = 0; i < namedCount; ++i) {
+        if (named[i]->nameToken.text == c->nameToken.text) {
+          Decimal line(named[i]->nameToken.pos.line), column(named[i]->nameToken.pos.column);
+          reportMessageAt(ZELC0446, c->nameToken.pos, c->nameToken.text, line.text, column.text);
+        }
+      }
+      named[namedCount++] = c;
+    }
+    if (c->hasNumber) {
+      arcs[arcCount++] = static_cast<uint32_t>(c->numberToken.number);
+      continue;
+    }
+    // The name to look up: the defined value, or the plain name.
+    Reference plain{};
+    const Reference* ref = nullptr;
+    if (c->hasValueRef && c->valueRef) {
+      ref = referenceOf(c->valueRef);
+    } else if (c->hasName) {
+      plain.nameToken = c->nameToken;
+      ref = &plain;
+    }
+    uint32_t arc = 0;
+    const bool plainName = c->hasName && !c->hasValueRef;
+    const bool unqualifiedRef = !c->hasName && c->hasValueRef && ref && !ref->qualified;
+    if (ref && (plainName || unqualifiedRef) && namedArc(ref->nameToken.text, &arc)) {
+      arcs[arcCount++] = arc;
+      continue;
+    }
+    if (!ref) {
+      arcs[arcCount++] = 0;
+      result = kValueRejected;
+      continue;
+    }
+    const char* name = ref->nameToken.text ? ref->nameToken.text : "";
+    ModuleNode* own = c->valueRef ? c->valueRef->module : value->module;
+    ValueLookup l = lookupValue(ref, own);
+    if (!l.assignment) {
+      if (l.module) {
+        reportMessageAt(ZELC0403, c->pos, "OBJECT IDENTIFIER component", name, l.moduleName);
+        result = kValueRejected;
+      } else {
+        reportMessageAt(ZELC0201, c->pos, "This OBJECT IDENTIFIER component");
+      }
+      arcs[arcCount++] = 0;
+      continue;
+    }
+    ValueAssignment* a = l.assignment;
+    chkvass(a);
+    TypeNode* r = a->checkState == kCheckDone ? resolvedTypeOf(a) : nullptr;
+    if (r && r->kind == kTypeInteger) {
+      int32_t number = 0;
+      int rc = evaluateAssignment(a, &number, 0);
+      if (rc == kNumberOk) {
+        arcs[arcCount++] = static_cast<uint32_t>(number);
+      } else {
+        if (rc == kNumberUnknownHere) {
+          reportMessageAt(ZELC0201, c->pos, "This OBJECT IDENTIFIER component");
+        } else {
+          reportMessageAt(ZELC0442, c->pos, name);
+          result = kValueRejected;
+        }
+        arcs[arcCount++] = 0;
+      }
+      continue;
+    }
+    if (r && r->kind == kTypeObjectIdentifier) {
+      FragmentItem* copy = copyOidValueOf(a);
+      if (copy && copy->record) {
+        size_t n = copy->record[1];
+        if (prefixLength + n > kMaxOidOctets) {
+          prefixOverflow = true;
+        } else {
+          std::memcpy(prefix + prefixLength, copy->record + 2, n);
+          prefixLength += n;
+        }
+      } else {
+        reportMessageAt(ZELC0442, c->pos, name);
+        result = kValueRejected;
+      }
+      continue;
+    }
+    reportMessageAt(ZELC0442, c->pos, name);
+    result = kValueRejected;
+    arcs[arcCount++] = 0;
+  }
+
+  const bool hasPrefix = prefixLength > 0 || prefixOverflow;
+  uint8_t contents[kMaxOidOctets];
+  int octets = -1;
+  if (!prefixOverflow && ((!hasPrefix && arcCount >= 2) || (hasPrefix && arcCount > 0)))
+    octets = encodeOidContents(prefix, prefixLength, arcs, arcCount, !hasPrefix, contents, kMaxOidOctets);
+  if (octets < 0) {
+    reportMessageAt(ZELC0441, last ? last->pos : value->pos);
+    return kValueRejected;
+  }
+  if (result == kValueAccepted) setValueRecords(value, makeOidValue(contents, static_cast<size_t>(octets)));
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// ANY table keys
+// ---------------------------------------------------------------------------
+
+int checkTableKey(ValueNode* key) {
+  if (!key) return kValueRejected;
+  if (key->checkState != kValueUnchecked) return key->checkState;
+  switch (key->kind) {
+    case kValueDefined: {
+      if (ValueAssignment* a = resolveReference(key)) {
+        ValueAssignment* end = followValueReferences(a);
+        ValueNode* ev = end ? end->value : nullptr;
+        if (ev && ev->kind == kValueNumber) {
+          setValueRecords(key, makeIntegerValue(numberOf(ev)));
+        } else if (ev && ev->kind == kValueObjectIdentifier) {
+          if (FragmentItem* copy = copyOidValueOf(end)) setValueRecords(key, copy);
+        }
+      }
+      key->checkState = kValueAccepted;
+      break;
+    }
+    case kValueObjectIdentifier:
+    case kValueList:
+      // Evaluated as an object identifier; the state stays unchecked so that
+      // an ANY DEFINED BY naming the table still checks the key against the
+      // defining component's type.
+      checkObjectIdentifierValue(key);
+      break;
+    case kValueChoice:
+      reportMessageAt(ZELC0201, key->pos, "This choice value is");
+      key->checkState = kValueAccepted;
+      break;
+    case kValueTyped: {
+      TypedValue* tv = static_cast<TypedValue*>(key->data);
+      key->checkState = kValueInProgress;
+      int rc = (tv && tv->type && tv->value) ? typeval(tv->type, tv->value, false) : kValueRejected;
+      if (rc == kValueAccepted) genTypedValue(key);
+      key->checkState = kValueAccepted;
+      break;
+    }
+    default:
+      break;
+  }
+  return key->checkState;
+}

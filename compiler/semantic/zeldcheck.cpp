@@ -1,0 +1,378 @@
+// ZELD checks (only with the ZELD option on): tag parameters, the tag class
+// rules of types, elements, components and alternatives, and the
+// segmentation nesting check.
+
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "common/metatable.h"
+#include "front/diag.h"
+#include "front/settings.h"
+#include "front/tree.h"
+#include "semantic/checks.h"
+#include "semantic/fragments.h"
+#include "semantic/semantic.h"
+
+namespace {
+
+constexpr int kMaxChainDepth = 1 << 16;
+// The segmentation walk descends into referenced types once each (results are
+// remembered), so its depth is bounded by the number of type nodes; this is a
+// last resort only.
+constexpr int kMaxSegmentationDepth = 1 << 20;
+
+const char* className(int code) {
+  const char* name = zel::meta::tagClassName(code);
+  return name && code <= kClassZelUnknLT ? name : "none";
+}
+
+// ---------------------------------------------------------------------------
+// Class rule of a type kind
+// ---------------------------------------------------------------------------
+
+constexpr uint16_t bit(int cls) { return static_cast<uint16_t>(1u << cls); }
+
+struct KindRule {
+  const char* keyword;
+  uint16_t legal;
+  uint16_t untaggedPrimitive;  // classes that report ZELC0476
+};
+
+constexpr uint16_t kAnyClass = 0xFFFF;
+
+// The rule of `kind`, or null when the kind has none.
+const KindRule* ruleOf(int kind) {
+  static constexpr uint16_t kNumberLegal =
+      bit(kClassZelTL) | bit(kClassZelLT) | bit(kClassZelLength) | bit(kClassZelFLen) | bit(kClassZelUnknLT);
+  static constexpr uint16_t kFlagLegal = bit(kClassUniversal) | bit(kClassZelTL) | bit(kClassZelLT) |
+                                         bit(kClassZelLength) | bit(kClassZelUnique) | bit(kClassZelUnknLT) |
+                                         bit(kClassNone);
+  static constexpr uint16_t kStringLegal = bit(kClassZelTL) | bit(kClassZelLT) | bit(kClassZelSegIss) |
+                                           bit(kClassZelSegLL) | bit(kClassZelLength) | bit(kClassZelFLen) |
+                                           bit(kClassZelUnknLT);
+  static constexpr uint16_t kCollectionLegal =
+      kAnyClass & static_cast<uint16_t>(~(bit(kClassContext) | bit(kClassApplication) | bit(kClassPrivate) |
+                                          bit(kClassZelOccursWhen)));
+  static constexpr uint16_t kSetLegal = bit(kClassUniversal) | bit(kClassZelTL) | bit(kClassZelLT) |
+                                        bit(kClassZelSegIss) | bit(kClassZelSegLL) | bit(kClassZelLength) |
+                                        bit(kClassZelUnique) | bit(kClassZelFLen) | bit(kClassZelUnknLT) |
+                                        bit(kClassNone);
+  static constexpr uint16_t kPrimitive = bit(kClassUniversal) | bit(kClassNone);
+  static constexpr KindRule kInteger{"INTEGER", kNumberLegal, kPrimitive};
+  static constexpr KindRule kEnumerated{"ENUMERATED", kNumberLegal, kPrimitive};
+  static constexpr KindRule kBoolean{"BOOLEAN", kFlagLegal, 0};
+  static constexpr KindRule kNull{"NULL", kFlagLegal, 0};
+  static constexpr KindRule kOctets{"OCTET STRING", kStringLegal, kPrimitive};
+  static constexpr KindRule kString{"CharacterString", kStringLegal, kPrimitive};
+  static constexpr KindRule kSetOf{"SET OF", kCollectionLegal, 0};
+  static constexpr KindRule kSequenceOf{"SEQUENCE OF", kCollectionLegal, 0};
+  static constexpr KindRule kSet{"SET", kSetLegal, 0};
+  static constexpr KindRule kSequence{"SEQUENCE", kSetLegal | bit(kClassZelOccursWhen), 0};
+  switch (kind) {
+    case kTypeInteger: return &kInteger;
+    case kTypeEnumerated: return &kEnumerated;
+    case kTypeBoolean: return &kBoolean;
+    case kTypeNull: return &kNull;
+    case kTypeOctetString: return &kOctets;
+    case kTypeCharacterString: return &kString;
+    case kTypeSetOf: return &kSetOf;
+    case kTypeSequenceOf: return &kSequenceOf;
+    case kTypeSet: return &kSet;
+    case kTypeSequence: return &kSequence;
+    default: return nullptr;
+  }
+}
+
+void classRule(int tagClass, int kind, TypeNode* type, TypeNode* reportAt, int depth) {
+  if (kind == kTypeDefined) {
+    // The rule of the referenced type, with that type's own class.
+    TypeNode* ref = depth < kMaxChainDepth ? referencedTypeOf(type) : nullptr;
+    if (ref && ref != type) classRule(ref->tagClass, ref->kind, ref, reportAt, depth + 1);
+    return;
+  }
+  const KindRule* rule = ruleOf(kind);
+  if (!rule || tagClass < 0 || tagClass > kClassNone) return;
+  if (rule->legal & bit(tagClass)) return;
+  reportMessageAt(rule->untaggedPrimitive & bit(tagClass) ? ZELC0476 : ZELC0477, reportAt->pos, rule->keyword);
+}
+
+// ---------------------------------------------------------------------------
+// Element rule
+// ---------------------------------------------------------------------------
+
+// CHOICE types whose alternatives are being checked by the element rule
+// (a CHOICE reached again through its own alternatives is not re-entered).
+std::unordered_set<const TypeNode*> elementChoicesInProgress;
+
+// The CHOICE a defined type designates through a chain of defined types, or
+// null.
+TypeNode* referencedChoice(TypeNode* e) {
+  TypeNode* t = e;
+  for (int depth = 0; t && t->kind == kTypeDefined && depth < kMaxChainDepth; ++depth) {
+    type_tag(t, nullptr, nullptr);
+    TypeNode* next = referencedTypeOf(t);
+    if (next == t) return nullptr;
+    t = next;
+  }
+  return t && t != e && t->kind == kTypeChoice ? t : nullptr;
+}
+
+bool elementRule(TypeNode* e, const char* context, TypeNode* reportAt, int depth) {
+  if (!e) return true;
+  if (e->kind == kTypeDefined) {
+    if (TypeNode* choice = referencedChoice(e)) {
+      if (depth >= kMaxChainDepth || !elementChoicesInProgress.insert(choice).second) return true;
+      bool ok = true;
+      for (ListCell* c = static_cast<ListCell*>(choice->detail); c && ok; c = c->next) {
+        Alternative* alt = static_cast<Alternative*>(c->item);
+        if (alt && alt->type) ok = elementRule(alt->type, context, reportAt, depth + 1);
+      }
+      elementChoicesInProgress.erase(choice);
+      return ok;
+    }
+  }
+  uint8_t cls = kClassNone;
+  int32_t number = 0;
+  effectiveOuterTag(e, &cls, &number, nullptr);
+  switch (cls) {
+    case kClassZelTL:
+    case kClassZelLT:
+    case kClassZelSegIss:
+    case kClassZelUnique:
+      return true;
+    case kClassZelSegLL:
+    case kClassZelUnknLT:
+      if (number != -1) return true;
+      reportMessageAt(ZELC0478, reportAt->pos, className(cls), context);
+      return false;
+    case kClassZelOccursWhen:
+      if (std::strcmp(context, "SEQUENCE") == 0) return true;
+      [[fallthrough]];
+    default:
+      reportMessageAt(ZELC0480, reportAt->pos, className(cls), context);
+      return false;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Segmentation
+// ---------------------------------------------------------------------------
+
+// Results for referenced types, which are examined with inside and report
+// off (the result does not depend on the flags); -1 marks one in progress.
+std::unordered_map<const TypeNode*, int> segmentationOfReferenced;
+
+int segmentation(TypeNode* t, bool inside, bool report, int depth) {
+  if (!t || depth > kMaxSegmentationDepth) return 0;
+  switch (t->kind) {
+    case kTypeSetOf:
+    case kTypeSequenceOf: {
+      CollectionSpec* spec = static_cast<CollectionSpec*>(t->detail);
+      return spec ? segmentation(spec->element, inside, report, depth + 1) : 0;
+    }
+    case kTypeSet:
+    case kTypeSequence: {
+      int result = 0;
+      for (ListCell* c = static_cast<ListCell*>(t->detail); c; c = c->next) {
+        NamedType* nt = static_cast<NamedType*>(c->item);
+        if (!nt || !nt->type) continue;
+        int r = segmentation(nt->type, inside, report, depth + 1);
+        if (r) {
+          if (inside && report) reportMessageAt(ZELC0484, nt->type->pos);
+          result = r;
+        }
+      }
+      return result;
+    }
+    case kTypeDefined: {
+      TypeNode* ref = referencedTypeOf(t);
+      if (!ref) return 0;
+      auto [it, made] = segmentationOfReferenced.try_emplace(ref, -1);
+      if (!made) return it->second < 0 ? 0 : it->second;
+      int r = segmentation(ref, false, false, depth + 1);
+      segmentationOfReferenced[ref] = r;
+      return r;
+    }
+    case kTypeTagged: {
+      TagSpec* spec = static_cast<TagSpec*>(t->detail);
+      if (!spec) return 0;
+      switch (spec->tagClass) {
+        case kClassZelSegIss:
+        case kClassZelSegLL:
+          if (segmentation(spec->inner, true, report, depth + 1) && report && spec->inner)
+            reportMessageAt(ZELC0484, spec->inner->pos);
+          return 1;
+        case kClassZelTL:
+        case kClassZelLT:
+        case kClassZelLength:
+        case kClassZelFLen: {
+          int r = segmentation(spec->inner, true, report, depth + 1);
+          if (r && report && spec->inner) reportMessageAt(ZELC0484, spec->inner->pos);
+          return r;
+        }
+        default:
+          return segmentation(spec->inner, inside, report, depth + 1);
+      }
+    }
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+void checkTagParameters(TypeNode* tagged, uint8_t* tagRecord, int32_t length) {
+  if (!tagged || !tagRecord || tagged->kind != kTypeTagged) return;
+  TagSpec* spec = static_cast<TagSpec*>(tagged->detail);
+  if (!spec) return;
+  using zel::meta::get32;
+  using zel::meta::put32;
+  int32_t n = get32(tagRecord, 8);
+  int32_t p1 = get32(tagRecord, 12);
+  int32_t p2 = get32(tagRecord, 16);
+  const int32_t l = length;
+  auto reset = [&] {
+    n = -1;
+    tagged->tagNumber = -1;
+    spec->number = -1;
+  };
+  const SourcePos at = tagged->pos;
+  switch (spec->tagClass) {
+    case kClassZelTL:
+    case kClassZelLT:
+      if (p1 == -1) p1 = l;
+      if (p2 == -1) p2 = l;
+      if (p1 < 1 || p1 > 4) {
+        reportMessageAt(ZELC0470, at);
+        reset();
+      } else if (n < -1) {
+        reportMessageAt(ZELC0487, at);
+        reset();
+      }
+      break;
+    case kClassZelUnknLT:
+      if (p1 == -1 && l != -1) p1 = l;
+      if (p1 > 4) {
+        reportMessageAt(ZELC0470, at);
+        reset();
+      } else if (n < -1) {
+        reportMessageAt(ZELC0487, at);
+        reset();
+      }
+      break;
+    case kClassZelUnique:
+      if (p1 == -1) p1 = l;
+      if (p1 < 1 || p1 > 4) reportMessageAt(ZELC0471, at);
+      break;
+    case kClassZelSegIss:
+      if (p1 < 5 || p1 > 65535) reportMessageAt(ZELC0472, at, "5", "65535");
+      if (l != -1 && l != 3) {
+        reportMessageAt(ZELC0473, at, "3");
+        reset();
+      }
+      break;
+    case kClassZelSegLL:
+      if (l != -1) p2 = l;
+      if (p1 < 2 || p1 > 32767) reportMessageAt(ZELC0472, at, "2", "32767");
+      if (l != -1 && l != 2 && l != 3) {
+        reportMessageAt(ZELC0473, at, "2");
+        reset();
+      }
+      break;
+    case kClassZelOccursUntil:
+    case kClassZelOccursWhen:
+    case kClassZelOccursWhile:
+      if (l != -1) p2 = l;
+      if (p1 > 255) reportMessageAt(ZELC0479, at, "0", "255");
+      if (l != -1) {
+        if (l > 4) {
+          reportMessageAt(ZELC0486, at, "4");
+          reset();
+        } else if (n < -1) {
+          reportMessageAt(ZELC0488, at);
+          reset();
+        }
+      }
+      break;
+    case kClassZelFLen:
+      if (l != -1) reportMessageAt(ZELC0474, at, "ZELFLEN");
+      break;
+    case kClassZelLength:
+      if (l != -1) reportMessageAt(ZELC0474, at, "ZELLENGTH");
+      if (n > 4) reportMessageAt(ZELC0475, at);
+      break;
+    default:
+      break;
+  }
+  put32(tagRecord, 8, n);
+  put32(tagRecord, 12, p1);
+  put32(tagRecord, 16, p2);
+  spec->param1 = p1;
+  spec->param2 = p2;
+}
+
+void checkZeldTaggedType(TypeNode* tagged) {
+  if (!tagged || tagged->kind != kTypeTagged) return;
+  TagSpec* spec = static_cast<TagSpec*>(tagged->detail);
+  if (!spec) return;
+  const int cls = spec->tagClass;
+  if (cls <= kClassPrivate) reportMessageAt(ZELC0468, tagged->pos, className(cls));
+  TypeNode* resolved = nullptr;
+  if (type_tag(tagged, &resolved, nullptr) != kTagResolved || !resolved || resolved->kind == kTypeDefined) return;
+  checkClassForKind(cls, resolved->kind, tagged);
+  switch (resolved->kind) {
+    case kTypeInteger:
+    case kTypeEnumerated:
+    case kTypeOctetString:
+    case kTypeCharacterString:
+      if (cls == kClassZelUnknLT && tagged->tagNumber == -1) reportMessageAt(ZELC0481, tagged->pos);
+      break;
+    case kTypeSetOf:
+    case kTypeSequenceOf:
+      if (cls != kClassZelOccursUntil && cls != kClassZelOccursWhile) {
+        CollectionSpec* c = static_cast<CollectionSpec*>(resolved->detail);
+        if (c && c->element)
+          checkElementClass(c->element, resolved->kind == kTypeSetOf ? "SET OF" : "SEQUENCE OF", c->element);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void checkClassForKind(int tagClass, int kind, TypeNode* node) {
+  if (!node) return;
+  classRule(tagClass, kind, node, node, 0);
+}
+
+void checkElementClass(TypeNode* element, const char* context, TypeNode* node) {
+  if (!element || !context) return;
+  elementRule(element, context, node ? node : element, 0);
+}
+
+void checkAlternativeClass(TypeNode* alternative) {
+  if (!alternative) return;
+  uint8_t cls = kClassNone;
+  int32_t number = 0;
+  effectiveOuterTag(alternative, &cls, &number, nullptr);
+  switch (cls) {
+    case kClassZelTL:
+    case kClassZelLT:
+    case kClassZelSegIss:
+    case kClassZelUnique:
+      return;
+    case kClassZelSegLL:
+    case kClassZelUnknLT:
+      if (number != -1) return;
+      reportMessageAt(ZELC0483, alternative->pos, className(cls), "CHOICE");
+      return;
+    default:
+      reportMessageAt(ZELC0482, alternative->pos, className(cls), "CHOICE");
+      return;
+  }
+}
+
+int checkSegmentation(TypeNode* type, bool inside, bool report) {
+  return segmentation(type, inside, report, 0);
+}

@@ -1,0 +1,503 @@
+// BER stream encoder (ZELencber) and decoder (ZELdecber).
+//
+// The encoder writes the tags and lengths that a ZEL structure tree already
+// holds; the decoder reads one element and builds the purely structural tree
+// that mirrors it (no names, base type 0). Octets move only through the
+// environment's write and read exits, through one buffer per call.
+//
+// Identifier octet:  bits 8-7 class (00 UNIVERSAL, 01 APPLICATION,
+//                    10 context-specific, 11 PRIVATE), bit 6 constructed,
+//                    bits 5-1 tag number; 31 = number follows in base 128,
+//                    most significant group first, bit 8 on all but the last.
+// Length octets:     <128 the length; 128 indefinite (ends with 00 00);
+//                    128+n: n octets of length follow, most significant first.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "ber/berlimits.h"
+#include "zeled.h"
+
+namespace {
+
+using zel::ber::kMaxNesting;
+
+constexpr unsigned kMinBuffer = 150;
+
+// ---------------------------------------------------------------------------
+// Encoder
+// ---------------------------------------------------------------------------
+
+struct Writer {
+    unsigned char* buf;
+    uint32_t size;
+    uint32_t used;       // octets waiting in the buffer
+    uint32_t total;      // octets produced so far
+    bool keep;           // the whole encoding stays in the buffer
+    bool keepBroken;     // keep mode was given up because the buffer filled
+    bool indefinite;
+    zelenv* env;
+    void* userdata;
+};
+
+// Hands the waiting octets to the write exit. 0 or -2. Only the final flush
+// may happen in keep mode.
+int flush(Writer& w, bool final = false) {
+    if (w.used == 0) return 0;
+    if (w.keep && !final) {
+        // The tree's own total length promised that everything fits; it does
+        // not, so the `encoding` pointers set so far cannot stay valid.
+        w.keep = false;
+        w.keepBroken = true;
+    }
+    int n = w.env->writeexit != nullptr ? w.env->writeexit(w.buf, w.used, w.userdata) : -1;
+    if (n < 0 || static_cast<uint32_t>(n) != w.used) return -2;
+    w.used = 0;
+    return 0;
+}
+
+// Makes sure n octets of room are left (n <= buffer size).
+inline int room(Writer& w, uint32_t n) {
+    if (w.size - w.used >= n) return 0;
+    return flush(w);
+}
+
+inline void put(Writer& w, unsigned char c) {
+    w.buf[w.used++] = c;
+    ++w.total;
+}
+
+// Copies contents octets in pieces that fill the buffer; a full buffer goes
+// to the write exit at once.
+int putContents(Writer& w, const unsigned char* p, uint32_t n) {
+    while (n > 0) {
+        uint32_t part = w.size - w.used;
+        if (part > n) part = n;
+        std::memcpy(w.buf + w.used, p, part);
+        w.used += part;
+        w.total += part;
+        p += part;
+        n -= part;
+        if (w.used == w.size) {
+            int rc = flush(w);
+            if (rc != 0) return rc;
+        }
+    }
+    return 0;
+}
+
+int encodeOne(Writer& w, zelstruct* z, zelstruct** failed, int depth);
+
+int encodeChildren(Writer& w, zelstruct* z, zelstruct** failed, int depth) {
+    for (zelstruct* c = z->child; c != nullptr; c = c->next) {
+        int rc = encodeOne(w, c, failed, depth + 1);
+        if (rc != 0) return rc;
+    }
+    return 0;
+}
+
+int encodePrimitiveContents(Writer& w, zelstruct* z) {
+    uint32_t want = static_cast<uint32_t>(z->loc);
+    if (z->contents != nullptr) return putContents(w, z->contents, want);
+    if (z->usrcontent != nullptr) {
+        uint32_t done = 0;
+        while (done < want) {
+            unsigned char* piece = nullptr;
+            unsigned int len = 0;
+            unsigned char last = 0;
+            if (z->usrcontent(&piece, &len, &last) != 0) return -3;
+            if (len > 0 && piece == nullptr) return -4;
+            uint32_t take = want - done;
+            if (len < take) take = len;
+            int rc = putContents(w, piece, take);
+            if (rc != 0) return rc;
+            done += take;
+            if (last) break;
+        }
+        return done < want ? -4 : 0;
+    }
+    // Nothing to write: fine when nothing is expected (an empty value, such as
+    // NULL or an empty string decoded in copy mode), missing otherwise.
+    return want == 0 ? 0 : -4;
+}
+
+int encodeOne(Writer& w, zelstruct* z, zelstruct** failed, int depth) {
+    *failed = z;
+    if (depth > kMaxNesting) return zel::ber::kEncberTooDeep;
+    if (z->form > 1) return -5;
+    unsigned char first;
+    switch (z->tagclass) {
+        case 0: first = 0x80; break;
+        case 1: first = 0x00; break;
+        case 2: first = 0x40; break;
+        case 3: first = 0xC0; break;
+        default: return zel::ber::kEncberBadClass;
+    }
+    bool constructed = z->form == 1;
+    bool indefinite = w.indefinite && constructed;
+    if (!indefinite) {
+        if (z->loc < 0) return (w.indefinite && z->loc == -1) ? -6 : -5;
+    }
+    if (constructed) first |= 0x20;
+
+    // Identifier octets.
+    uint32_t num = static_cast<uint32_t>(z->tagnum);
+    unsigned char tagbuf[6];
+    uint32_t tn = 0;
+    if (num < 31) {
+        tagbuf[tn++] = static_cast<unsigned char>(first | num);
+    } else {
+        tagbuf[tn++] = static_cast<unsigned char>(first | 31);
+        int groups = 1;
+        for (uint32_t v = num >> 7; v != 0; v >>= 7) ++groups;
+        for (int g = groups - 1; g >= 0; --g) {
+            unsigned char o = static_cast<unsigned char>((num >> (7 * g)) & 0x7F);
+            if (g > 0) o |= 0x80;
+            tagbuf[tn++] = o;
+        }
+    }
+    // Length octets.
+    unsigned char lenbuf[5];
+    uint32_t ln = 0;
+    if (indefinite) {
+        lenbuf[ln++] = 0x80;
+    } else {
+        uint32_t L = static_cast<uint32_t>(z->loc);
+        if (L < 128) {
+            lenbuf[ln++] = static_cast<unsigned char>(L);
+        } else {
+            int n = 1;
+            for (uint32_t v = L >> 8; v != 0; v >>= 8) ++n;
+            lenbuf[ln++] = static_cast<unsigned char>(0x80 | n);
+            for (int k = n - 1; k >= 0; --k) lenbuf[ln++] = static_cast<unsigned char>(L >> (8 * k));
+        }
+    }
+
+    int rc = room(w, tn);
+    if (rc != 0) return rc;
+    z->encoding = w.keep ? w.buf + w.used : nullptr;
+    for (uint32_t k = 0; k < tn; ++k) put(w, tagbuf[k]);
+    if ((rc = room(w, ln)) != 0) return rc;
+    for (uint32_t k = 0; k < ln; ++k) put(w, lenbuf[k]);
+
+    if (!constructed) return encodePrimitiveContents(w, z);
+
+    if ((rc = encodeChildren(w, z, failed, depth)) != 0) return rc;
+    *failed = z;
+    if (indefinite) {
+        if ((rc = room(w, 2)) != 0) return rc;
+        put(w, 0);
+        put(w, 0);
+    }
+    return 0;
+}
+
+void clearEncoding(zelstruct* z, int depth) {
+    for (; z != nullptr && depth <= kMaxNesting; z = z->next) {
+        z->encoding = nullptr;
+        if (z->child != nullptr) clearEncoding(z->child, depth + 1);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Decoder
+// ---------------------------------------------------------------------------
+
+struct Reader {
+    unsigned char* buf;
+    uint32_t size;       // buffer size (the block holds one octet more)
+    uint32_t pos;        // read position
+    uint32_t have;       // valid octets in the buffer
+    uint32_t consumed;   // octets consumed by the element so far
+    bool inPlace;
+    zelenv* env;
+    void* userdata;
+};
+
+// Makes sure n octets (n <= size) are available at the read position.
+// Refills through the read exit in copy mode: -1 in place or when the stream
+// ends after delivering part of what is needed, -3 when the read exit has
+// nothing more at all.
+int need(Reader& r, uint32_t n) {
+    if (r.have - r.pos >= n) return 0;
+    if (r.inPlace) return -1;
+    uint32_t left = r.have - r.pos;
+    if (left > 0 && r.pos > 0) std::memmove(r.buf, r.buf + r.pos, left);
+    r.have = left;
+    r.pos = 0;
+    bool gotSome = false;
+    while (r.have < n) {
+        uint32_t want = r.size - r.have;
+        int got = r.env->readexit != nullptr ? r.env->readexit(r.buf + r.have, want, r.userdata) : 0;
+        if (got <= 0) return gotSome ? -1 : -3;
+        if (static_cast<uint32_t>(got) > want) return -3;  // the exit overran the buffer
+        r.have += static_cast<uint32_t>(got);
+        gotSome = true;
+    }
+    return 0;
+}
+
+inline unsigned char take(Reader& r) {
+    ++r.consumed;
+    return r.buf[r.pos++];
+}
+
+struct Header {
+    unsigned char cls;
+    bool constructed;
+    bool indefinite;
+    int32_t tagnum;
+    int32_t length;
+    uint32_t octets;          // identifier and length octets
+    unsigned char* start;     // first identifier octet (valid in place)
+};
+
+int readHeader(Reader& r, Header& h) {
+    int rc = need(r, 1);
+    if (rc != 0) return rc;
+    h.start = r.buf + r.pos;
+    uint32_t before = r.consumed;
+    unsigned char id = take(r);
+    static constexpr unsigned char kClass[4] = {1, 2, 0, 3};
+    h.cls = kClass[id >> 6];
+    h.constructed = (id & 0x20) != 0;
+    uint32_t num = id & 0x1F;
+    if (num == 31) {
+        num = 0;
+        unsigned char o;
+        do {
+            if ((rc = need(r, 1)) != 0) return rc;
+            o = take(r);
+            if (num > (0x7FFFFFFFu >> 7)) return zel::ber::kDecberMalformed;
+            num = (num << 7) | (o & 0x7Fu);
+        } while (o & 0x80);
+    }
+    h.tagnum = static_cast<int32_t>(num);
+    if ((rc = need(r, 1)) != 0) return rc;
+    unsigned char l = take(r);
+    h.indefinite = false;
+    if (l < 128) {
+        h.length = l;
+    } else if (l == 128) {
+        if (!h.constructed) return -1;
+        h.indefinite = true;
+        h.length = 0;
+    } else {
+        uint32_t n = l - 128u;
+        if ((rc = need(r, n)) != 0) return rc;
+        uint64_t len = 0;
+        for (uint32_t k = 0; k < n; ++k) {
+            len = (len << 8) | take(r);
+            if (len > 0x7FFFFFFFu) return zel::ber::kDecberMalformed;
+        }
+        h.length = static_cast<int32_t>(len);
+    }
+    h.octets = r.consumed - before;
+    // The total length of the element must stay a signed 32-bit number too.
+    if (static_cast<uint64_t>(h.length) + h.octets > 0x7FFFFFFFu) return zel::ber::kDecberMalformed;
+    return 0;
+}
+
+// Copies `len` contents octets into a new block, refilling as needed. The
+// block grows with the octets that actually arrive, so a length field that
+// promises more than the stream holds costs no more memory than the stream.
+int copyContents(Reader& r, uint32_t len, unsigned char** out) {
+    uint32_t avail = r.have - r.pos;
+    uint32_t cap = len;
+    const uint32_t kFirstChunk = 1u << 16;
+    if (cap > avail && cap > kFirstChunk) cap = avail > kFirstChunk ? avail : kFirstChunk;
+    auto* block = static_cast<unsigned char*>(std::malloc(cap));
+    if (block == nullptr) return -2;
+    uint32_t done = 0;
+    while (done < len) {
+        if (r.pos == r.have) {
+            int rc = need(r, 1);
+            if (rc != 0) {
+                std::free(block);
+                return rc;
+            }
+        }
+        uint32_t part = r.have - r.pos;
+        if (part > len - done) part = len - done;
+        if (done + part > cap) {
+            uint64_t grown = static_cast<uint64_t>(cap) * 2;
+            if (grown < done + part) grown = done + part;
+            if (grown > len) grown = len;
+            auto* bigger = static_cast<unsigned char*>(std::realloc(block, static_cast<size_t>(grown)));
+            if (bigger == nullptr) {
+                std::free(block);
+                return -2;
+            }
+            block = bigger;
+            cap = static_cast<uint32_t>(grown);
+        }
+        std::memcpy(block + done, r.buf + r.pos, part);
+        r.pos += part;
+        r.consumed += part;
+        done += part;
+    }
+    *out = block;
+    return 0;
+}
+
+int decodeOne(Reader& r, zelstruct** out, int depth) {
+    *out = nullptr;
+    if (depth > kMaxNesting) return zel::ber::kDecberTooDeep;
+    Header h;
+    int rc = readHeader(r, h);
+    if (rc != 0) return rc;
+
+    unsigned char* contents = nullptr;
+    if (!h.constructed && h.length > 0) {
+        uint32_t len = static_cast<uint32_t>(h.length);
+        if (r.inPlace) {
+            if (r.have - r.pos < len) return -1;
+            contents = r.buf + r.pos;
+            r.pos += len;
+            r.consumed += len;
+        } else if ((rc = copyContents(r, len, &contents)) != 0) {
+            return rc;
+        }
+    } else if (!h.constructed && r.inPlace) {
+        contents = r.buf + r.pos;  // an empty value still points into the buffer
+    }
+
+    zelstruct* z = nullptr;
+    if (ZELnewzel(&z, nullptr, nullptr, nullptr, h.cls, h.tagnum, h.constructed ? 1 : 0, contents,
+                  h.length, r.inPlace ? 0 : 1, nullptr, r.env) != 0 || z == nullptr) {
+        if (!r.inPlace) std::free(contents);
+        return -2;
+    }
+    if (r.inPlace) z->encoding = h.start;
+    *out = z;
+
+    if (!h.constructed) {
+        z->log = static_cast<int>(h.octets) + h.length;
+        return 0;
+    }
+
+    // Children, appended through a local tail pointer.
+    zelstruct* tail = nullptr;
+    int64_t sum = 0;
+    rc = 0;
+    if (h.indefinite) {
+        for (;;) {
+            if ((rc = need(r, 2)) != 0) break;
+            if (r.buf[r.pos] == 0 && r.buf[r.pos + 1] == 0) {
+                r.pos += 2;
+                r.consumed += 2;
+                sum += 2;
+                break;
+            }
+            zelstruct* c = nullptr;
+            rc = decodeOne(r, &c, depth + 1);
+            if (c != nullptr) {
+                c->parent = z;
+                if (tail == nullptr) z->child = c; else tail->next = c;
+                tail = c;
+                sum += c->log;
+            }
+            if (rc != 0) break;
+            if (sum + h.octets > 0x7FFFFFFD) {
+                rc = zel::ber::kDecberMalformed;
+                break;
+            }
+        }
+        z->loc = static_cast<int>(sum);
+    } else {
+        int64_t left = h.length;
+        while (left > 0) {
+            zelstruct* c = nullptr;
+            rc = decodeOne(r, &c, depth + 1);
+            if (c != nullptr) {
+                c->parent = z;
+                if (tail == nullptr) z->child = c; else tail->next = c;
+                tail = c;
+                sum += c->log;
+                left -= c->log;
+            }
+            if (rc != 0) break;
+            if (left < 0) {
+                rc = zel::ber::kDecberMalformed;  // the child runs past its parent
+                break;
+            }
+        }
+    }
+    // sum holds the children's total lengths (plus the end-of-contents
+    // octets); for a complete definite element it equals the declared length.
+    z->log = static_cast<int>(h.octets + sum);
+    return rc;
+}
+
+}  // namespace
+
+extern "C" ZELEXPORT int ZELencber(zelstruct** tree, unsigned int bufsize, unsigned char** bufferout,
+                                   unsigned int* countout, int indefinite, zelenv* env, void* userdata) {
+    if (bufferout != nullptr) *bufferout = nullptr;
+    if (countout != nullptr) *countout = 0;
+    if (bufsize < kMinBuffer) return -7;
+    if (tree == nullptr || *tree == nullptr || env == nullptr) return -4;
+    zelstruct* root = *tree;
+
+    Writer w{};
+    w.size = bufsize;
+    w.keep = static_cast<unsigned int>(root->log) <= bufsize;
+    w.indefinite = indefinite != 0;
+    w.env = env;
+    w.userdata = userdata;
+    w.buf = static_cast<unsigned char*>(mallocate(bufsize));
+    if (w.buf == nullptr) return -1;
+
+    zelstruct* failed = root;
+    int rc = encodeOne(w, root, &failed, 1);
+    if (rc == 0) rc = flush(w, true);
+    else if (failed != root) *tree = failed;
+    if (w.keepBroken) clearEncoding(root, 1);
+    if (countout != nullptr) *countout = w.total;
+    if (w.keep && rc == 0 && bufferout != nullptr) {
+        *bufferout = w.buf;
+    } else {
+        if (w.keep) clearEncoding(root, 1);  // the buffer they point into goes away
+        std::free(w.buf);
+    }
+    return rc;
+}
+
+extern "C" ZELEXPORT int ZELdecber(zelstruct** treeout, unsigned int bufsize, unsigned int* countout,
+                                   unsigned char** bufferio, zelenv* env, void* userdata) {
+    if (treeout != nullptr) *treeout = nullptr;
+    if (countout != nullptr) *countout = 0;
+    if (bufsize < kMinBuffer) return -4;
+    if (env == nullptr) return -3;
+
+    Reader r{};
+    r.size = bufsize;
+    r.inPlace = bufferio != nullptr && *bufferio != nullptr && **bufferio != 0;
+    r.env = env;
+    r.userdata = userdata;
+    // One octet more than the buffer size, as every caller expects.
+    r.buf = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(bufsize) + 1));
+    if (r.buf == nullptr) return -2;
+    r.buf[bufsize] = 0;
+
+    zelstruct* root = nullptr;
+    int got = env->readexit != nullptr ? env->readexit(r.buf, bufsize, userdata) : 0;
+    int rc;
+    if (got <= 0 || static_cast<unsigned int>(got) > bufsize) {
+        rc = -3;
+    } else {
+        r.have = static_cast<uint32_t>(got);
+        rc = decodeOne(r, &root, 1);
+    }
+
+    if (bufferio != nullptr) {
+        *bufferio = r.buf;  // the caller owns the buffer from now on (release with free)
+    } else {
+        // Nowhere to hand the buffer back: a tree decoded in place cannot
+        // outlive it, so only copy mode gets here (the flag was unreadable).
+        std::free(r.buf);
+    }
+    if (countout != nullptr) *countout = r.consumed;
+    if (treeout != nullptr) *treeout = root;
+    return rc;
+}

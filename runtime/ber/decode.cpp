@@ -1,0 +1,624 @@
+// Tree-to-contents decoding (ZELdecode).
+//
+// Matches a structural tree from the BER decoder against a type: walks the
+// type's metatable records in step with the tree, checks tags, forms and
+// lengths, and writes each matched structure's name, module name and base
+// type. Values are handed over through the ZEL tree array (slot N receives
+// the structure matched to the record at offset N) and the user decode exit;
+// contents are never copied.
+//
+// A handler returns 0 (matched), 1 (the structure is not of this type) or a
+// negative code. On 0 and 1 it leaves the position behind the records of its
+// type, constraint group included, so the caller finds the next component,
+// alternative or end record there.
+#include <cstdint>
+#include <iterator>
+
+#include "ber/berlimits.h"
+#include "core/internal.h"
+#include "zeled.h"
+
+namespace {
+
+using namespace zel::meta;
+using zel::recordAt;
+
+struct Ctx {
+    const mtok* pending;  // IMPLICIT_TAG record for the next type, or null
+    char* name;
+    char* modname;
+    moddef* module;       // whose metatable is walked
+    zelstruct* zel;       // structure to be matched
+};
+
+struct Walk {
+    zelenv* env;
+    void* userdata;
+    zelstruct** treearray;
+    const moddef* top;    // module the tree array belongs to
+    uint16_t erroff;      // error report: offset and structure of the most
+    zelstruct* errzel;    // recently started record handler
+    int depth;
+};
+
+int dispatch(Ctx* ctx, uint16_t& off, Walk& w);
+
+inline void report(const Ctx* ctx, uint16_t off, Walk& w) {
+    w.erroff = off;
+    w.errzel = ctx->zel;
+}
+
+inline void setNames(Ctx* ctx, const mtok* rec) {
+    if (ctx->name == nullptr) ctx->name = const_cast<char*>(zel::nameAt(ctx->module, get16(rec, 2)));
+    if (ctx->modname == nullptr) ctx->modname = ctx->module->modname;
+}
+
+inline void clearNames(Ctx* ctx) {
+    ctx->name = nullptr;
+    ctx->modname = nullptr;
+}
+
+// Expected tag: the pending implicit tag, else UNIVERSAL `universal`.
+inline bool tagMatches(const Ctx* ctx, int32_t universal) {
+    const zelstruct* z = ctx->zel;
+    if (ctx->pending != nullptr) return z->tagclass == ctx->pending[4] && z->tagnum == get32(ctx->pending, 8);
+    return z->tagclass == CLASS_UNIVERSAL && z->tagnum == universal;
+}
+
+// Names the matched structure, gives it its base type and its tree array
+// slot. Slots are kept for the records of the tree array's own module.
+inline void matched(const Ctx* ctx, uint16_t off, Walk& w, zelstruct* z, int basetype) {
+    z->typname = ctx->name;
+    z->modname = ctx->modname;
+    z->basetype = basetype;
+    if (w.treearray != nullptr && ctx->module == w.top && off < w.top->tblsize) w.treearray[off] = z;
+}
+
+inline int userExit(uint16_t off, zelstruct* z, Walk& w) {
+    if (w.env->decexit == nullptr) return 0;
+    return w.env->decexit(off, z, z->contents, z->loc, w.userdata) == 0 ? 0 : -4;
+}
+
+inline int taggedOpenType(const Ctx* ctx) { return ctx->module->deftag == ZEL_EXPLICIT ? -1 : -2; }
+
+// Constraint step after a type's records: a CONSTRAINT group at `off` is
+// tested when the type matched and the structure holds a value that the
+// tests know (INTEGER, BIT STRING, OCTET STRING, character strings), and
+// skipped otherwise. The position ends at the group's end.
+int constraintStep(Ctx* ctx, uint16_t& off, Walk& w, int rc) {
+    const mtok* r = recordAt(ctx->module, off);
+    if (r == nullptr || r[0] != CONSTRAINT) return rc;
+    const uint16_t end = get16(r, 2);
+    const zelstruct* z = ctx->zel;
+    if (rc == 0 && z != nullptr && z->contents != nullptr &&
+        (z->basetype == BT_INTEGER || z->basetype == BT_BIT_STRING || z->basetype == BT_OCTET_STRING ||
+         z->basetype == BT_STRING)) {
+        uint16_t at = off;
+        int t = dispatch(ctx, at, w);
+        off = end;
+        if (t < 0) return t;
+        return t == 0 ? 0 : -5;
+    }
+    off = end;
+    return rc;
+}
+
+inline void skipTableRef(const Ctx* ctx, uint16_t& off) {
+    const mtok* r = recordAt(ctx->module, off);
+    if (r == nullptr) return;
+    if (r[0] == LOCAL_REFERENCE) off = static_cast<uint16_t>(off + 6);
+    else if (r[0] == EXTERNAL_REFERENCE) off = static_cast<uint16_t>(off + 8);
+}
+
+// Segment test of a constructed string: every segment, at every depth, is a
+// UNIVERSAL `universal` structure; each gets the string's base type.
+bool segmentsMatch(zelstruct* z, int32_t universal, int basetype, int depth) {
+    if (depth > zel::ber::kMaxNesting) return false;
+    for (zelstruct* s = z->child; s != nullptr; s = s->next) {
+        if (s->tagclass != CLASS_UNIVERSAL || s->tagnum != universal) return false;
+        s->basetype = basetype;
+        if (s->child != nullptr && !segmentsMatch(s, universal, basetype, depth + 1)) return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Primitive and string types
+// ---------------------------------------------------------------------------
+
+enum class Kind : uint8_t { Plain, Boolean, Null, String };
+
+struct PrimSpec {
+    int32_t universal;
+    uint8_t basetype;
+    uint8_t size;  // bytes to move on; 0 = to the offset-4 end reference
+    Kind kind;
+};
+
+int primitive(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec, const PrimSpec& s) {
+    const uint16_t at = off;
+    report(ctx, at, w);
+    setNames(ctx, rec);
+    zelstruct* z = ctx->zel;
+    auto finish = [&](int rc) {
+        off = s.size != 0 ? static_cast<uint16_t>(at + s.size) : get16(rec, 4);
+        rc = constraintStep(ctx, off, w, rc);
+        if (rc >= 0 && rec[0] == CharacterString && rec[4] == 8) skipTableRef(ctx, off);
+        return rc;
+    };
+    if (!tagMatches(ctx, s.universal)) return finish(1);
+    if (s.kind == Kind::String) {
+        if (z->form == 1) {
+            if (!segmentsMatch(z, s.universal, s.basetype, 1)) return -1;
+        } else if (z->form != 0) {
+            return -1;
+        }
+    } else {
+        if (z->form != 0) return -1;
+        if (s.kind == Kind::Boolean && z->loc != 1) return -1;
+        if (s.kind == Kind::Null && z->loc != 0) return -1;
+    }
+    matched(ctx, at, w, z, s.basetype);
+    if (s.kind != Kind::Null) {
+        int rc = userExit(at, z, w);
+        if (rc != 0) return rc;
+    }
+    return finish(0);
+}
+
+int hInteger(Ctx* c, uint16_t& o, Walk& w, const mtok* r) { return primitive(c, o, w, r, {2, BT_INTEGER, 0, Kind::Plain}); }
+int hBoolean(Ctx* c, uint16_t& o, Walk& w, const mtok* r) { return primitive(c, o, w, r, {1, BT_BOOLEAN, 4, Kind::Boolean}); }
+int hNull(Ctx* c, uint16_t& o, Walk& w, const mtok* r) { return primitive(c, o, w, r, {5, BT_NULL, 4, Kind::Null}); }
+int hBitString(Ctx* c, uint16_t& o, Walk& w, const mtok* r) { return primitive(c, o, w, r, {3, BT_BIT_STRING, 0, Kind::String}); }
+int hOctetString(Ctx* c, uint16_t& o, Walk& w, const mtok* r) { return primitive(c, o, w, r, {4, BT_OCTET_STRING, 4, Kind::String}); }
+int hObjectIdentifier(Ctx* c, uint16_t& o, Walk& w, const mtok* r) { return primitive(c, o, w, r, {6, BT_OBJECT_IDENTIFIER, 4, Kind::Plain}); }
+int hReal(Ctx* c, uint16_t& o, Walk& w, const mtok* r) { return primitive(c, o, w, r, {9, BT_REAL, 4, Kind::Plain}); }
+int hEnumerated(Ctx* c, uint16_t& o, Walk& w, const mtok* r) { return primitive(c, o, w, r, {10, BT_ENUMERATED, 0, Kind::Plain}); }
+int hCharacterString(Ctx* c, uint16_t& o, Walk& w, const mtok* r) { return primitive(c, o, w, r, {r[4], BT_STRING, 6, Kind::String}); }
+
+// ---------------------------------------------------------------------------
+// Tags, heads and references
+// ---------------------------------------------------------------------------
+
+int hImplicitTag(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
+    setNames(ctx, rec);
+    Ctx copy = *ctx;
+    if (copy.pending == nullptr) copy.pending = rec;  // the outermost tag wins
+    off = static_cast<uint16_t>(off + 24);
+    return dispatch(&copy, off, w);
+}
+
+int hExplicitTag(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
+    const uint16_t at = off;
+    const uint16_t end = get16(rec, 20);
+    report(ctx, at, w);
+    setNames(ctx, rec);
+    zelstruct* z = ctx->zel;
+    const mtok* tag = ctx->pending != nullptr ? ctx->pending : rec;
+    if (z->tagclass != tag[4] || z->tagnum != get32(tag, 8)) {
+        off = end;
+        return 1;
+    }
+    if (z->form != 1) return -1;
+    if (z->child == nullptr) return -2;
+    if (z->child->next != nullptr) return -1;
+    Ctx copy = *ctx;
+    copy.pending = nullptr;
+    copy.zel = z->child;
+    uint16_t inner = static_cast<uint16_t>(at + 24);
+    int rc = dispatch(&copy, inner, w);
+    if (rc < 0) return rc;
+    off = end;
+    if (rc != 0) return rc;
+    matched(ctx, at, w, z, z->child->basetype);
+    return 0;
+}
+
+int hTypeHead(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
+    const uint16_t at = off;
+    setNames(ctx, rec);
+    zeldecexit saved = w.env->decexit;
+    if (saved != nullptr && saved(at, nullptr, nullptr, 0, w.userdata) != 0) return -4;
+    off = static_cast<uint16_t>(at + 4);
+    int rc = dispatch(ctx, off, w);
+    w.env->decexit = saved;
+    return rc;
+}
+
+int hLocalReference(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
+    const uint16_t at = off;
+    setNames(ctx, rec);
+    uint16_t target = 0;
+    if (!zel::localRefTarget(ctx->module, at, TYPE_HEAD, &target)) return -2;
+    int rc = dispatch(ctx, target, w);
+    if (rc < 0) return rc;
+    off = static_cast<uint16_t>(at + 6);
+    return constraintStep(ctx, off, w, rc);
+}
+
+int hExternalReference(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
+    const uint16_t at = off;
+    report(ctx, at, w);
+    const berimp* imp = zel::findImportFor(ctx->module, rec);
+    if (imp == nullptr || imp->module == nullptr) return -3;
+    setNames(ctx, rec);
+    Ctx copy = *ctx;
+    copy.module = imp->module;
+    uint16_t target = imp->offset;
+    int rc = dispatch(&copy, target, w);
+    if (rc < 0) return rc;
+    off = static_cast<uint16_t>(at + 8);
+    return constraintStep(ctx, off, w, rc);
+}
+
+int hSelection(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
+    uint16_t target = get16(rec, 4);
+    int rc = dispatch(ctx, target, w);
+    if (rc < 0) return rc;
+    off = get16(rec, 6);
+    return constraintStep(ctx, off, w, rc);
+}
+
+// ---------------------------------------------------------------------------
+// Constructed types
+// ---------------------------------------------------------------------------
+
+struct ComponentGroup {
+    uint8_t code;
+    uint16_t first;  // first record of the component's type
+    uint16_t end;    // end reference past the component
+};
+
+// Reads the component record at `off`; false when something else stands there.
+bool readComponent(const mtok* comp, uint16_t off, ComponentGroup& g) {
+    g.code = comp[0];
+    switch (comp[0]) {
+        case COMPONENT:
+        case OPTIONAL_COMPONENT:
+            g.first = static_cast<uint16_t>(off + 4);
+            g.end = get16(comp, 2);
+            return true;
+        case DEFAULT_COMPONENT:
+            g.first = static_cast<uint16_t>(off + 6);
+            g.end = get16(comp, 4);
+            return true;
+        default:
+            return false;
+    }
+}
+
+int matchSequenceComponents(Ctx* ctx, uint16_t& off, Walk& w, zelstruct* z) {
+    Ctx copy = *ctx;
+    copy.pending = nullptr;
+    zelstruct* child = z->child;
+    for (;;) {
+        const mtok* comp = recordAt(ctx->module, off);
+        if (comp == nullptr) return -2;
+        if (comp[0] == SEQUENCE_END) return child != nullptr ? -1 : 0;
+        ComponentGroup g;
+        if (!readComponent(comp, off, g)) {
+            report(ctx, off, w);
+            return -2;
+        }
+        if (child == nullptr) {
+            if (g.code == COMPONENT) {
+                report(ctx, off, w);
+                return -1;
+            }
+            off = g.end;
+            continue;
+        }
+        clearNames(&copy);
+        copy.zel = child;
+        uint16_t at = g.first;
+        int rc = dispatch(&copy, at, w);
+        if (rc < 0) return rc;
+        if (rc == 0) child = child->next;
+        else if (g.code == COMPONENT) return rc;
+        off = g.end;
+    }
+}
+
+int matchSetComponents(Ctx* ctx, uint16_t& off, Walk& w, zelstruct* z) {
+    for (zelstruct* c = z->child; c != nullptr; c = c->next) c->pending = 1;
+    Ctx copy = *ctx;
+    copy.pending = nullptr;
+    for (;;) {
+        const mtok* comp = recordAt(ctx->module, off);
+        if (comp == nullptr) return -2;
+        if (comp[0] == SEQUENCE_END) {
+            for (zelstruct* c = z->child; c != nullptr; c = c->next)
+                if (c->pending) return -1;
+            return 0;
+        }
+        ComponentGroup g;
+        if (!readComponent(comp, off, g)) {
+            report(ctx, off, w);
+            return -2;
+        }
+        bool found = false;
+        for (zelstruct* c = z->child; c != nullptr && !found; c = c->next) {
+            if (!c->pending) continue;
+            clearNames(&copy);
+            copy.zel = c;
+            uint16_t at = g.first;
+            int rc = dispatch(&copy, at, w);
+            if (rc < 0) return rc;
+            if (rc == 0) {
+                c->pending = 0;
+                found = true;
+            }
+        }
+        if (!found && g.code == COMPONENT) {
+            report(ctx, off, w);
+            return -1;
+        }
+        off = g.end;
+    }
+}
+
+int hSequence(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
+    const uint16_t at = off;
+    const bool isSet = rec[0] == SET;
+    const uint16_t endRecord = get16(rec, 6);
+    report(ctx, at, w);
+    setNames(ctx, rec);
+    zelstruct* z = ctx->zel;
+    auto finish = [&](int rc) {
+        off = static_cast<uint16_t>(endRecord + 1);
+        return constraintStep(ctx, off, w, rc);
+    };
+    if (!tagMatches(ctx, isSet ? 17 : 16)) return finish(1);
+    if (z->form != 1) return -1;
+    matched(ctx, at, w, z, isSet ? BT_SET : BT_SEQUENCE);
+    off = static_cast<uint16_t>(at + 8);
+    int rc = isSet ? matchSetComponents(ctx, off, w, z) : matchSequenceComponents(ctx, off, w, z);
+    if (rc < 0) return rc;
+    return finish(rc);
+}
+
+int hSequenceOf(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
+    const uint16_t at = off;
+    const bool isSet = rec[0] == SET_OF;
+    const uint16_t end = get16(rec, 4);
+    report(ctx, at, w);
+    setNames(ctx, rec);
+    zelstruct* z = ctx->zel;
+    if (!tagMatches(ctx, isSet ? 17 : 16)) {
+        off = end;
+        return 1;
+    }
+    if (z->form != 1) return -1;
+    z->typname = ctx->name;
+    z->modname = ctx->modname;
+    uint16_t first = static_cast<uint16_t>(at + 6);
+    if (const mtok* r = recordAt(ctx->module, first); r != nullptr && r[0] == SIZE_CONSTRAINT) first = get16(r, 2);
+    Ctx copy = *ctx;
+    copy.pending = nullptr;
+    int rc = 0;
+    for (zelstruct* c = z->child; c != nullptr; c = c->next) {
+        clearNames(&copy);
+        copy.zel = c;
+        uint16_t elem = first;
+        rc = dispatch(&copy, elem, w);
+        if (rc != 0) break;
+    }
+    if (rc < 0) return rc;
+    if (rc == 0) matched(ctx, at, w, z, isSet ? BT_SET_OF : BT_SEQUENCE_OF);
+    off = end;
+    return rc;
+}
+
+int hChoice(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
+    const uint16_t at = off;
+    report(ctx, at, w);
+    if (ctx->pending != nullptr) return taggedOpenType(ctx);
+    const uint16_t endRecord = get16(rec, 4);
+    Ctx copy = *ctx;
+    off = static_cast<uint16_t>(at + 6);
+    int rc = 1;
+    for (;;) {
+        const mtok* alt = recordAt(ctx->module, off);
+        if (alt == nullptr) return -2;
+        if (alt[0] == CHOICE_END) break;
+        if (alt[0] != CHOICE_ALTERNATIVE) {
+            report(ctx, off, w);
+            return -2;
+        }
+        const uint16_t altEnd = get16(alt, 2);
+        clearNames(&copy);
+        uint16_t first = static_cast<uint16_t>(off + 4);
+        rc = dispatch(&copy, first, w);
+        if (rc != 1) break;
+        off = altEnd;
+    }
+    if (rc < 0) return rc;
+    off = static_cast<uint16_t>(endRecord + 1);
+    return constraintStep(ctx, off, w, rc);
+}
+
+int hAny(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
+    const uint16_t at = off;
+    report(ctx, at, w);
+    if (ctx->pending != nullptr) return taggedOpenType(ctx);
+    const bool definedBy = rec[0] == ANY_DEFINED_BY;
+    setNames(ctx, rec);
+    zelstruct* z = ctx->zel;
+    matched(ctx, at, w, z, z->basetype);
+    int rc = userExit(at, z, w);
+    if (rc != 0) return rc;
+    off = static_cast<uint16_t>(at + (definedBy ? 6 : 4));
+    rc = constraintStep(ctx, off, w, 0);
+    if (rc >= 0 && definedBy) skipTableRef(ctx, off);
+    return rc;
+}
+
+// ---------------------------------------------------------------------------
+// Constraint records
+// ---------------------------------------------------------------------------
+
+// INTEGER contents as a 64-bit number; values beyond 32 bits saturate, which
+// keeps them outside every finite 32-bit bound.
+int64_t integerValue(const zelstruct* z) {
+    const unsigned char* c = z->contents;
+    int len = z->loc;
+    while (len > 1 && ((c[0] == 0 && !(c[1] & 0x80)) || (c[0] == 0xFF && (c[1] & 0x80)))) {
+        ++c;
+        --len;
+    }
+    if (len <= 0) return 0;
+    if (len > 4) return (c[0] & 0x80) ? INT64_MIN : INT64_MAX;
+    int v = 0;
+    ZELINTEGERtolong(c, len, &v);
+    return v;
+}
+
+int hConstraint(Ctx* ctx, uint16_t& off, Walk& w, const mtok*) {
+    uint16_t first = static_cast<uint16_t>(off + 4);
+    const mtok* r = recordAt(ctx->module, first);
+    if (r == nullptr || (r[0] != SIZE_CONSTRAINT && r[0] != VALUE_RANGE)) return 0;
+    return dispatch(ctx, first, w);
+}
+
+int hValueRange(Ctx* ctx, uint16_t&, Walk&, const mtok* rec) {
+    const uint8_t flags = rec[1];
+    int64_t lo = (flags & kNoLowerBound) ? INT32_MIN : static_cast<int64_t>(get32(rec, 4));
+    if (flags & kLowerExcluded) ++lo;
+    int64_t hi = (flags & kNoUpperBound) ? INT32_MAX : static_cast<int64_t>(get32(rec, 8));
+    if (flags & kUpperExcluded) --hi;
+    const zelstruct* z = ctx->zel;
+    int64_t v;
+    switch (z->basetype) {
+        case BT_INTEGER:
+            v = integerValue(z);
+            // Beyond 32 bits: inside only where that side has no bound.
+            if (v == INT64_MIN) return (flags & kNoLowerBound) ? 0 : 1;
+            if (v == INT64_MAX) return (flags & kNoUpperBound) ? 0 : 1;
+            break;
+        case BT_BIT_STRING:
+        case BT_OCTET_STRING:
+        case BT_STRING:
+            v = z->loc;
+            break;
+        default:
+            return -2;
+    }
+    return v >= lo && v <= hi ? 0 : 1;
+}
+
+int hSizeConstraint(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
+    const uint16_t end = get16(rec, 2);
+    uint16_t at = static_cast<uint16_t>(off + 4);
+    while (at < end) {
+        const mtok* r = recordAt(ctx->module, at);
+        if (r == nullptr) return -2;
+        uint16_t next;
+        if (r[0] == SIZE_CONSTRAINT || r[0] == CONSTRAINT) {
+            next = get16(r, 2);
+        } else {
+            size_t size = recordSize(r, ctx->module->tblsize - at);
+            if (size == 0) return -2;
+            next = static_cast<uint16_t>(at + size);
+        }
+        uint16_t probe = at;
+        int rc = dispatch(ctx, probe, w);
+        if (rc <= 0) return rc;
+        if (next <= at) return -2;
+        at = next;
+    }
+    return 1;
+}
+
+int hIntegerValue(Ctx* ctx, uint16_t&, Walk&, const mtok* rec) { return ctx->zel->loc == get32(rec, 4) ? 0 : 1; }
+
+int hMisplaced(Ctx* ctx, uint16_t& off, Walk& w, const mtok*) {
+    report(ctx, off, w);
+    return -2;
+}
+
+using Handler = int (*)(Ctx*, uint16_t&, Walk&, const mtok*);
+
+// One row per record code (ORDER RecordCode).
+constexpr Handler kHandlers[kCodeSlots] = {
+    hImplicitTag,        // 0 IMPLICIT_TAG
+    hExplicitTag,        // 1 EXPLICIT_TAG
+    hTypeHead,           // 2 TYPE_HEAD
+    hInteger,            // 3 INTEGER
+    hChoice,             // 4 CHOICE
+    hMisplaced,          // 5 CHOICE_ALTERNATIVE
+    hMisplaced,          // 6 CHOICE_END
+    hBoolean,            // 7 BOOLEAN
+    hNull,               // 8 NULL
+    hBitString,          // 9 BIT_STRING
+    hOctetString,        // 10 OCTET_STRING
+    hSequence,           // 11 SEQUENCE
+    hSequenceOf,         // 12 SEQUENCE_OF
+    hSequence,           // 13 SET
+    hSequenceOf,         // 14 SET_OF
+    hMisplaced,          // 15 COMPONENT
+    hMisplaced,          // 16 OPTIONAL_COMPONENT
+    hMisplaced,          // 17 DEFAULT_COMPONENT
+    hMisplaced,          // 18 SEQUENCE_END
+    hAny,                // 19 ANY
+    hObjectIdentifier,   // 20 OBJECT_IDENTIFIER
+    hReal,               // 21 REAL
+    hEnumerated,         // 22 ENUMERATED
+    hLocalReference,     // 23 LOCAL_REFERENCE
+    hExternalReference,  // 24 EXTERNAL_REFERENCE
+    hCharacterString,    // 25 CharacterString
+    hConstraint,         // 26 CONSTRAINT
+    hValueRange,         // 27 VALUE_RANGE
+    hSizeConstraint,     // 28 SIZE_CONSTRAINT
+    hAny,                // 29 ANY_DEFINED_BY
+    hMisplaced,          // 30 TABLE_HEAD
+    hMisplaced,          // 31 TABLE_ENTRY
+    hIntegerValue,       // 32 INTEGER_VALUE
+    hMisplaced,          // 33 OID_VALUE
+    hMisplaced,          // 34 BOOLEAN_VALUE
+    hMisplaced,          // 35 NULL_VALUE
+    hMisplaced,          // 36 HEX_STRING_VALUE
+    hMisplaced,          // 37 BINARY_STRING_VALUE
+    hMisplaced,          // 38 CHARACTER_STRING_VALUE
+    hMisplaced,          // 39 VALUE_HEAD
+    hSelection,          // 40 SELECTION
+    hMisplaced,          // 41 NAMED_NUMBER
+    hMisplaced,          // 42 CHOICE_VALUE
+    hMisplaced,          // 43 TYPED_VALUE
+    hMisplaced,          // 44 UNSUPPORTED_VALUE
+    hMisplaced,          // 45 NAMED_REFERENCE
+    hMisplaced,          // 46 (reserved)
+};
+static_assert(std::size(kHandlers) == kCodeSlots);
+
+int dispatch(Ctx* ctx, uint16_t& off, Walk& w) {
+    const mtok* rec = recordAt(ctx->module, off);
+    if (rec == nullptr || rec[0] >= kCodeSlots) {
+        report(ctx, off, w);
+        return -2;
+    }
+    if (++w.depth > zel::ber::kMaxHandlerDepth) {
+        --w.depth;
+        report(ctx, off, w);
+        return zel::ber::kDecodeTooDeep;
+    }
+    int rc = kHandlers[rec[0]](ctx, off, w, rec);
+    --w.depth;
+    return rc;
+}
+
+}  // namespace
+
+extern "C" ZELEXPORT int ZELdecode(moddef* module, unsigned short* typeindex, zelstruct** tree, zelstruct** treearray,
+                                   zelenv* env, void* userdata) {
+    if (module == nullptr || typeindex == nullptr || env == nullptr) return -2;
+    if (tree == nullptr || *tree == nullptr) return -1;
+    Ctx ctx{nullptr, nullptr, nullptr, module, *tree};
+    Walk w{env, userdata, treearray, module, *typeindex, *tree, 0};
+    uint16_t off = *typeindex;
+    int rc = dispatch(&ctx, off, w);
+    if (rc != 0) {
+        *typeindex = w.erroff;
+        *tree = w.errzel;
+    }
+    return rc;
+}

@@ -1,0 +1,856 @@
+// Contents-to-tree encoding (ZELencode).
+//
+// Walks a type's metatable records from its head record and makes one
+// zelstruct per element, taking the values from a contents array (indexed by
+// record offset, with ContList arrays for the elements of SEQUENCE OF and
+// SET OF) or, without one, from the environment's encode exit. Each
+// structure's total length is worked out for the stream that the tree will
+// become: BER (mode 0), ZELD (mode 1) or none (mode 2).
+//
+// The walk dispatches on the record code through a table of 47 handlers. A
+// handler gets the context (copied whenever the walk descends), the position
+// of its level (passed by address and advanced past the records it handled)
+// and the walk's fixed state. It returns 0 (encoded), 1 (absent) or a
+// negative result code, and leaves the offset of the record where it stopped
+// in the walk's error offset.
+#include <cstdint>
+#include <iterator>
+
+#include "ber/berlimits.h"
+#include "core/internal.h"
+#include "zeled.h"
+
+namespace {
+
+using namespace zel::meta;
+using zel::recordAt;
+
+struct Walk {
+    contentsitem* contents;  // null: values come from the encode exit
+    const moddef* top;       // module the contents array belongs to
+    zelenv* env;
+    unsigned char mode;
+    uint16_t erroff;
+    int depth;
+};
+
+int dispatch(zelenccontext* ctx, zelencpos* pos, Walk& w);
+int encodeAt(moddef* mod, uint16_t offset, zelstruct** tree, Walk& w, void* uservalue);
+
+// ---------------------------------------------------------------------------
+// Small helpers
+// ---------------------------------------------------------------------------
+
+// A named record names the element and its module when nothing did yet.
+inline void setNames(zelenccontext* ctx, const mtok* rec) {
+    if (ctx->name == nullptr) ctx->name = const_cast<char*>(zel::nameAt(ctx->module, get16(rec, 2)));
+    if (ctx->modname == nullptr) ctx->modname = ctx->module->modname;
+}
+
+inline void clearNames(zelenccontext* ctx) {
+    ctx->name = nullptr;
+    ctx->modname = nullptr;
+}
+
+// Constraint skip: a CONSTRAINT group at the position is passed over.
+inline void skipConstraint(const zelenccontext* ctx, zelencpos* pos) {
+    const mtok* r = recordAt(ctx->module, pos->offset);
+    if (r != nullptr && r[0] == CONSTRAINT) pos->offset = get16(r, 2);
+}
+
+// Table-reference skip: the ANY table reference after ANY DEFINED BY or
+// EXTERNAL is passed over.
+inline void skipTableRef(const zelenccontext* ctx, zelencpos* pos) {
+    const mtok* r = recordAt(ctx->module, pos->offset);
+    if (r == nullptr) return;
+    if (r[0] == LOCAL_REFERENCE) pos->offset = static_cast<uint16_t>(pos->offset + 6);
+    else if (r[0] == EXTERNAL_REFERENCE) pos->offset = static_cast<uint16_t>(pos->offset + 8);
+}
+
+inline bool pendingIs(const zelenccontext* ctx, uint8_t cls) {
+    return ctx->pendingtag != nullptr && ctx->pendingtag[4] == cls;
+}
+
+// Contents entry of the record at `offset`, or null when the record lies
+// outside the module that the contents array was made for.
+inline contentsitem* entryAt(const zelenccontext* ctx, const Walk& w, uint16_t offset) {
+    if (w.contents == nullptr || ctx->module != w.top || offset >= w.top->tblsize) return nullptr;
+    return &w.contents[offset];
+}
+
+struct Value {
+    unsigned char* content;
+    zelcontentexit usrcontent;
+    unsigned char owned;
+    int length;
+};
+
+// The value of a primitive item: the entry's own, or the ContList entry of
+// the current occurrence. False when the element is absent.
+bool fetchValue(const zelenccontext* ctx, const zelencpos* pos, const Walk& w, uint16_t offset, Value& v) {
+    contentsitem* e = entryAt(ctx, w, offset);
+    if (e == nullptr) return false;
+    if (e->content != nullptr || e->usrcontent != nullptr) {
+        v = {e->content, e->usrcontent, e->owned, e->contlength};
+        return true;
+    }
+    if (e->contlist != nullptr && pos->occurrence >= 0) {
+        contlistitem& l = e->contlist[pos->occurrence];
+        if (l.content != nullptr || l.usrcontent != nullptr) {
+            v = {l.content, l.usrcontent, l.owned, l.contlength};
+            return true;
+        }
+    }
+    return false;
+}
+
+// True when a constructed element at `offset` is to be made from the
+// contents array: always when it is mandatory, otherwise when its entry
+// carries content.
+inline bool constructedPresent(const zelenccontext* ctx, const Walk& w, uint16_t offset) {
+    if (ctx->optional == 0) return true;
+    contentsitem* e = entryAt(ctx, w, offset);
+    return e != nullptr && e->content != nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Lengths
+// ---------------------------------------------------------------------------
+
+// BER total length: identifier octets + length octets + contents.
+void berLengths(zelstruct* z) {
+    if (z->loc < 0) {
+        z->log = -1;
+        return;
+    }
+    uint32_t n = static_cast<uint32_t>(z->tagnum);
+    int64_t id = 1;
+    if (n >= 31)
+        for (uint32_t v = n; v != 0; v >>= 7) ++id;
+    uint32_t L = static_cast<uint32_t>(z->loc);
+    int64_t len = 1;
+    if (L >= 128)
+        for (uint32_t v = L; v != 0; v >>= 8) ++len;
+    int64_t total = id + len + L;
+    z->log = total > INT32_MAX ? -1 : static_cast<int>(total);
+}
+
+inline int width(int64_t x) {
+    if (x <= 255) return 1;
+    if (x <= 65535) return 2;
+    if (x <= 16777215) return 3;
+    return 4;
+}
+
+// ZELD length step, from the structure's class and the tag record's value V
+// (offset 8) and parameters P (offset 12) and Q (offset 16).
+int zeldLengths(zelstruct* z, const mtok* tagrec) {
+    int32_t V = tagrec != nullptr ? get32(tagrec, 8) : -1;
+    int32_t P = tagrec != nullptr ? get32(tagrec, 12) : -1;
+    int32_t Q = tagrec != nullptr ? get32(tagrec, 16) : -1;
+    int64_t L = z->loc;
+    switch (z->tagclass) {
+        case CLASS_UNIVERSAL:
+            z->log = z->loc;
+            return 0;
+        case CLASS_ZELUNKNLT:
+            if (V == -1) {
+                z->log = z->loc;
+                return 0;
+            }
+            [[fallthrough]];
+        case CLASS_ZELTL:
+        case CLASS_ZELLT:
+            if (L == -1) {
+                z->log = -1;
+                return -6;
+            }
+            if (width(L) > Q) {
+                z->log = -1;
+                return -8;
+            }
+            z->log = static_cast<int>(L + Q + P);
+            z->idlen = P;
+            return 0;
+        case CLASS_ZELLENGTH:
+            if (L == -1) {
+                z->log = -1;
+                return -6;
+            }
+            if (V > 4) return -7;
+            if (width(L) > V) {
+                z->log = -1;
+                return -8;
+            }
+            z->log = static_cast<int>(L + V);
+            return 0;
+        case CLASS_ZELUNIQUE:
+            if (P > 4) {
+                z->log = -1;
+                return -9;
+            }
+            z->log = L == -1 ? -1 : static_cast<int>(L + P);
+            z->idlen = P;
+            return 0;
+        case CLASS_ZELSEGISS:
+            if (width(P) > 2) {
+                z->log = -1;
+                return -10;
+            }
+            z->log = L == -1 ? -1 : static_cast<int>(L + 5);
+            z->idlen = P;
+            return 0;
+        case CLASS_ZELSEGLL:
+            if (width(P) > 2) {
+                z->log = -1;
+                return -10;
+            }
+            if (L == -1) {
+                z->log = -1;
+                z->loc = Q;
+            } else {
+                z->log = static_cast<int>(L + 2 + Q);
+            }
+            z->idlen = P;
+            return 0;
+        case CLASS_ZELFLEN:
+            if (L == -1) {
+                z->log = -1;
+                return -6;
+            }
+            if (V != L) return -4;
+            z->log = z->loc;
+            return 0;
+        case CLASS_ZELOccursUntilLKAHD:
+        case CLASS_ZELOccursWhenLKAHD:
+        case CLASS_ZELOccursWhileLKAHD:
+            z->log = z->loc;
+            z->idlen = Q;
+            return 0;
+        default:  // the ASN.1 classes other than UNIVERSAL, and class "none"
+            return -2;
+    }
+}
+
+inline int lengths(zelstruct* z, const mtok* tagrec, const Walk& w) {
+    if (w.mode == 0) {
+        berLengths(z);
+        return 0;
+    }
+    if (w.mode == 1) return zeldLengths(z, tagrec);
+    return 0;
+}
+
+// Calls the encode exit for an element; 0 done (with a structure where
+// `needStructure`), 1 absent, -15 failure.
+int callExit(zelenccontext* ctx, zelencpos* pos, const Walk& w, uint8_t cls, int32_t num, uint8_t form,
+             unsigned char* cont, bool needStructure) {
+    if (w.env->encexit == nullptr) return -15;
+    int rc = w.env->encexit(*ctx, pos, cls, num, form, cont);
+    if (rc == 1) return 1;
+    if (rc != 0) return -15;
+    if (needStructure && pos->zel == nullptr) return -15;
+    if (pos->zel != nullptr) pos->zel->basetype = pos->basetype;
+    return 0;
+}
+
+// Appends `c` as the last child of `parent`, `tail` being its last child so far.
+inline void appendChild(zelstruct* parent, zelstruct*& tail, zelstruct* c) {
+    c->parent = parent;
+    if (tail == nullptr) parent->child = c;
+    else tail->next = c;
+    tail = c;
+}
+
+// ---------------------------------------------------------------------------
+// Handlers
+// ---------------------------------------------------------------------------
+
+struct PrimSpec {
+    uint8_t universal;   // UNIVERSAL tag number
+    uint8_t basetype;
+    uint8_t size;        // bytes to move on; 0 = to the offset-4 end reference
+    bool noZeld;         // no ZELD form, and no ZELUNKNLT skip
+    bool string;         // marked constructed when the exit gave it children
+};
+
+int primitive(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec, const PrimSpec& s) {
+    const uint16_t off = pos->offset;
+    auto finish = [&](int rc) {
+        pos->offset = s.size != 0 ? static_cast<uint16_t>(off + s.size) : get16(rec, 4);
+        skipConstraint(ctx, pos);
+        if (rec[0] == CharacterString && rec[4] == 8) skipTableRef(ctx, pos);
+        return rc;
+    };
+    setNames(ctx, rec);
+    if (!s.noZeld && pendingIs(ctx, CLASS_ZELUNKNLT)) return finish(0);
+    pos->basetype = s.basetype;
+
+    int rc;
+    if (w.contents != nullptr) {
+        Value v;
+        if (!fetchValue(ctx, pos, w, off, v)) return finish(1);
+        zelstruct* z = nullptr;
+        if (ZELnewzel(&z, ctx->modname, ctx->name, ctx->pendingtag, CLASS_UNIVERSAL, s.universal, 0, v.content,
+                      v.length, v.owned, v.usrcontent, w.env) != 0)
+            return -14;
+        z->basetype = s.basetype;
+        pos->zel = z;
+        rc = 0;
+    } else {
+        unsigned char cont = 0;
+        rc = callExit(ctx, pos, w, CLASS_UNIVERSAL, s.universal, 0, &cont, true);
+        if (rc != 0) return rc < 0 ? rc : finish(rc);
+    }
+    zelstruct* z = pos->zel;
+    if (w.mode == 1) {
+        if (s.noZeld) return -2;
+        if (ctx->pendingtag == nullptr) {
+            if (rec[0] == BOOLEAN) z->log = 1;
+            else if (rec[0] == NULL_TYPE) z->log = 0;
+            else return -2;
+        } else if ((rc = zeldLengths(z, ctx->pendingtag)) != 0) {
+            return rc;
+        }
+    } else if (w.mode == 0) {
+        berLengths(z);
+    }
+    if (s.string && z->child != nullptr) z->form = 1;
+    return finish(0);
+}
+
+int hInteger(zelenccontext* c, zelencpos* p, Walk& w, const mtok* r) {
+    return primitive(c, p, w, r, {2, BT_INTEGER, 0, false, false});
+}
+int hBoolean(zelenccontext* c, zelencpos* p, Walk& w, const mtok* r) {
+    return primitive(c, p, w, r, {1, BT_BOOLEAN, 4, false, false});
+}
+int hBitString(zelenccontext* c, zelencpos* p, Walk& w, const mtok* r) {
+    return primitive(c, p, w, r, {3, BT_BIT_STRING, 0, true, true});
+}
+int hOctetString(zelenccontext* c, zelencpos* p, Walk& w, const mtok* r) {
+    return primitive(c, p, w, r, {4, BT_OCTET_STRING, 4, false, true});
+}
+int hObjectIdentifier(zelenccontext* c, zelencpos* p, Walk& w, const mtok* r) {
+    return primitive(c, p, w, r, {6, BT_OBJECT_IDENTIFIER, 4, true, false});
+}
+int hReal(zelenccontext* c, zelencpos* p, Walk& w, const mtok* r) {
+    return primitive(c, p, w, r, {9, BT_REAL, 4, true, false});
+}
+int hEnumerated(zelenccontext* c, zelencpos* p, Walk& w, const mtok* r) {
+    return primitive(c, p, w, r, {10, BT_ENUMERATED, 0, false, false});
+}
+int hCharacterString(zelenccontext* c, zelencpos* p, Walk& w, const mtok* r) {
+    return primitive(c, p, w, r, {r[4], BT_STRING, 6, false, true});
+}
+
+// NULL: presence only; the structure has no contents and length 0.
+int hNull(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
+    const uint16_t off = pos->offset;
+    auto finish = [&](int rc) {
+        pos->offset = static_cast<uint16_t>(off + 4);
+        skipConstraint(ctx, pos);
+        return rc;
+    };
+    setNames(ctx, rec);
+    if (pendingIs(ctx, CLASS_ZELUNKNLT)) return finish(0);
+    pos->basetype = BT_NULL;
+    if (w.contents != nullptr) {
+        Value v;
+        if (!fetchValue(ctx, pos, w, off, v)) return finish(1);
+        zelstruct* z = nullptr;
+        if (ZELnewzel(&z, ctx->modname, ctx->name, ctx->pendingtag, CLASS_UNIVERSAL, 5, 0, nullptr, 0, 1, nullptr,
+                      w.env) != 0)
+            return -14;
+        z->basetype = BT_NULL;
+        pos->zel = z;
+    } else {
+        unsigned char cont = 0;
+        int rc = callExit(ctx, pos, w, CLASS_UNIVERSAL, 5, 0, &cont, true);
+        if (rc != 0) return rc < 0 ? rc : finish(rc);
+    }
+    zelstruct* z = pos->zel;
+    if (w.mode == 1) {
+        if (ctx->pendingtag == nullptr) z->log = 0;
+        else if (int rc = zeldLengths(z, ctx->pendingtag); rc != 0) return rc;
+    } else if (w.mode == 0) {
+        berLengths(z);
+    }
+    return finish(0);
+}
+
+// IMPLICIT_TAG: the outermost implicit tag applies to the next structure made.
+int hImplicitTag(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
+    setNames(ctx, rec);
+    zelenccontext copy = *ctx;
+    if (copy.pendingtag == nullptr) copy.pendingtag = rec;
+    pos->offset = static_cast<uint16_t>(pos->offset + 24);
+    return dispatch(&copy, pos, w);
+}
+
+// EXPLICIT_TAG: a constructed wrapper whose only child is the tagged type.
+int hExplicitTag(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
+    const uint16_t off = pos->offset;
+    const uint16_t end = get16(rec, 20);
+    setNames(ctx, rec);
+    if (pendingIs(ctx, CLASS_ZELUNKNLT)) {
+        pos->offset = end;
+        return 0;
+    }
+    const uint8_t cls = rec[4];
+    const int32_t num = get32(rec, 8);
+    unsigned char cont = 1;
+    if (w.contents != nullptr) {
+        if (!constructedPresent(ctx, w, off)) {
+            pos->offset = end;
+            return 1;
+        }
+        zelstruct* z = nullptr;
+        if (ZELnewzel(&z, ctx->modname, ctx->name, ctx->pendingtag, cls, num, 1, nullptr, 0, 1, nullptr, w.env) != 0)
+            return -14;
+        pos->zel = z;
+    } else {
+        int rc = callExit(ctx, pos, w, cls, num, 1, &cont, true);
+        if (rc == 1) pos->offset = end;
+        if (rc != 0) return rc;
+    }
+    zelstruct* wrapper = pos->zel;
+    const mtok* lengthTag = ctx->pendingtag != nullptr ? ctx->pendingtag : rec;
+    if (cont != 0) {
+        zelenccontext copy = *ctx;
+        copy.pendingtag = nullptr;
+        zelencpos inner{nullptr, static_cast<uint16_t>(off + 24), 0, pos->occurrence};
+        int rc = dispatch(&copy, &inner, w);
+        if (inner.zel != nullptr) {
+            zelstruct* tail = nullptr;
+            appendChild(wrapper, tail, inner.zel);
+        }
+        if (rc == 1) {
+            // The wrapper without its value is no element: it is absent too.
+            ZELfreezel(wrapper, w.env);
+            pos->zel = nullptr;
+            pos->offset = end;
+            return 1;
+        }
+        if (rc != 0) return rc;
+        if (inner.zel != nullptr) {
+            wrapper->basetype = inner.zel->basetype;
+            pos->basetype = static_cast<unsigned char>(inner.zel->basetype);
+            wrapper->loc = inner.zel->log;
+        }
+    }
+    int rc = lengths(wrapper, lengthTag, w);
+    if (rc != 0) return rc;
+    pos->offset = end;
+    return 0;
+}
+
+// TYPE_HEAD: names the element after the assignment and announces the type
+// to the encode exit.
+int hTypeHead(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
+    setNames(ctx, rec);
+    zelencexit saved = w.env->encexit;
+    if (w.contents == nullptr) {
+        unsigned char cont = 1;
+        int rc = saved != nullptr ? saved(*ctx, pos, CLASS_NONE, -1, 1, &cont) : -12;
+        if (rc != 0) {
+            w.env->encexit = saved;
+            return rc == 1 ? 1 : -15;
+        }
+    }
+    pos->offset = static_cast<uint16_t>(pos->offset + 4);
+    int rc = dispatch(ctx, pos, w);
+    w.env->encexit = saved;
+    return rc;
+}
+
+// Result of an implicit tag on a CHOICE or an ANY.
+inline int taggedOpenType(const zelenccontext* ctx) { return ctx->module->deftag == ZEL_EXPLICIT ? -1 : -2; }
+
+int hChoice(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
+    if (ctx->pendingtag != nullptr) return taggedOpenType(ctx);
+    const uint16_t endRecord = get16(rec, 4);
+    setNames(ctx, rec);
+    pos->basetype = BT_CHOICE;
+    auto finish = [&](int rc) {
+        pos->offset = static_cast<uint16_t>(endRecord + 1);
+        skipConstraint(ctx, pos);
+        return rc;
+    };
+    bool tryAlternatives = true;
+    if (w.contents == nullptr) {
+        unsigned char cont = 1;
+        int rc = callExit(ctx, pos, w, CLASS_NONE, 0, 0, &cont, false);
+        if (rc < 0) return rc;
+        if (rc == 1) return finish(1);
+        tryAlternatives = pos->zel == nullptr && cont != 0;
+    }
+    if (!tryAlternatives) return finish(0);
+
+    zelenccontext copy = *ctx;
+    copy.optional = 1;
+    pos->offset = static_cast<uint16_t>(pos->offset + 6);
+    int rc = 1;
+    for (;;) {
+        const mtok* alt = recordAt(ctx->module, pos->offset);
+        if (alt == nullptr) return -2;
+        if (alt[0] == CHOICE_END) break;
+        if (alt[0] != CHOICE_ALTERNATIVE) {
+            w.erroff = pos->offset;
+            return -2;
+        }
+        const uint16_t altEnd = get16(alt, 2);
+        pos->offset = static_cast<uint16_t>(pos->offset + 4);
+        clearNames(&copy);
+        rc = dispatch(&copy, pos, w);
+        if (rc != 1) break;
+        pos->offset = altEnd;
+    }
+    if (rc < 0) return rc;
+    return finish(rc);
+}
+
+int hSequence(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
+    const uint16_t off = pos->offset;
+    const uint16_t endRecord = get16(rec, 6);
+    const bool isSet = rec[0] == SET;
+    const uint8_t universal = isSet ? 17 : 16;
+    const uint8_t bt = isSet ? BT_SET : BT_SEQUENCE;
+    setNames(ctx, rec);
+    auto pastEnd = [&] { pos->offset = static_cast<uint16_t>(endRecord + 1); };
+    if (pendingIs(ctx, CLASS_ZELUNKNLT)) {
+        pastEnd();
+        return 0;
+    }
+    pos->basetype = bt;
+    unsigned char cont = 1;
+    if (w.contents != nullptr) {
+        if (!constructedPresent(ctx, w, off)) {
+            pastEnd();
+            return 1;
+        }
+        zelstruct* z = nullptr;
+        if (ZELnewzel(&z, ctx->modname, ctx->name, ctx->pendingtag, CLASS_UNIVERSAL, universal, 1, nullptr, 0, 1,
+                      nullptr, w.env) != 0)
+            return -14;
+        z->basetype = bt;
+        pos->zel = z;
+    } else {
+        int rc = callExit(ctx, pos, w, CLASS_UNIVERSAL, universal, 1, &cont, true);
+        if (rc != 0) {
+            pastEnd();
+            return rc;
+        }
+    }
+    zelstruct* z = pos->zel;
+    if (cont != 0) {
+        zelenccontext copy = *ctx;
+        copy.pendingtag = nullptr;
+        zelstruct* tail = nullptr;
+        int64_t total = 0;
+        pos->offset = static_cast<uint16_t>(off + 8);
+        for (;;) {
+            const uint16_t compOff = pos->offset;
+            const mtok* comp = recordAt(ctx->module, compOff);
+            if (comp == nullptr) {
+                w.erroff = compOff;
+                return -2;
+            }
+            if (comp[0] == SEQUENCE_END) break;
+            uint16_t first, end;
+            switch (comp[0]) {
+                case COMPONENT:
+                    copy.optional = 0;
+                    first = static_cast<uint16_t>(compOff + 4);
+                    end = get16(comp, 2);
+                    break;
+                case OPTIONAL_COMPONENT:
+                    copy.optional = 1;
+                    first = static_cast<uint16_t>(compOff + 4);
+                    end = get16(comp, 2);
+                    break;
+                case DEFAULT_COMPONENT:
+                    copy.optional = 1;
+                    first = static_cast<uint16_t>(compOff + 6);
+                    end = get16(comp, 4);
+                    break;
+                default:
+                    w.erroff = compOff;
+                    return -2;
+            }
+            clearNames(&copy);
+            zelencpos inner{nullptr, first, 0, pos->occurrence};
+            int rc = dispatch(&copy, &inner, w);
+            if (inner.zel != nullptr) {
+                appendChild(z, tail, inner.zel);
+                if (total >= 0) total = inner.zel->log < 0 ? -1 : total + inner.zel->log;
+            }
+            if (rc == 1) {
+                if (comp[0] == COMPONENT) {
+                    w.erroff = compOff;
+                    return -13;
+                }
+                rc = 0;
+            }
+            if (rc != 0) return rc;
+            pos->offset = end;
+        }
+        z->loc = total > INT32_MAX ? -1 : static_cast<int>(total);
+    }
+    int rc = lengths(z, ctx->pendingtag, w);
+    if (rc != 0) return rc;
+    pastEnd();
+    if (cont != 0) skipConstraint(ctx, pos);
+    return 0;
+}
+
+int hSequenceOf(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
+    const uint16_t off = pos->offset;
+    const uint16_t end = get16(rec, 4);
+    const bool isSet = rec[0] == SET_OF;
+    const uint8_t universal = isSet ? 17 : 16;
+    const uint8_t bt = isSet ? BT_SET_OF : BT_SEQUENCE_OF;
+    setNames(ctx, rec);
+    if (pendingIs(ctx, CLASS_ZELUNKNLT)) {
+        pos->offset = end;
+        return 0;
+    }
+    pos->basetype = bt;
+    unsigned char cont = 1;
+    int64_t count = 0;
+    if (w.contents != nullptr) {
+        if (!constructedPresent(ctx, w, off)) {
+            pos->offset = end;
+            return 1;
+        }
+        contentsitem* e = entryAt(ctx, w, off);
+        count = e != nullptr ? e->contlength : -1;
+        if (count < 0) return -11;
+        zelstruct* z = nullptr;
+        if (ZELnewzel(&z, ctx->modname, ctx->name, ctx->pendingtag, CLASS_UNIVERSAL, universal, 1, nullptr, 0, 1,
+                      nullptr, w.env) != 0)
+            return -14;
+        z->basetype = bt;
+        pos->zel = z;
+    } else {
+        int rc = callExit(ctx, pos, w, CLASS_UNIVERSAL, universal, 1, &cont, true);
+        if (rc == 1) pos->offset = end;
+        if (rc != 0) return rc;
+    }
+    zelstruct* z = pos->zel;
+    if (cont == 0) {
+        int rc = lengths(z, ctx->pendingtag, w);
+        if (rc != 0) return rc;
+        pos->offset = end;
+        return 0;
+    }
+
+    uint16_t first = static_cast<uint16_t>(off + 6);
+    if (const mtok* r = recordAt(ctx->module, first); r != nullptr && r[0] == SIZE_CONSTRAINT) first = get16(r, 2);
+    zelenccontext copy = *ctx;
+    copy.pendingtag = nullptr;
+    copy.optional = 1;
+    zelstruct* tail = nullptr;
+    int64_t total = 0;
+    int encoded = 0;
+    int rc = 1;
+    for (int occ = 0;; ++occ) {
+        if (w.contents != nullptr && count < 1) {
+            rc = 1;
+            break;
+        }
+        clearNames(&copy);
+        zelencpos inner{nullptr, first, 0, occ};
+        rc = dispatch(&copy, &inner, w);
+        if (inner.zel != nullptr) {
+            appendChild(z, tail, inner.zel);
+            if (total >= 0) total = inner.zel->log < 0 ? -1 : total + inner.zel->log;
+        }
+        if (rc != 0) break;
+        ++encoded;
+        --count;
+    }
+    if (rc != 1) return rc;
+    z->loc = total > INT32_MAX ? -1 : static_cast<int>(total);
+    if (w.mode == 1 && encoded == 0 && ctx->optional == 0) {
+        switch (z->tagclass) {
+            case CLASS_UNIVERSAL: case CLASS_ZELSEGISS: case CLASS_ZELSEGLL: case CLASS_ZELFLEN:
+            case CLASS_ZELOccursUntilLKAHD: case CLASS_ZELOccursWhenLKAHD: case CLASS_ZELOccursWhileLKAHD:
+                ZELfreezel(z, w.env);
+                pos->zel = nullptr;
+                pos->offset = end;
+                return 1;
+            default:
+                break;
+        }
+    }
+    if ((rc = lengths(z, ctx->pendingtag, w)) != 0) return rc;
+    pos->offset = end;
+    return 0;
+}
+
+// ANY and ANY DEFINED BY: the contents entry names the actual type (its
+// contlength holds that type's metatable offset), which is encoded in place.
+int hAny(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
+    if (ctx->pendingtag != nullptr) return taggedOpenType(ctx);
+    const uint16_t off = pos->offset;
+    const bool definedBy = rec[0] == ANY_DEFINED_BY;
+    setNames(ctx, rec);
+    pos->basetype = BT_ANY;
+    int rc;
+    if (w.contents != nullptr) {
+        contentsitem* e = entryAt(ctx, w, off);
+        if (ctx->optional == 0 || (e != nullptr && e->content != nullptr)) {
+            if (e == nullptr || e->contlength < 0 || e->contlength >= ctx->module->tblsize) return -2;
+            zelstruct* sub = nullptr;
+            rc = encodeAt(ctx->module, static_cast<uint16_t>(e->contlength), &sub, w, ctx->uservalue);
+            pos->zel = sub;
+            if (rc < 0) return rc;
+        } else {
+            rc = 1;
+        }
+    } else {
+        unsigned char cont = 1;
+        rc = callExit(ctx, pos, w, CLASS_NONE, 0, 0, &cont, true);
+        if (rc < 0) return rc;
+    }
+    pos->offset = static_cast<uint16_t>(off + (definedBy ? 6 : 4));
+    skipConstraint(ctx, pos);
+    if (definedBy) skipTableRef(ctx, pos);
+    return rc;
+}
+
+int hLocalReference(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
+    const uint16_t off = pos->offset;
+    setNames(ctx, rec);
+    uint16_t target = 0;
+    if (!zel::localRefTarget(ctx->module, off, TYPE_HEAD, &target)) return -2;
+    pos->offset = target;
+    int rc = dispatch(ctx, pos, w);
+    if (rc < 0) return rc;
+    pos->offset = static_cast<uint16_t>(off + 6);
+    skipConstraint(ctx, pos);
+    return rc;
+}
+
+int hExternalReference(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
+    const uint16_t off = pos->offset;
+    const berimp* imp = zel::findImportFor(ctx->module, rec);
+    if (imp == nullptr || imp->module == nullptr) return -3;
+    setNames(ctx, rec);
+    moddef* saved = ctx->module;
+    ctx->module = imp->module;
+    pos->offset = imp->offset;
+    int rc = dispatch(ctx, pos, w);
+    ctx->module = saved;
+    if (rc < 0) return rc;
+    pos->offset = static_cast<uint16_t>(off + 8);
+    skipConstraint(ctx, pos);
+    return rc;
+}
+
+int hSelection(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
+    const uint16_t end = get16(rec, 6);
+    pos->offset = get16(rec, 4);
+    int rc = dispatch(ctx, pos, w);
+    if (rc < 0) return rc;
+    pos->offset = end;
+    skipConstraint(ctx, pos);
+    return rc;
+}
+
+int hConstraint(zelenccontext*, zelencpos* pos, Walk&, const mtok* rec) {
+    pos->offset = get16(rec, 2);
+    return -2;
+}
+
+int hMisplaced(zelenccontext*, zelencpos*, Walk&, const mtok*) { return -2; }
+
+using Handler = int (*)(zelenccontext*, zelencpos*, Walk&, const mtok*);
+
+// One row per record code (ORDER RecordCode).
+constexpr Handler kHandlers[kCodeSlots] = {
+    hImplicitTag,        // 0 IMPLICIT_TAG
+    hExplicitTag,        // 1 EXPLICIT_TAG
+    hTypeHead,           // 2 TYPE_HEAD
+    hInteger,            // 3 INTEGER
+    hChoice,             // 4 CHOICE
+    hMisplaced,          // 5 CHOICE_ALTERNATIVE
+    hMisplaced,          // 6 CHOICE_END
+    hBoolean,            // 7 BOOLEAN
+    hNull,               // 8 NULL
+    hBitString,          // 9 BIT_STRING
+    hOctetString,        // 10 OCTET_STRING
+    hSequence,           // 11 SEQUENCE
+    hSequenceOf,         // 12 SEQUENCE_OF
+    hSequence,           // 13 SET
+    hSequenceOf,         // 14 SET_OF
+    hMisplaced,          // 15 COMPONENT
+    hMisplaced,          // 16 OPTIONAL_COMPONENT
+    hMisplaced,          // 17 DEFAULT_COMPONENT
+    hMisplaced,          // 18 SEQUENCE_END
+    hAny,                // 19 ANY
+    hObjectIdentifier,   // 20 OBJECT_IDENTIFIER
+    hReal,               // 21 REAL
+    hEnumerated,         // 22 ENUMERATED
+    hLocalReference,     // 23 LOCAL_REFERENCE
+    hExternalReference,  // 24 EXTERNAL_REFERENCE
+    hCharacterString,    // 25 CharacterString
+    hConstraint,         // 26 CONSTRAINT
+    hMisplaced,          // 27 VALUE_RANGE
+    hMisplaced,          // 28 SIZE_CONSTRAINT
+    hAny,                // 29 ANY_DEFINED_BY
+    hMisplaced,          // 30 TABLE_HEAD
+    hMisplaced,          // 31 TABLE_ENTRY
+    hMisplaced,          // 32 INTEGER_VALUE
+    hMisplaced,          // 33 OID_VALUE
+    hMisplaced,          // 34 BOOLEAN_VALUE
+    hMisplaced,          // 35 NULL_VALUE
+    hMisplaced,          // 36 HEX_STRING_VALUE
+    hMisplaced,          // 37 BINARY_STRING_VALUE
+    hMisplaced,          // 38 CHARACTER_STRING_VALUE
+    hMisplaced,          // 39 VALUE_HEAD
+    hSelection,          // 40 SELECTION
+    hMisplaced,          // 41 NAMED_NUMBER
+    hMisplaced,          // 42 CHOICE_VALUE
+    hMisplaced,          // 43 TYPED_VALUE
+    hMisplaced,          // 44 UNSUPPORTED_VALUE
+    hMisplaced,          // 45 NAMED_REFERENCE
+    hMisplaced,          // 46 (reserved)
+};
+static_assert(std::size(kHandlers) == kCodeSlots);
+
+int dispatch(zelenccontext* ctx, zelencpos* pos, Walk& w) {
+    w.erroff = pos->offset;
+    const mtok* rec = recordAt(ctx->module, pos->offset);
+    if (rec == nullptr || rec[0] >= kCodeSlots) return -2;
+    if (++w.depth > zel::ber::kMaxHandlerDepth) {
+        --w.depth;
+        return zel::ber::kEncodeTooDeep;
+    }
+    int rc = kHandlers[rec[0]](ctx, pos, w, rec);
+    --w.depth;
+    return rc;
+}
+
+// Encodes the type at `offset` of `mod` with an empty context.
+int encodeAt(moddef* mod, uint16_t offset, zelstruct** tree, Walk& w, void* uservalue) {
+    zelenccontext ctx{nullptr, nullptr, nullptr, mod, uservalue, 0};
+    zelencpos pos{nullptr, offset, 0, 0};
+    int rc = dispatch(&ctx, &pos, w);
+    *tree = pos.zel;
+    return rc;
+}
+
+}  // namespace
+
+extern "C" ZELEXPORT int ZELencode(moddef* module, unsigned short* offset, contentsitem* contents, zelstruct** tree,
+                                   unsigned char mode, zelenv* env, void* uservalue) {
+    if (mode > 2) return -5;
+    if (tree != nullptr) *tree = nullptr;
+    if (module == nullptr || offset == nullptr || tree == nullptr || env == nullptr) return -2;
+    Walk w{contents, module, env, mode, *offset, 0};
+    int rc = encodeAt(module, *offset, tree, w, uservalue);
+    *offset = w.erroff;
+    return rc;
+}

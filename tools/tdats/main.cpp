@@ -1,0 +1,102 @@
+// zeltdats: asks for module files on standard input, loads them into one
+// environment, resolves the imports between them and reports the outcome.
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "zeled.h"
+
+namespace {
+
+constexpr const char kStars[] =
+    "********************************************************************************\n";
+constexpr size_t kMaxName = 255;  // file names live in a 256-character buffer
+
+// The environment outlives main's frame: when imports stay unresolved the
+// program ends without unloading, and the modules stay reachable from here.
+zelenv* environment = nullptr;
+
+const char* resultText(int rc) {
+    switch (rc) {
+        case -4: return "Wrong version";
+        case -3: return "Open error";
+        case -1: return "Duplicate module name";
+        default: return "Unknown return code";
+    }
+}
+
+// Reads one line without its newline. False at end of input before any
+// character. A line longer than kMaxName is read to its end and marked.
+bool readLine(std::string& line, bool& tooLong) {
+    line.clear();
+    tooLong = false;
+    int c = std::getchar();
+    if (c == EOF) return false;
+    while (c != EOF && c != '\n') {
+        if (line.size() < kMaxName)
+            line.push_back(static_cast<char>(c));
+        else
+            tooLong = true;
+        c = std::getchar();
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::time_t now = std::time(nullptr);
+    std::fputs(kStars, stdout);
+    std::printf("ZELTDATS ASN.1 Module File Checker - %s\n", ZEL_VERSION_STRING);
+    std::printf("\nZELTDATS Program invoked on %s\n", std::ctime(&now));
+    std::fputs(kStars, stdout);
+    std::fputs("\n", stdout);
+
+    if (argc > 1 && std::strcmp(argv[1], "?") == 0) {
+        std::fputs("\n1.Type ZELTDATS to invoke the program\n", stdout);
+        std::fputs("2.Enter the .DAT files you want to test\n", stdout);
+        std::fputs("3.Enter nothing to end the program\n\n", stdout);
+        return 0;
+    }
+
+    if (ZELinitEnvironment(&environment) != 0) {
+        std::fputs("Not enough memory for the environment\n", stdout);
+        return 1;
+    }
+    std::fputs("Enter dat file names\n", stdout);
+
+    std::string line;
+    bool tooLong = false;
+    for (;;) {
+        std::fputs("File: ", stdout);
+        std::fflush(nullptr);
+        if (!readLine(line, tooLong)) return 0;
+        if (line.empty() && !tooLong) break;
+        if (tooLong) {
+            std::printf("File name longer than %zu characters ignored\n", kMaxName);
+            continue;
+        }
+        if (line == "?") {
+            std::fputs("\nEnter the .DAT files you want to test\n", stdout);
+            std::fputs("Enter nothing to end the program\n", stdout);
+            continue;
+        }
+        int rc = ZELreaddatfile(line.c_str(), &environment->modules);
+        if (rc != 0) std::printf("Cannot read %s; return code = %i: %s\n", line.c_str(), rc, resultText(rc));
+    }
+
+    int rc = ZELresolveallimports(&environment->modules);
+    if (rc != 0) {
+        std::printf("Resolveallimports return code: %i\n", rc);
+        ZELPrintUnresolvedImports(stdout, &environment->modules);
+        return 16;
+    }
+    std::fputs("OK!\n", stdout);
+    struct moddef* module = nullptr;
+    char* name = nullptr;
+    while (ZELfirstmodule(&module, &name, &environment->modules) == 0) ZELunloadmodule(module, &environment->modules);
+    ZELfreeEnvironment(environment);
+    environment = nullptr;
+    return 0;
+}

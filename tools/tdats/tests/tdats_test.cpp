@@ -1,0 +1,166 @@
+// zeltdats dialogues: prompts, load results, resolution and exit status.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "datbuilder.h"
+
+using namespace zeltest;
+
+namespace {
+
+const std::string kStars(80, '*');
+
+struct Outcome {
+    std::string out;
+    int status;
+};
+
+class Tdats : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = "/tmp/zeltdats_" + std::to_string(getpid());
+        a = dir + "_a.dat";
+        b = dir + "_b.dat";
+        ASSERT_TRUE(writeFile(a, fileA()));
+        ASSERT_TRUE(writeFile(b, fileB()));
+    }
+    void TearDown() override {
+        std::remove(a.c_str());
+        std::remove(b.c_str());
+        std::remove((dir + "_in").c_str());
+    }
+    // Runs zeltdats with `input` on standard input and `args`.
+    Outcome run(const std::string& input, const std::string& args = "") {
+        std::string in = dir + "_in";
+        FILE* f = std::fopen(in.c_str(), "wb");
+        std::fwrite(input.data(), 1, input.size(), f);
+        std::fclose(f);
+        std::string cmd = std::string(ZELTDATS_PATH) + " " + args + " < " + in;
+        FILE* p = popen(cmd.c_str(), "r");
+        Outcome r;
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+        int st = pclose(p);
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        return r;
+    }
+    // The output after the header block, with the header checked.
+    static std::string body(const std::string& out) {
+        std::string head = kStars + "\n";
+        EXPECT_EQ(out.compare(0, head.size(), head), 0);
+        size_t banner = out.find('\n', head.size());
+        EXPECT_NE(out.substr(head.size(), banner - head.size()).find(ZEL_VERSION_STRING), std::string::npos);
+        std::string invoked = "\nZELTDATS Program invoked on ";
+        EXPECT_EQ(out.compare(banner + 1, invoked.size(), invoked), 0);
+        size_t date = banner + 1 + invoked.size();
+        size_t dateEnd = out.find('\n', date);
+        EXPECT_EQ(dateEnd - date, 24u);
+        std::string tail = "\n\n" + kStars + "\n\n";
+        EXPECT_EQ(out.compare(dateEnd, tail.size(), tail), 0);
+        return out.substr(dateEnd + tail.size());
+    }
+    std::string dir, a, b;
+};
+
+TEST_F(Tdats, HelpEndsAtOnce) {
+    Outcome r = run("", "?");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(body(r.out),
+              "\n1.Type ZELTDATS to invoke the program\n2.Enter the .DAT files you want to test\n"
+              "3.Enter nothing to end the program\n\n");
+}
+
+TEST_F(Tdats, EmptyFirstLineResolvesNothing) {
+    Outcome r = run("\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(body(r.out), "Enter dat file names\nFile: OK!\n");
+}
+
+TEST_F(Tdats, EndOfInputEndsWithoutResolving) {
+    Outcome r = run(a + "\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(body(r.out), "Enter dat file names\nFile: File: ");
+}
+
+// A module that imports two types of ModB, both resolvable.
+Bytes clientFile() {
+    Symbols s;
+    Module m;
+    m.name = s.name("Client");
+    uint16_t modB = s.name("ModB");
+    m.meta.typeHead(s.name("C1"));
+    m.meta.extRef(s.name("Bint"), modB, s.name("Bint"));
+    m.meta.typeHead(s.name("C2"));
+    m.meta.extRef(s.name("Hidden"), modB, s.name("Hidden"));
+    m.index = {0, 12};
+    m.imports = {{modB, s.name("Bint")}, {modB, s.name("Hidden")}};
+    return moduleFile(s, {m});
+}
+
+TEST_F(Tdats, ImportsFromASecondFile) {
+    std::string client = dir + "_client.dat";
+    ASSERT_TRUE(writeFile(client, clientFile()));
+    Outcome alone = run(client + "\n\n");
+    Outcome both = run(client + "\n?\n" + b + "\n\n");
+    std::remove(client.c_str());
+
+    EXPECT_EQ(alone.status, 16);
+    std::string out = body(alone.out);
+    std::string first = "Enter dat file names\nFile: File: Resolveallimports return code: -2\n" + kStars + "\n";
+    EXPECT_EQ(out.compare(0, first.size(), first), 0) << out;
+    EXPECT_NE(out.find("\nList of unresolved imported symbols generated on "), std::string::npos);
+    std::string list = kStars + "\n\nChecking module: Client... \n--->ModB.Bint\n--->ModB.Hidden\n"
+                       "    2 unresolved references found\n\n\n2 total imported symbols\n2 unresolved imported symbols\n";
+    ASSERT_GE(out.size(), list.size());
+    EXPECT_EQ(out.substr(out.size() - list.size()), list);
+
+    EXPECT_EQ(both.status, 0);
+    EXPECT_EQ(body(both.out),
+              "Enter dat file names\nFile: File: \nEnter the .DAT files you want to test\n"
+              "Enter nothing to end the program\nFile: File: OK!\n");
+}
+
+TEST_F(Tdats, UnresolvableFixtureEndsWithStatus16) {
+    Outcome r = run(a + "\n" + b + "\n\n");
+    EXPECT_EQ(r.status, 16);
+    std::string out = body(r.out);
+    // Modules are reported most recent first: ModB resolves, ModA keeps the
+    // lower-case type name and the import from a module never loaded.
+    EXPECT_NE(out.find("Checking module: ModB... \t ok\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Checking module: ModA... \n--->ModB.lower\n--->ModC.Missing\n"
+                       "    2 unresolved references found\n"),
+              std::string::npos)
+        << out;
+    EXPECT_LT(out.find("ModB... "), out.find("ModA... "));
+    EXPECT_NE(out.find("\n5 total imported symbols\n2 unresolved imported symbols\n"), std::string::npos);
+}
+
+TEST_F(Tdats, LoadFailuresAreReportedAndSkipped) {
+    std::string missing = dir + "_missing.dat";
+    std::string wrong = dir + "_wrong.dat";
+    std::string damaged = dir + "_damaged.dat";
+    Bytes w = fileB();
+    w[3] = 'x';
+    ASSERT_TRUE(writeFile(wrong, w));
+    Bytes d = fileB();
+    d.resize(d.size() - 5);
+    ASSERT_TRUE(writeFile(damaged, d));
+    Outcome r = run(b + "\n" + b + "\n" + missing + "\n" + wrong + "\n" + damaged + "\n" + std::string(300, 'x') + "\n\n");
+    std::remove(wrong.c_str());
+    std::remove(damaged.c_str());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(body(r.out), "Enter dat file names\nFile: File: Cannot read " + b +
+                               "; return code = -1: Duplicate module name\nFile: Cannot read " + missing +
+                               "; return code = -3: Open error\nFile: Cannot read " + wrong +
+                               "; return code = -4: Wrong version\nFile: Cannot read " + damaged +
+                               "; return code = -8: Unknown return code\n"
+                               "File: File name longer than 255 characters ignored\nFile: OK!\n");
+}
+
+}  // namespace

@@ -1,0 +1,3 @@
+
+**** Pre-formatted input block for module Z ****
+
