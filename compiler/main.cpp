@@ -8,16 +8,15 @@
 #include "front/driver.h"
 #include "front/settings.h"
 
-#if __has_include("grammar/parser.h") && !defined(ZELC_FRONT_ONLY)
+// The front-door tests build this file with ZELC_FRONT_ONLY: the lexer then
+// runs over the whole input in place of the parser, and the later phases
+// are left out, so that those tests see the front door alone.
+#ifndef ZELC_FRONT_ONLY
 #include "grammar/parser.h"
-#define ZELC_HAVE_PARSER 1
-#endif
-#if __has_include("semantic/semantic.h") && !defined(ZELC_FRONT_ONLY)
 #include "semantic/semantic.h"
-#define ZELC_HAVE_SEMANTIC 1
-#endif
-#if __has_include("semantic/tablefile.h") && !defined(ZELC_FRONT_ONLY)
 #include "semantic/tablefile.h"
+#define ZELC_HAVE_PARSER 1
+#define ZELC_HAVE_SEMANTIC 1
 #define ZELC_HAVE_TABLEFILE 1
 #endif
 

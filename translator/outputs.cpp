@@ -270,7 +270,7 @@ void Outputs::metatableEnd(const uint8_t* table, uint32_t size) {
     if (s_.cdata != nullptr) c_ += "\n  0};\n";
     if (s_.dat == nullptr) return;
     datU16(static_cast<uint16_t>(size));
-    dat_.append(reinterpret_cast<const char*>(table), size);
+    if (size > 0) dat_.append(reinterpret_cast<const char*>(table), size);
 }
 
 void Outputs::typeIndex(const std::vector<uint16_t>& index) {

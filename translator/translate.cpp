@@ -133,6 +133,7 @@ int Translator::header() {
     switch (meta::parseNumber(in_, pos_, len)) {
         case meta::ParseStatus::Ok: break;
         case meta::ParseStatus::NoInput: fail("the file ends before the symbol table length");
+        case meta::ParseStatus::OutOfRange: failAt(numberPos, "the symbol table length is out of range");
         default: failAt(numberPos, "the symbol table length is not a number");
     }
     if (len > kMax16) {

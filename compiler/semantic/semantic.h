@@ -61,9 +61,10 @@ struct ImportLookup {
 };
 
 // Outcome of resolveTypeReference / resolveValueReference /
-// resolveTableReference. The record (LOCAL_REFERENCE or EXTERNAL_REFERENCE)
-// is also appended to the node's fragment list by the caller-facing helpers
-// in fragments.h.
+// resolveTableReference, with the reference record (LOCAL_REFERENCE or
+// EXTERNAL_REFERENCE). resolveValueReference also makes that record the
+// value node's records; the type and table forms leave placing it to the
+// caller (genDefinedType, genAnyDefinedBy, genSimpleType for EXTERNAL).
 struct ReferenceResolution {
   uint8_t found;     // the definition is in the input
   uint8_t external;  // the definition is in another module

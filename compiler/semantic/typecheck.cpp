@@ -92,8 +92,12 @@ void distinctTags(TypeNode* a, TypeNode* b, int depth) {
           descendAlternatives(resolvedB, [&](TypeNode* x) { distinctTags(a, x, depth + 1); });
         else if (resolvedB->kind == kTypeAny)
           reportAny(b);
-      } else if (classA == classB && numberA == numberB && !a->errorReported && !b->errorReported) {
-        reportAtWithPosition(ZELC0449, a->pos, nullptr, b->pos);
+      } else if (a != b && classA == classB && numberA == numberB && !a->errorReported &&
+                 !b->errorReported) {
+        // (A type reached again through a CHOICE that contains itself is
+        // not compared with itself; the recursion is reported as ZELC0451.)
+        Decimal line(b->pos.line), column(b->pos.column);
+        reportMessageAt(ZELC0449, a->pos, line.text, column.text);
         a->errorReported = 1;
         b->errorReported = 1;
       }
@@ -482,6 +486,13 @@ void checkSelection(TypeNode* node) {
     return;
   }
   chktyps(alt->type, false);
+  if (alt->type->checkState != 2 || !alt->type->fragments) {
+    // The selected alternative is still being built: the selection lies
+    // inside the very alternative it selects.
+    reportMessageAt(ZELC0451, node->pos);
+    genSelectionType(node, nullptr);
+    return;
+  }
   spec->alternative = alt->type;
   genSelectionType(node, alt->type);
 }

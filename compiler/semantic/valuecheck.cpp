@@ -18,7 +18,7 @@ namespace {
 // Value references are followed through chains of value assignments; a
 // chain longer than this is cut (it cannot come from a sensible schema, and
 // the cut keeps the stack bounded).
-constexpr int kMaxEvaluationDepth = 2000;
+constexpr int kMaxEvaluationDepth = 1 << 18;
 
 // Object identifier limits of the OID_VALUE record.
 constexpr int kMaxOidArcs = 50;
@@ -539,7 +539,7 @@ int dispatch(TypeNode* t, ValueNode* v, bool replace, TypeNode* resolved) {
 // Depth of nested typeval calls (CHOICE values inside CHOICE values, chains
 // of defined types); a value nested deeper than the parser can build is cut.
 int typevalDepth = 0;
-constexpr int kMaxTypevalDepth = 4000;
+constexpr int kMaxTypevalDepth = 1 << 18;
 
 }  // namespace
 

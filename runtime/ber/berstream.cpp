@@ -208,21 +208,23 @@ struct Reader {
     uint32_t size;       // buffer size (the block holds one octet more)
     uint32_t pos;        // read position
     uint32_t have;       // valid octets in the buffer
-    uint32_t consumed;   // octets consumed by the element so far
+    uint32_t base;       // octets consumed before the buffer start
     bool inPlace;
     zelenv* env;
     void* userdata;
+
+    uint32_t consumed() const { return base + pos; }
 };
 
-// Makes sure n octets (n <= size) are available at the read position.
-// Refills through the read exit in copy mode: -1 in place or when the stream
-// ends after delivering part of what is needed, -3 when the read exit has
-// nothing more at all.
-int need(Reader& r, uint32_t n) {
-    if (r.have - r.pos >= n) return 0;
+// Refill rule: moves the unconsumed octets to the buffer start and asks the
+// read exit for more until n octets (n <= size) are there. -1 in place, or
+// when the stream ends after delivering part of what is needed; -3 when the
+// read exit has nothing more at all.
+[[gnu::noinline]] int refill(Reader& r, uint32_t n) {
     if (r.inPlace) return -1;
     uint32_t left = r.have - r.pos;
     if (left > 0 && r.pos > 0) std::memmove(r.buf, r.buf + r.pos, left);
+    r.base += r.pos;
     r.have = left;
     r.pos = 0;
     bool gotSome = false;
@@ -237,9 +239,44 @@ int need(Reader& r, uint32_t n) {
     return 0;
 }
 
-inline unsigned char take(Reader& r) {
-    ++r.consumed;
-    return r.buf[r.pos++];
+// Makes sure n octets are available at the read position.
+inline int need(Reader& r, uint32_t n) {
+    if (r.have - r.pos >= n) [[likely]]
+        return 0;
+    return refill(r, n);
+}
+
+// A new structure, as ZELnewzel makes it: from the free node list, else
+// from the heap. Inlined here because the decoder makes one per element.
+inline zelstruct* newStructure(zelenv* env, unsigned char cls, int tagnum, unsigned char form, unsigned char* contents,
+                               int loc, unsigned char owned) {
+    zelstruct* z = env->freelist;
+    if (z != nullptr) [[likely]] {
+        env->freelist = z->next;
+    } else {
+        z = static_cast<zelstruct*>(mallocate(sizeof(zelstruct)));
+        if (z == nullptr) return nullptr;
+        z->allocated = 1;
+    }
+    z->tagclass = cls;
+    z->tagnum = tagnum;
+    z->form = form;
+    z->loc = loc;
+    z->log = -1;
+    z->basetype = 0;
+    z->modname = nullptr;
+    z->typname = nullptr;
+    z->encoding = nullptr;
+    z->contents = contents;
+    z->next = nullptr;
+    z->child = nullptr;
+    z->parent = nullptr;
+    z->owned = owned;
+    z->pending = 1;
+    z->idlen = -1;
+    z->usrcontent = nullptr;
+    z->segments = nullptr;
+    return z;
 }
 
 struct Header {
@@ -252,47 +289,70 @@ struct Header {
     unsigned char* start;     // first identifier octet (valid in place)
 };
 
-int readHeader(Reader& r, Header& h) {
-    int rc = need(r, 1);
+[[gnu::noinline]] int readLongTag(Reader& r, uint32_t& num) {
+    num = 0;
+    unsigned char o;
+    do {
+        int rc = need(r, 1);
+        if (rc != 0) return rc;
+        o = r.buf[r.pos++];
+        if (num > (0x7FFFFFFFu >> 7)) return zel::ber::kDecberMalformed;
+        num = (num << 7) | (o & 0x7Fu);
+    } while (o & 0x80);
+    return 0;
+}
+
+[[gnu::noinline]] int readLongLength(Reader& r, unsigned char l, int32_t& length) {
+    uint32_t n = l - 128u;
+    int rc = need(r, n);
     if (rc != 0) return rc;
-    h.start = r.buf + r.pos;
-    uint32_t before = r.consumed;
-    unsigned char id = take(r);
+    uint64_t len = 0;
+    for (uint32_t k = 0; k < n; ++k) {
+        len = (len << 8) | r.buf[r.pos++];
+        if (len > 0x7FFFFFFFu) return zel::ber::kDecberMalformed;
+    }
+    length = static_cast<int32_t>(len);
+    return 0;
+}
+
+inline int readHeader(Reader& r, Header& h) {
     static constexpr unsigned char kClass[4] = {1, 2, 0, 3};
-    h.cls = kClass[id >> 6];
-    h.constructed = (id & 0x20) != 0;
-    uint32_t num = id & 0x1F;
-    if (num == 31) {
-        num = 0;
-        unsigned char o;
-        do {
-            if ((rc = need(r, 1)) != 0) return rc;
-            o = take(r);
-            if (num > (0x7FFFFFFFu >> 7)) return zel::ber::kDecberMalformed;
-            num = (num << 7) | (o & 0x7Fu);
-        } while (o & 0x80);
+    int rc;
+    const uint32_t before = r.consumed();
+    uint32_t num;
+    unsigned char l;
+    if (r.have - r.pos >= 2 && (r.buf[r.pos] & 0x1F) != 31) [[likely]] {
+        // Short tag: identifier and first length octet are both here.
+        h.start = r.buf + r.pos;
+        const unsigned char id = r.buf[r.pos];
+        h.cls = kClass[id >> 6];
+        h.constructed = (id & 0x20) != 0;
+        num = id & 0x1F;
+        l = r.buf[r.pos + 1];
+        r.pos += 2;
+    } else {
+        if ((rc = need(r, 1)) != 0) return rc;
+        h.start = r.buf + r.pos;
+        const unsigned char id = r.buf[r.pos++];
+        h.cls = kClass[id >> 6];
+        h.constructed = (id & 0x20) != 0;
+        num = id & 0x1F;
+        if (num == 31 && (rc = readLongTag(r, num)) != 0) return rc;
+        if ((rc = need(r, 1)) != 0) return rc;
+        l = r.buf[r.pos++];
     }
     h.tagnum = static_cast<int32_t>(num);
-    if ((rc = need(r, 1)) != 0) return rc;
-    unsigned char l = take(r);
     h.indefinite = false;
-    if (l < 128) {
+    if (l < 128) [[likely]] {
         h.length = l;
     } else if (l == 128) {
         if (!h.constructed) return -1;
         h.indefinite = true;
         h.length = 0;
-    } else {
-        uint32_t n = l - 128u;
-        if ((rc = need(r, n)) != 0) return rc;
-        uint64_t len = 0;
-        for (uint32_t k = 0; k < n; ++k) {
-            len = (len << 8) | take(r);
-            if (len > 0x7FFFFFFFu) return zel::ber::kDecberMalformed;
-        }
-        h.length = static_cast<int32_t>(len);
+    } else if ((rc = readLongLength(r, l, h.length)) != 0) {
+        return rc;
     }
-    h.octets = r.consumed - before;
+    h.octets = r.consumed() - before;
     // The total length of the element must stay a signed 32-bit number too.
     if (static_cast<uint64_t>(h.length) + h.octets > 0x7FFFFFFFu) return zel::ber::kDecberMalformed;
     return 0;
@@ -303,9 +363,17 @@ int readHeader(Reader& r, Header& h) {
 // promises more than the stream holds costs no more memory than the stream.
 int copyContents(Reader& r, uint32_t len, unsigned char** out) {
     uint32_t avail = r.have - r.pos;
+    if (avail >= len) [[likely]] {
+        auto* block = static_cast<unsigned char*>(std::malloc(len));
+        if (block == nullptr) return -2;
+        std::memcpy(block, r.buf + r.pos, len);
+        r.pos += len;
+        *out = block;
+        return 0;
+    }
     uint32_t cap = len;
     const uint32_t kFirstChunk = 1u << 16;
-    if (cap > avail && cap > kFirstChunk) cap = avail > kFirstChunk ? avail : kFirstChunk;
+    if (cap > kFirstChunk) cap = avail > kFirstChunk ? avail : kFirstChunk;
     auto* block = static_cast<unsigned char*>(std::malloc(cap));
     if (block == nullptr) return -2;
     uint32_t done = 0;
@@ -333,7 +401,6 @@ int copyContents(Reader& r, uint32_t len, unsigned char** out) {
         }
         std::memcpy(block + done, r.buf + r.pos, part);
         r.pos += part;
-        r.consumed += part;
         done += part;
     }
     *out = block;
@@ -347,34 +414,33 @@ int decodeOne(Reader& r, zelstruct** out, int depth) {
     int rc = readHeader(r, h);
     if (rc != 0) return rc;
 
-    unsigned char* contents = nullptr;
-    if (!h.constructed && h.length > 0) {
-        uint32_t len = static_cast<uint32_t>(h.length);
+    if (!h.constructed) {
+        unsigned char* contents;
+        const uint32_t len = static_cast<uint32_t>(h.length);
         if (r.inPlace) {
             if (r.have - r.pos < len) return -1;
-            contents = r.buf + r.pos;
+            contents = r.buf + r.pos;  // an empty value still points into the buffer
             r.pos += len;
-            r.consumed += len;
+        } else if (len == 0) {
+            contents = nullptr;
         } else if ((rc = copyContents(r, len, &contents)) != 0) {
             return rc;
         }
-    } else if (!h.constructed && r.inPlace) {
-        contents = r.buf + r.pos;  // an empty value still points into the buffer
-    }
-
-    zelstruct* z = nullptr;
-    if (ZELnewzel(&z, nullptr, nullptr, nullptr, h.cls, h.tagnum, h.constructed ? 1 : 0, contents,
-                  h.length, r.inPlace ? 0 : 1, nullptr, r.env) != 0 || z == nullptr) {
-        if (!r.inPlace) std::free(contents);
-        return -2;
-    }
-    if (r.inPlace) z->encoding = h.start;
-    *out = z;
-
-    if (!h.constructed) {
+        zelstruct* z = newStructure(r.env, h.cls, h.tagnum, 0, contents, h.length, r.inPlace ? 0 : 1);
+        if (z == nullptr) {
+            if (!r.inPlace) std::free(contents);
+            return -2;
+        }
+        if (r.inPlace) z->encoding = h.start;
         z->log = static_cast<int>(h.octets) + h.length;
+        *out = z;
         return 0;
     }
+
+    zelstruct* z = newStructure(r.env, h.cls, h.tagnum, 1, nullptr, h.length, r.inPlace ? 0 : 1);
+    if (z == nullptr) return -2;
+    if (r.inPlace) z->encoding = h.start;
+    *out = z;
 
     // Children, appended through a local tail pointer.
     zelstruct* tail = nullptr;
@@ -385,7 +451,6 @@ int decodeOne(Reader& r, zelstruct** out, int depth) {
             if ((rc = need(r, 2)) != 0) break;
             if (r.buf[r.pos] == 0 && r.buf[r.pos + 1] == 0) {
                 r.pos += 2;
-                r.consumed += 2;
                 sum += 2;
                 break;
             }
@@ -497,7 +562,7 @@ extern "C" ZELEXPORT int ZELdecber(zelstruct** treeout, unsigned int bufsize, un
         // outlive it, so only copy mode gets here (the flag was unreadable).
         std::free(r.buf);
     }
-    if (countout != nullptr) *countout = r.consumed;
+    if (countout != nullptr) *countout = r.consumed();
     if (treeout != nullptr) *treeout = root;
     return rc;
 }

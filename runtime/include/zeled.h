@@ -262,7 +262,13 @@ typedef struct zelenv {
 /* ------------------------------------------------------------------------ */
 
 /* Environment and module registry. A "head" is the address of a module list
- * head, normally &env->modules. */
+ * head, normally &env->modules. A module definition is in one list at a time.
+ * ZELfreeEnvironment releases the environment record and the structures on
+ * its free node list; modules still in the list are not touched (unload them
+ * first). ZELunloadmodule releases the memory of modules that ZELreaddatfile
+ * allocated; a module the application added from its own (for instance
+ * compiled-in) data is unlinked and its import users cleared, nothing of it
+ * is released. */
 ZELEXPORT int ZELinitEnvironment(zelenv **env);
 ZELEXPORT int ZELfreeEnvironment(zelenv *env);
 ZELEXPORT int ZELaddmodule(struct moddef *module, struct moddef **head);
@@ -280,9 +286,12 @@ ZELEXPORT zelwriteexit ZELsetUsrWrite(zelwriteexit fn, zelenv *env);
 ZELEXPORT zelreadexit ZELsetUsrRead(zelreadexit fn, zelenv *env);
 
 /* Lookup. The finders return 0 with the head-record offset, -1 when absent
- * (offset unchanged). ZELbasetype returns 0 found, 1 not a type record,
- * 2 unresolved or unmatched external reference (or a LOCAL_REFERENCE that
- * was not resolved at compile time). */
+ * or of another kind (offset unchanged). ZELbasetype returns 0 found; 1 a
+ * record that is not part of a type, the end of the metatable, or a cycle of
+ * references; 2 an unresolved or unmatched external reference, or a
+ * LOCAL_REFERENCE that the compiler did not resolve (field 0 while offset 0
+ * holds no TYPE_HEAD). Module pointer and offset are left at the record where
+ * the walk stopped. */
 ZELEXPORT int ZELfindtype(struct moddef *module, const char *name,
                           unsigned short *offset);
 ZELEXPORT int ZELfindval(struct moddef *module, const char *name,
@@ -292,7 +301,10 @@ ZELEXPORT int ZELfindtbl(struct moddef *module, const char *name,
 ZELEXPORT int ZELbasetype(struct moddef **module, unsigned short *offset,
                           unsigned char *basetype);
 
-/* Trees and arrays. */
+/* Trees and arrays. mallocate returns zero-filled blocks (NULL for size 0).
+ * ZELfreezel puts the structures on env's free node list (with a null env it
+ * returns them to the heap); owned contents and every zelsegment, its data
+ * included, are released. ZELfreezel and the release functions return 0. */
 ZELEXPORT void *mallocate(size_t size);
 ZELEXPORT int ZELnewzel(zelstruct **out, char *modname, char *typname,
                         const mtok *tagrecord, unsigned char tagclass,

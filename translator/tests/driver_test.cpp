@@ -76,6 +76,14 @@ TEST_F(Driver, UsageAndUnknownArguments) {
 TEST_F(Driver, SummaryAndReportOnSuccess) {
     RunResult r = runProgram(dir_.path(), {"/Tt.tbl", "/Dm.dat", "/Cm.c", "/Hm.h", "/Sm.tst"});
     EXPECT_EQ(r.rc, 0);
+    // The date is the C library's 24 characters and newline: "Tue Dec 22 06:10:24 2026\n".
+    size_t on = r.out.find("Translating t.tbl on ");
+    ASSERT_NE(on, std::string::npos);
+    std::string date = r.out.substr(on + 21, 26);
+    EXPECT_EQ(date.size(), 26u);
+    EXPECT_EQ(date.substr(24), "\n\n");
+    EXPECT_EQ(date[3], ' ');
+    EXPECT_EQ(date[13], ':');
     EXPECT_EQ(maskDate(r.out), kBanner + summary("t.tbl", "m.dat", "m.c", "m.h", "m.tst", "standard output") +
                                    "\nTable Translation ended\nReturn code 0\n");
     EXPECT_EQ(r.err, "");
@@ -126,6 +134,27 @@ TEST_F(Driver, DebuggingOutput) {
     EXPECT_EQ(r.rc, 0);
     ASSERT_TRUE(fs::exists(dir_ / "debug.txt"));
     EXPECT_EQ(fs::file_size(dir_ / "debug.txt"), 0u);
+}
+
+TEST_F(Driver, MemoryExhausted) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "address space limits do not work under AddressSanitizer";
+#else
+    // A table file larger than the address space the program may use.
+    {
+        std::ofstream big(dir_ / "big.tbl", std::ios::binary);
+        big << kVersionLine << "symbol table len: 14\nsymbol table name: G\nGLOBAL-MODULE\n";
+        std::string blanks(1 << 20, ' ');
+        for (int i = 0; i < 64; ++i) big << blanks;
+    }
+    std::string cmd = "cd " + shellQuote(dir_.path().string()) + " && ulimit -v 50000 && " +
+                      shellQuote(ZELTABLE_EXE) + " /Tbig.tbl >out.txt 2>err.txt";
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(readFile(dir_ / "err.txt"), "Memory exhausted\n");
+    EXPECT_EQ(readFile(dir_ / "out.txt").find("Table Translation"), std::string::npos);
+#endif
 }
 
 TEST_F(Driver, TableErrorsEndWithoutReport) {

@@ -1,4 +1,4 @@
-// Table-file reader: limits of Part of the format, damaged files, index order.
+// Table-file reader: limits of the format, damaged files, index order.
 #include <gtest/gtest.h>
 
 #include "support.h"
@@ -43,6 +43,15 @@ TEST(Reader, ValidModuleBytes) {
                        "\xff\xff";
     std::string module(bytes, sizeof bytes - 1);
     EXPECT_EQ(t.dat, headerDat() + module);
+}
+
+TEST(Reader, ModuleWithoutRecords) {
+    Translation t = translateText(kHead + "module: E\nnumber of elements: 0\n-1\ntypes/values/tables: 0\n"
+                                          "imports: 0\nexports: 1\n16 0\nModule: E\n14\nimplicit\n");
+    ASSERT_EQ(t.result, 0) << t.err;
+    // S = 0, M = 0, K = 0, E = 1 (offset of index 0 = N is the size, 0).
+    EXPECT_EQ(t.dat, headerDat() + std::string("\0\0\0\0\0\0\x01\0\x10\0\0\0\x0e\0\0\xff\xff", 17));
+    EXPECT_NE(t.c.find("mtok E_tbl[] = {\n  0};\n"), std::string::npos) << t.c;
 }
 
 TEST(Reader, AnyWhiteSpaceBetweenNumbers) {
@@ -144,6 +153,7 @@ TEST(Reader, DamagedHeaderLines) {
         {v, "line 2: the file ends before the symbol table length"},
         {v + "symbol table len: many\n", "line 2: the symbol table length is not a number"},
         {v + "symbol table len: -5\n", "line 2: the symbol table length is -5, below 1"},
+        {v + "symbol table len: 99999999999999999999\n", "line 2: the symbol table length is out of range"},
         {v + "symbol table len: 28\n", "line 3: the file ends before the symbol table name"},
         {v + "symbol table len: 28\nsymbol table name: M\nGLOBAL-MODULE\n",
          "line 4: the file ends inside the symbol table (14 of 27 characters)"},
@@ -254,6 +264,15 @@ TEST(Reader, GroupClosingOnEmptyNameStack) {
     EXPECT_EQ(zel::table::translate(kHead + module, s), 0);
 }
 
+TEST(Reader, SymbolCharactersThatNeedEscapes) {
+    // 14: a'b\c<TAB>d<0x80>; the C file must hold valid character constants.
+    std::string head = std::string(kVersionLine) + "symbol table len: 23\nsymbol table name: M\nGLOBAL-MODULE\na'b\\c\td\x80\n";
+    Translation t = translateText(head);
+    ASSERT_EQ(t.result, 0) << t.err;
+    EXPECT_NE(t.c.find("/*    14 */\t'a','\\'','b','\\\\','c','\\011','d','\\200',\t'\\0'};\n"), std::string::npos) << t.c;
+    EXPECT_EQ(t.dat.substr(33 + 14, 9), std::string("a'b\\c\td\x80\0", 9));
+}
+
 TEST(Reader, IndexOrderedByByteValue) {
     // Symbols: 0 GLOBAL-MODULE, 14 M, 16 b, 18 B, 20 a, 22 A, 24 INTEGER.
     std::string head = std::string(kVersionLine) +
@@ -264,6 +283,51 @@ TEST(Reader, IndexOrderedByByteValue) {
     Translation t = translateText(head + module);
     ASSERT_EQ(t.result, 0) << t.err;
     EXPECT_NE(t.c.find("tbldex M_sym[] = {\n \n  12,\n  4,\n  8,\n  0};\n"), std::string::npos) << t.c;
+}
+
+}  // namespace
+
+namespace {
+
+// Random damage to a valid table file: every result is 0, 1 or 4 with a
+// message, and a completed module file always ends with its end marker.
+TEST(Reader, RandomDamageIsAlwaysAnswered) {
+    const std::string valid = readFile(std::string(ZELTABLE_GOLDEN_DIR) + "/two_modules/table.tbl");
+    ASSERT_FALSE(valid.empty());
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    const char* pieces[] = {"0", "9", "-1", "-2", "65535", "65536", "x", " ", "\n", "255", "46", "-2 type: X"};
+    int outcomes[5] = {};
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = valid;
+        int edits = 1 + static_cast<int>(next(3));
+        for (int e = 0; e < edits && !text.empty(); ++e) {
+            size_t at = next(static_cast<uint32_t>(text.size()));
+            switch (next(4)) {
+                case 0: text.erase(at, 1 + next(6)); break;
+                case 1: text.insert(at, pieces[next(std::size(pieces))]); break;
+                case 2: text[at] = static_cast<char>('0' + next(10)); break;
+                default: text.resize(at); break;
+            }
+        }
+        Translation t = translateText(text);
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(t.result == 0 || t.result == 1 || t.result == 4) << t.result;
+        ++outcomes[t.result];
+        if (t.result == 4) {
+            ASSERT_EQ(t.err.rfind("ZELT04", 0), 0u) << t.err;
+        }
+        if (t.result != 4 && t.dat.size() >= 2) {
+            ASSERT_EQ(t.dat.substr(t.dat.size() - 2), "\xff\xff");
+        }
+    }
+    // The damage reaches all three outcomes.
+    EXPECT_GT(outcomes[0], 0);
+    EXPECT_GT(outcomes[1], 0);
+    EXPECT_GT(outcomes[4], 0);
 }
 
 }  // namespace

@@ -149,3 +149,26 @@ TEST_P(Golden, WholeListing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, Golden, ::testing::Values("lexical", "script", "overlong"));
+
+// Memory exhaustion: with the address space capped, a schema of three
+// million distinct names cannot be held; the program says so on standard
+// error and exits with 1. (The sanitizers reserve address space of their
+// own, so the cap cannot be applied there.)
+#if !defined(__SANITIZE_ADDRESS__)
+TEST(Driver, MemoryExhaustedExitsWithOne) {
+  std::string text;
+  text.reserve(27000000);
+  char name[16];
+  for (int i = 0; i < 3000000; ++i) {
+    std::snprintf(name, sizeof name, "a%07d\n", i);
+    text += name;
+  }
+  writeFile(scratch("many.asn"), text);
+  std::string out;
+  int code = runCommand("cd " + ::testing::TempDir() + "/zelc_driver && (ulimit -v 60000; " + kExe +
+                            " many.asn 2>&1 >/dev/null)",
+                        &out);
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(out, "Memory exhausted\n");
+}
+#endif

@@ -84,7 +84,15 @@ void BM_CompileSchema(benchmark::State& state) {
   state.counters["symbol_bytes"] = static_cast<double>(symbolTotalLength());
 }
 
-BENCHMARK(BM_CompileSchema)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// The semantic pass runs on a thread of its own: measure wall time and the
+// CPU time of the whole process.
+BENCHMARK(BM_CompileSchema)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 }  // namespace
 

@@ -168,3 +168,48 @@ TEST(Lookups, FindSymbolFollowsModulesByIdentity) {
 }
 
 }  // namespace
+
+namespace {
+
+// Long forward chains of type and value references are followed to their
+// end without exhausting the stack, and every link is checked once.
+TEST(Chains, LongForwardReferenceChainsCompile) {
+  constexpr int kLinks = 50000;
+  std::string source = "M DEFINITIONS ::= BEGIN\n";
+  constexpr int kValueLinks = 1000;
+  for (int i = 0; i < kLinks; ++i) source += "T" + std::to_string(i) + " ::= T" + std::to_string(i + 1) + "\n";
+  source += "T" + std::to_string(kLinks) + " ::= BOOLEAN\n";
+  for (int i = 0; i < kValueLinks; ++i)
+    source += "v" + std::to_string(i) + " INTEGER ::= v" + std::to_string(i + 1) + "\n";
+  source += "v" + std::to_string(kValueLinks) + " INTEGER ::= 1\nEND\n";
+  zeltest::Compiled out = zeltest::compileSource(source);
+  EXPECT_EQ(out.listing, "");  // ZELC0202 (the names pass 65535 bytes) is below level 3
+  ASSERT_FALSE(out.table.empty());
+  zeltest::ParsedTable t = zeltest::parseTableText(out.table);
+  ASSERT_TRUE(t.ok) << t.error;
+  ASSERT_EQ(t.modules.size(), 1u);
+  const auto& m = t.modules[0];
+  ASSERT_EQ(m.assignments.size(), static_cast<size_t>(kLinks + 1 + kValueLinks + 1));
+  // Every link is one TYPE_HEAD and one LOCAL_REFERENCE to the next head.
+  EXPECT_EQ(m.assignments[0].records.size(), 2u);
+  EXPECT_EQ(m.assignments[0].records[1].rfind("23 ", 0), 0u);
+  EXPECT_EQ(m.assignments[0].records[1].substr(m.assignments[0].records[1].size() - 2), " 2");
+  EXPECT_EQ(m.assignments[kLinks + 1].records.size(), 3u);  // v0: VALUE_HEAD, INTEGER, reference
+}
+
+// A long cycle of type references is reported once per assignment.
+TEST(Chains, LongReferenceCycleReportsEveryAssignment) {
+  constexpr int kLinks = 5000;
+  std::string source = "M DEFINITIONS ::= BEGIN\n";
+  for (int i = 0; i < kLinks; ++i)
+    source += "T" + std::to_string(i) + " ::= T" + std::to_string((i + 1) % kLinks) + "\n";
+  source += "END\n";
+  zeltest::Compiled out = zeltest::compileSource(source);
+  size_t lines = 0;
+  for (size_t p = out.listing.find("ZELC0419"); p != std::string::npos; p = out.listing.find("ZELC0419", p + 1))
+    ++lines;
+  EXPECT_EQ(lines, static_cast<size_t>(kLinks));
+  EXPECT_EQ(out.returnCode, 4);
+}
+
+}  // namespace

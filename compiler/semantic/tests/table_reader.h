@@ -81,7 +81,7 @@ inline ParsedTable parseTableText(const std::string& text) {
   t.symbolTableName = line.substr(19);
   long used = 0;
   while (used < t.symbolLength && std::getline(in, line)) {
-    t.byOffset[static_cast<unsigned>(used) & 0xFFFF] = line;
+    t.byOffset.emplace(static_cast<unsigned>(used) & 0xFFFF, line);  // first name wins after a wrap
     t.symbols.push_back(line);
     used += static_cast<long>(line.size()) + 1;
   }

@@ -54,8 +54,8 @@ inline int writeExit(unsigned char* buf, unsigned int len, void* ud) {
     return static_cast<int>(n);
 }
 
-// An environment with memory exits. Releases the structures of the free
-// node list with the environment (the library keeps them while it lives).
+// An environment with memory exits; unlinks its modules and releases the
+// environment (with the structures of its free node list) at the end.
 class Env {
  public:
     Env() {
@@ -65,11 +65,6 @@ class Env {
     }
     ~Env() {
         while (env->modules != nullptr) ZELunloadmodule(env->modules, &env->modules);
-        for (zelstruct* z = env->freelist; z != nullptr;) {
-            zelstruct* next = z->next;
-            std::free(z);
-            z = next;
-        }
         ZELfreeEnvironment(env);
     }
     Env(const Env&) = delete;
@@ -184,6 +179,11 @@ inline std::vector<Element> oracleParse(const std::vector<unsigned char>& bytes,
         }
         Element e{std::stol(m[1]), std::stol(m[2]), std::stol(m[3]), m[4] == "inf" ? -1 : std::stol(m[4]),
                   m[5] == "cons", m[6]};
+        const std::string dump = "[HEX DUMP]";
+        if (e.tag.size() >= dump.size() && e.tag.compare(e.tag.size() - dump.size(), dump.size(), dump) == 0) {
+            e.tag.erase(e.tag.size() - dump.size());
+            while (!e.tag.empty() && e.tag.back() == ' ') e.tag.pop_back();
+        }
         if (e.tag == "EOC" && !e.constructed && e.length == 0) continue;
         out.push_back(e);
     }

@@ -2,6 +2,7 @@
 // like the same module loaded from its module file.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -14,6 +15,17 @@ extern "C" mtok ModB_tbl[];
 using namespace zeltest;
 
 namespace {
+
+// In-memory layout on x86-64 (the file forms are fixed byte layouts; the
+// pointer fields are 8 bytes here and keep their order and meaning).
+static_assert(sizeof(struct berexp) == 4);
+static_assert(offsetof(struct berimp, symname) == 2 && offsetof(struct berimp, module) == 8 &&
+              offsetof(struct berimp, offset) == 16 && sizeof(struct berimp) == 24);
+static_assert(offsetof(struct moddef, symtbl) == 16 && offsetof(struct moddef, deftag) == 24 &&
+              offsetof(struct moddef, metatbl) == 32 && offsetof(struct moddef, tblsize) == 40 &&
+              offsetof(struct moddef, numtypes) == 44 && offsetof(struct moddef, typeidx) == 48 &&
+              offsetof(struct moddef, imports) == 64 && offsetof(struct moddef, exports) == 80 &&
+              offsetof(struct moddef, next) == 88 && sizeof(struct moddef) == 96);
 
 struct Loaded {
     zelenv* env = nullptr;

@@ -55,16 +55,9 @@ const std::set<std::string> kInterface = {
     "ZELlongtoINTEGER", "ZELlngs2OID", "ZELOIDtolngs",
 };
 
-// Exports of the environment, lookup, tree and conversion units.
-const std::set<std::string> kCore = {
-    "ZELinitEnvironment", "ZELfreeEnvironment", "ZELreaddatfile", "ZELaddmodule", "ZELfindmodule",
-    "ZELfirstmodule", "ZELunloadmodule", "ZELresolveimports", "ZELresolveallimports",
-    "ZELPrintUnresolvedImports", "ZELsetUsrEnc", "ZELsetUsrDec", "ZELsetUsrWrite", "ZELsetUsrRead",
-    "ZELfindtype", "ZELfindval", "ZELfindtbl", "ZELbasetype", "mallocate", "ZELnewzel", "ZELfreezel",
-    "ZELallocateContentsArray", "ZELallocateContListArray", "ZELfreeContentsArray",
-    "ZELallocateZelTreeArray", "ZELfreeZelTreeArray", "ZELhex2str", "ZELstr2hex", "ZELINTEGERtolong",
-    "ZELlongtoINTEGER", "ZELlngs2OID", "ZELOIDtolngs",
-};
+// The ZELD stream codecs are declared but not built yet; every other
+// declared export must be in the library.
+const std::set<std::string> kNotYetBuilt = {"ZELenczeld", "ZELdeczeld"};
 
 TEST(Exports, HeaderDeclaresTheInterface) { EXPECT_EQ(headerExports(), kInterface); }
 
@@ -72,7 +65,11 @@ TEST(Exports, OnlyInterfaceFunctionsAreVisible) {
     std::set<std::string> syms = dynamicSymbols();
     ASSERT_FALSE(syms.empty());
     for (const std::string& s : syms) EXPECT_TRUE(kInterface.count(s)) << "unexpected export " << s;
-    for (const std::string& s : kCore) EXPECT_TRUE(syms.count(s)) << "missing export " << s;
+    for (const std::string& s : kInterface) {
+        if (!kNotYetBuilt.count(s)) {
+            EXPECT_TRUE(syms.count(s)) << "missing export " << s;
+        }
+    }
 }
 
 }  // namespace

@@ -127,6 +127,31 @@ TEST(Environment, DefaultReadExitStopsAtEndOrMaximum) {
     ZELfreeEnvironment(env);
 }
 
+TEST(Environment, DefaultWriteExitWritesToStandardOutput) {
+    zelenv* env = nullptr;
+    ASSERT_EQ(ZELinitEnvironment(&env), 0);
+    std::string path = tempPath("stdout");
+    std::fflush(stdout);
+    int saved = dup(1);
+    FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    dup2(fileno(out), 1);
+    unsigned char data[] = {0, 'x', 0xFF, '\n'};
+    int written = env->writeexit(data, 4, nullptr);
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    std::fclose(out);
+    EXPECT_EQ(written, 4);
+    FILE* in = std::fopen(path.c_str(), "rb");
+    unsigned char back[8] = {};
+    EXPECT_EQ(std::fread(back, 1, sizeof back, in), 4u);
+    std::fclose(in);
+    EXPECT_EQ(std::memcmp(back, data, 4), 0);
+    std::remove(path.c_str());
+    ZELfreeEnvironment(env);
+}
+
 TEST_F(Env, ModulesResolveAcrossTwoFiles) {
     ASSERT_EQ(load("a", fileA()), 0);
     ASSERT_EQ(load("b", fileB()), 0);
@@ -164,6 +189,31 @@ TEST_F(Env, ModulesResolveAcrossTwoFiles) {
     // Resolving again gives the same entries.
     EXPECT_EQ(ZELresolveimports(a, head()), -2);
     EXPECT_EQ(a->imports[1].module, b);
+}
+
+TEST_F(Env, ExportsAreSearchedBeforeTheIndex) {
+    Symbols s;
+    Module sup;
+    sup.name = s.name("Sup");
+    sup.meta.typeHead(s.name("T"));          // 0
+    sup.meta.simple(7, s.name("BOOLEAN"));   // 4
+    sup.meta.typeHead(s.name("U"));          // 8
+    sup.meta.simple(8, s.name("NULL"));      // 12
+    sup.index = {0, 8};
+    // T is exported with another offset than its index entry; Alias is only
+    // exported; the first of two exports of the same name wins.
+    sup.exports = {{s.name("T"), 8}, {s.name("Alias"), 4}, {s.name("Alias"), 12}};
+    Module use;
+    use.name = s.name("Use");
+    use.imports = {{sup.name, s.name("T")}, {sup.name, s.name("Alias")}, {sup.name, s.name("U")}};
+    ASSERT_EQ(load("sup", moduleFile(s, {sup, use})), 0);
+    EXPECT_EQ(ZELresolveallimports(head()), 0);
+    struct moddef* u = ZELfindmodule("Use", head());
+    struct moddef* p = ZELfindmodule("Sup", head());
+    EXPECT_EQ(u->imports[0].module, p);
+    EXPECT_EQ(u->imports[0].offset, 8);
+    EXPECT_EQ(u->imports[1].offset, 4);
+    EXPECT_EQ(u->imports[2].offset, 8);
 }
 
 TEST_F(Env, LookupFindsOnlyTheWantedKind) {

@@ -1,0 +1,232 @@
+// What the checks leave in the records: the three parameter fields of tag
+// records (completed and checked under /ZELD), evaluated tag numbers, value
+// replacements and OBJECT IDENTIFIER contents, and the ANY table keys.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/metatable.h"
+#include "compile_fixture.h"
+#include "table_reader.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Tag records, read from the tree (so that rejected parameters can be seen
+// too: a rejected schema writes no table file)
+// ---------------------------------------------------------------------------
+
+struct TagCase {
+  const char* what;
+  bool zeld;
+  const char* body;  // module M with IMPLICIT TAGS; the tag is the type of A
+  int32_t number, param1, param2;
+  int32_t treeNumber;  // the tagged node's number after the checks
+  bool clean;          // no error expected
+};
+
+const TagCase kTagCases[] = {
+    {"ZELTL one octet", true, "A ::= [ZELTL 'C1'H] INTEGER", 193, 1, 1, 193, true},
+    {"ZELTL with a second number", true, "A ::= [ZELTL 'C1C2'H, 1] INTEGER", 0xC1C2, 2, 1, 0xC1C2, true},
+    {"ZELTL of five octets is reset", true, "A ::= [ZELTL 'C1C2C3C4C5'H] INTEGER", -1, 5, 5, -1, false},
+    {"ZELLT identifier by a value: both lengths from the value", true,
+     "id OCTET STRING ::= 'C1C2'H\nA ::= [ZELLT id] INTEGER", 0xC1C2, 2, 2, 0xC1C2, true},
+    {"ZELLT identifier by a value with a second number", true,
+     "id OCTET STRING ::= 'C1C2'H\nA ::= [ZELLT id, 3] INTEGER", 0xC1C2, 2, 3, 0xC1C2, true},
+    {"ZELLT identifier by an INTEGER value has no length", true,
+     "id INTEGER ::= 5\nA ::= [ZELLT id] INTEGER", -1, -1, -1, -1, false},
+    {"ZELUNKNLT without parameters", true, "A ::= [ZELUNKNLT] SEQUENCE { b [ZELTL 'C1'H] INTEGER }", -1, -1,
+     -1, -1, true},
+    {"ZELUNKNLT with two hstrings", true, "A ::= [ZELUNKNLT 'B1'H, '7F'H] OCTET STRING", 0xB1, 1, 0x7F, 0xB1,
+     true},
+    {"ZELUNKNLT by a value", true, "id OCTET STRING ::= 'C1C2'H\nA ::= [ZELUNKNLT id] OCTET STRING", 0xC1C2, 2,
+     -1, 0xC1C2, true},
+    {"ZELUNIQUE", true, "A ::= [ZELUNIQUE 'D5'H] NULL", 0xD5, 1, -1, 0xD5, true},
+    {"ZELUNIQUE by a value", true, "id OCTET STRING ::= 'C1C2'H\nA ::= [ZELUNIQUE id] NULL", 0xC1C2, 2, -1,
+     0xC1C2, true},
+    {"ZELSEGISS", true, "A ::= [ZELSEGISS 'F1F2F3'H, 1024] OCTET STRING", 0xF1F2F3, 1024, -1, 0xF1F2F3, true},
+    {"ZELSEGISS by a three-octet value", true,
+     "p OCTET STRING ::= 'F1F2F3'H\nA ::= [ZELSEGISS p, 100] OCTET STRING", 0xF1F2F3, 100, -1, 0xF1F2F3, true},
+    {"ZELSEGISS by a two-octet value is reset", true,
+     "p OCTET STRING ::= 'F1F2'H\nA ::= [ZELSEGISS p, 100] OCTET STRING", -1, 100, -1, -1, false},
+    {"ZELSEGLL", true, "A ::= [ZELSEGLL 'E1E2'H, 512] OCTET STRING", 0xE1E2, 512, 2, 0xE1E2, true},
+    {"ZELSEGLL by a value: the prefix length from the value", true,
+     "p OCTET STRING ::= 'E3E4'H\nA ::= [ZELSEGLL p, 64] OCTET STRING", 0xE3E4, 64, 2, 0xE3E4, true},
+    {"ZELSEGLL by a three-octet value", true,
+     "p OCTET STRING ::= 'E3E4E5'H\nA ::= [ZELSEGLL p, 64] OCTET STRING", 0xE3E4E5, 64, 3, 0xE3E4E5, true},
+    {"ZELSEGLL without prefix", true, "A ::= [ZELSEGLL 256] OCTET STRING", -1, 256, 0, -1, true},
+    {"look-ahead", true, "A ::= [ZELOccursWhenLKAHD 'FF'H, 0] SEQUENCE { b [ZELTL 'C1'H] INTEGER }", 0xFF, 0,
+     1, 0xFF, true},
+    {"look-ahead by a value", true,
+     "m OCTET STRING ::= 'EE'H\nA ::= [ZELOccursUntilLKAHD m, 3] SEQUENCE OF [ZELTL 'C1'H] INTEGER", 0xEE, 3,
+     1, 0xEE, true},
+    {"look-ahead test value above 7FFFFFFF given by a value is reset", true,
+     "m OCTET STRING ::= '80000000'H\nA ::= [ZELOccursUntilLKAHD m, 3] SEQUENCE OF [ZELTL 'C1'H] INTEGER", -1,
+     3, 4, -1, false},
+    {"ZELFLEN", true, "A ::= [ZELFLEN 3] PrintableString", 3, -1, 3, 3, true},
+    {"ZELLENGTH by an INTEGER value", true, "n INTEGER ::= 3\nA ::= [ZELLENGTH n] OCTET STRING", 3, -1, -1, 3,
+     true},
+    {"without /ZELD the parameters stay as parsed", false, "A ::= [APPLICATION 5] IMPLICIT INTEGER", 5, -1, 5,
+     5, true},
+    {"without /ZELD a tag number by a value is evaluated", false, "v INTEGER ::= 7\nA ::= [v] INTEGER", 7, -1,
+     -1, 7, true},
+    {"a tag number that is no number is 0", false, "v BOOLEAN ::= TRUE\nA ::= [v] INTEGER", 0, -1, -1, 0, false},
+};
+
+TEST(TagRecords, ParametersAfterTheChecks) {
+  for (const TagCase& c : kTagCases) {
+    SCOPED_TRACE(c.what);
+    std::string source = std::string("M DEFINITIONS IMPLICIT TAGS ::= BEGIN\n") + c.body + "\nEND\n";
+    zeltest::Compiled out = zeltest::compileSource(source, c.zeld);
+    if (c.clean)
+      EXPECT_EQ(out.listing, "") << source;
+    else
+      EXPECT_NE(out.listing, "") << source;
+    ModuleNode* m = findModule(internName("M"));
+    ASSERT_NE(m, nullptr);
+    TypeAssignment* a = findType(internName("A"), m);
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->type->kind, kTypeTagged);
+    FragmentItem* tag = a->type->fragments;
+    ASSERT_NE(tag, nullptr);
+    ASSERT_NE(tag->record, nullptr);
+    ASSERT_TRUE(zel::meta::isTagRecord(tag->record[0]));
+    EXPECT_EQ(zel::meta::get32(tag->record, 8), c.number);
+    EXPECT_EQ(zel::meta::get32(tag->record, 12), c.param1);
+    EXPECT_EQ(zel::meta::get32(tag->record, 16), c.param2);
+    EXPECT_EQ(a->type->tagNumber, c.treeNumber);
+  }
+}
+
+// The tagging decision shows in the record code and the tagging word.
+TEST(TagRecords, ExplicitOrImplicit) {
+  struct Case {
+    const char* header;
+    const char* type;
+    uint8_t code;
+    const char* word;
+  } cases[] = {
+      {"M DEFINITIONS ::= BEGIN\n", "[1] CHOICE { x INTEGER }", zel::meta::EXPLICIT_TAG, "EXPLICIT"},
+      {"M DEFINITIONS IMPLICIT TAGS ::= BEGIN\n", "[1] CHOICE { x INTEGER }", zel::meta::EXPLICIT_TAG, "EXPLICIT"},
+      {"M DEFINITIONS IMPLICIT TAGS ::= BEGIN\n", "[1] IMPLICIT CHOICE { x INTEGER }", zel::meta::IMPLICIT_TAG,
+       "IMPLICIT"},
+      {"M DEFINITIONS IMPLICIT TAGS ::= BEGIN\n", "[1] INTEGER", zel::meta::IMPLICIT_TAG, "DEFAULT IMPLICIT"},
+      {"M DEFINITIONS IMPLICIT TAGS ::= BEGIN\n", "[1] EXPLICIT INTEGER", zel::meta::EXPLICIT_TAG, "EXPLICIT"},
+      {"M DEFINITIONS ::= BEGIN\n", "[1] IMPLICIT INTEGER", zel::meta::IMPLICIT_TAG, "IMPLICIT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.header) + c.type);
+    zeltest::compileSource(std::string(c.header) + "A ::= " + c.type + "\nEND\n");
+    TypeAssignment* a = findType(internName("A"), findModule(internName("M")));
+    ASSERT_NE(a, nullptr);
+    FragmentItem* tag = a->type->fragments;
+    ASSERT_TRUE(tag && tag->record);
+    EXPECT_EQ(tag->record[0], c.code);
+    EXPECT_EQ(zel::meta::get16(tag->record, 2), symbolOffset(c.word));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Value records in the table file
+// ---------------------------------------------------------------------------
+
+struct RecordCase {
+  const char* what;
+  std::string body;
+  const char* assignment;
+  std::vector<std::string> records;
+};
+
+std::string arcs(int from, int to) {
+  std::string s;
+  for (int i = from; i <= to; ++i) s += " " + std::to_string(i);
+  return s;
+}
+
+const RecordCase kRecordCases[] = {
+    {"an INTEGER value naming a named number", "v INTEGER { one(1) } ::= one", "v",
+     {"39 \"v\" 3 4", "3 \"INTEGER\" 3", "41 \"one\" 1", "41 \"one\" 1"}},
+    {"named arcs iso standard 10", "v OBJECT IDENTIFIER ::= { iso standard 10 }", "v",
+     {"39 \"v\" 2 3", "20 \"OBJECT IDENTIFIER\"", "33 2 40 10"}},
+    {"the brace list { iso 3 } is the arcs 1 and 3", "v OBJECT IDENTIFIER ::= { iso 3 }", "v",
+     {"39 \"v\" 2 3", "20 \"OBJECT IDENTIFIER\"", "33 1 43"}},
+    {"an object identifier prefix is copied, the arcs after it are not combined",
+     "a OBJECT IDENTIFIER ::= { 1 2 }\nn INTEGER ::= 5\nv OBJECT IDENTIFIER ::= { a n 6 }", "v",
+     {"39 \"v\" 8 9", "20 \"OBJECT IDENTIFIER\"", "33 3 42 5 6"}},
+    {"a prefix given as a brace list { a 5 }",
+     "a OBJECT IDENTIFIER ::= { 1 2 }\nv OBJECT IDENTIFIER ::= { a 5 }", "v",
+     {"39 \"v\" 5 6", "20 \"OBJECT IDENTIFIER\"", "33 2 42 5"}},
+    {"an arc given by an INTEGER value", "n INTEGER ::= 7\nv OBJECT IDENTIFIER ::= { iso n 1 }", "v",
+     {"39 \"v\" 5 6", "20 \"OBJECT IDENTIFIER\"", "33 2 47 1"}},
+    {"only the first 50 components are taken", "v OBJECT IDENTIFIER ::= {" + arcs(1, 60) + " }", "v",
+     {"39 \"v\" 2 3", "20 \"OBJECT IDENTIFIER\"", "33 49 42" + arcs(3, 50)}},
+    {"single value given by a reference is replaced by its number", "v INTEGER ::= 3\nT ::= INTEGER (v)", "T",
+     {"2 \"T\"", "3 \"INTEGER\" 2", "26 4", "32 3"}},
+    {"single value of OBJECT IDENTIFIER given by a reference is a copy of its OID_VALUE",
+     "o OBJECT IDENTIFIER ::= { 1 2 }\nT ::= OBJECT IDENTIFIER (o)", "T",
+     {"2 \"T\"", "20 \"OBJECT IDENTIFIER\"", "26 4", "33 1 42"}},
+    {"a value assignment keeps its reference", "v INTEGER ::= 3\nw INTEGER ::= v", "w",
+     {"39 \"w\" 5 6", "3 \"INTEGER\" 5", "23 \"v\" 0"}},
+    {"a tag number given by a value", "v INTEGER ::= 7\nT ::= [v] INTEGER", "T",
+     {"2 \"T\"", "1 \"EXPLICIT\" 0 7 -1 -1 3", "3 \"INTEGER\" 3"}},
+    {"ANY table keys given by references become their numbers",
+     "T1 ::= INTEGER\nT2 ::= BOOLEAN\nk INTEGER ::= 2\n--% Tbl ANY_TABLE ::= { 1 T1, k T2 } %--", "Tbl",
+     {"30 \"Tbl\" 14", "31 11", "32 1", "23 \"T1\" 0", "31 14", "32 2", "23 \"T2\" 2"}},
+    {"ANY table key of an OBJECT IDENTIFIER value",
+     "T1 ::= INTEGER\no OBJECT IDENTIFIER ::= { 1 2 }\n--% Tbl ANY_TABLE ::= { o T1, { 1 3 } T1 } %--", "Tbl",
+     {"30 \"Tbl\" 12", "31 9", "33 1 42", "23 \"T1\" 0", "31 12", "33 1 43", "23 \"T1\" 0"}},
+};
+
+TEST(ValueRecords, MatchRecordForRecord) {
+  for (const RecordCase& c : kRecordCases) {
+    SCOPED_TRACE(c.what);
+    std::string source = "M DEFINITIONS ::= BEGIN\n" + c.body + "\nEND\n";
+    zeltest::Compiled out = zeltest::compileSource(source);
+    ASSERT_EQ(out.listing, "") << source;
+    zeltest::ParsedTable table = zeltest::parseTableText(out.table);
+    ASSERT_TRUE(table.ok) << table.error;
+    const zeltest::TableAssignmentRecords* a = table.find(c.assignment);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->records, c.records) << out.table;
+  }
+}
+
+// An ANY DEFINED BY names the defining component and checks every key of its
+// table against that component's type.
+TEST(AnyDefinedBy, TableKeysCheckedAgainstTheDefiningType) {
+  const char* legal =
+      "M DEFINITIONS ::= BEGIN\n"
+      "T1 ::= INTEGER\nT2 ::= BOOLEAN\nk INTEGER ::= 2\n"
+      "--% Tbl ANY_TABLE ::= { 1 T1, k T2 } %--\n"
+      "S ::= SEQUENCE { id INTEGER, val ANY DEFINED BY id --% ANY_TABLE_REF(Tbl) %-- }\n"
+      "END\n";
+  zeltest::Compiled out = zeltest::compileSource(legal);
+  ASSERT_EQ(out.listing, "");
+  zeltest::ParsedTable table = zeltest::parseTableText(out.table);
+  ASSERT_TRUE(table.ok) << table.error;
+  const zeltest::TableAssignmentRecords* s = table.find("S");
+  ASSERT_NE(s, nullptr);
+  bool named = false;
+  for (const std::string& r : s->records) named = named || r.rfind("29 \"val\" ", 0) == 0;
+  EXPECT_TRUE(named) << out.table;
+
+  const char* wrongKey =
+      "M DEFINITIONS ::= BEGIN\n"
+      "T1 ::= INTEGER\n"
+      "--% Tbl ANY_TABLE ::= { 1 T1 } %--\n"
+      "S ::= SEQUENCE { id OBJECT IDENTIFIER, val ANY DEFINED BY id --% ANY_TABLE_REF(Tbl) %-- }\n"
+      "END\n";
+  out = zeltest::compileSource(wrongKey);
+  EXPECT_EQ(out.listing, "   3  25 E4 ZELC0443 Incompatible value for the associated type at line 4, column 21\n");
+
+  const char* choiceKey =
+      "M DEFINITIONS ::= BEGIN\n"
+      "T1 ::= INTEGER\n"
+      "--% Tbl ANY_TABLE ::= { a : 1 T1 } %--\n"
+      "END\n";
+  out = zeltest::compileSource(choiceKey, false, 2);
+  EXPECT_EQ(out.listing, "   3  25 W2 ZELC0201 This choice value is not supported at runtime\n");
+}
+
+}  // namespace

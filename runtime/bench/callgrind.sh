@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Instruction counts per certificate (and per SEQUENCE OF element) from one
+# run of `zeled_bench --phases` under callgrind, which counts only the
+# measured calls and writes one dump per phase.
+#   runtime/bench/callgrind.sh [build dir]     (default: build)
+set -euo pipefail
+build=${1:-build}
+bench=$(readlink -f "$build")/runtime/bench/zeled_bench
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+(cd "$dir" && valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=cg.out "$bench" --phases) \
+    > "$dir/log" 2>&1 || { cat "$dir/log"; exit 1; }
+certs=$(sed -n 's/^certificates: //p' "$dir/log")
+declare -A ir
+for f in "$dir"/cg.out.*; do
+  phase=$(sed -n 's/^desc: Trigger: Client Request: //p' "$f")
+  ir[$phase]=$(sed -n 's/^summary: //p' "$f")
+done
+per() { awk -v a="$1" -v n="$2" 'BEGIN { printf "%.0f", a / n }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+dc=$(per "${ir[zel-decode-copy]}" "$certs"); di=$(per "${ir[zel-decode-inplace]}" "$certs")
+fc=$(per "${ir[zel-free-copy]}" "$certs"); fi=$(per "${ir[zel-free-inplace]}" "$certs")
+en=$(per "${ir[zel-encode]}" "$certs")
+td=$(per "${ir[tasn1-decode]}" "$certs"); te=$(per "${ir[tasn1-encode]}" "$certs")
+echo "certificates: $certs (instructions per certificate)"
+printf '%-46s %10s %8s\n' "work" "Ir/cert" "ratio"
+printf '%-46s %10s %8s\n' "libtasn1 asn1_der_decoding" "$td" "1"
+printf '%-46s %10s %8s\n' "ZELdecber+ZELdecode, copy" "$dc" "$(ratio "$dc" "$td")"
+printf '%-46s %10s %8s\n' "ZELdecber+ZELdecode, in place" "$di" "$(ratio "$di" "$td")"
+printf '%-46s %10s %8s\n' "ZELfreezel of a copy-mode tree" "$fc" "$(ratio "$fc" "$dc") of its decode"
+printf '%-46s %10s %8s\n' "ZELfreezel of an in-place tree" "$fi" "$(ratio "$fi" "$di") of its decode"
+printf '%-46s %10s %8s\n' "libtasn1 asn1_der_coding" "$te" "1"
+printf '%-46s %10s %8s\n' "ZELencber of the decoded tree" "$en" "$(ratio "$en" "$te")"
+echo "SEQUENCE OF INTEGER, decode in place + release, instructions per element:"
+for n in 10 1000 100000; do
+  r=$((100000 / n))
+  printf '  %7d elements: %s\n' "$n" "$(per "${ir[seqof-${n}x${r}]}" 100000)"
+done

@@ -1,0 +1,353 @@
+// Certificate decoding and encoding, side by side with libtasn1 (a
+// table-driven DER codec) on the same certificates and an equivalent schema,
+// and the per-element cost of long SEQUENCE OF values.
+//
+//   zeled_bench                       Google Benchmark run
+//   zeled_bench --phases              each phase once, with callgrind marks
+//                                     (see callgrind.sh)
+#include <benchmark/benchmark.h>
+#include <libtasn1.h>
+#include <valgrind/callgrind.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "certs.h"
+#include "schema_builder.h"
+#include "test_support.h"
+#include "x509_schema.h"
+
+using namespace zeltest;
+
+namespace {
+
+const std::vector<Cert>& certs() {
+    static const std::vector<Cert> all = loadCerts();
+    return all;
+}
+
+// ---------------------------------------------------------------------------
+// This library
+// ---------------------------------------------------------------------------
+
+struct Zel {
+    Env env;
+    X509Module x509;
+    unsigned short certType = 0;
+    Source src;
+    Sink sink;
+
+    Zel() {
+        ZELaddmodule(x509.def, &env->modules);
+        ZELfindtype(x509.def, "Certificate", &certType);
+        sink.out.reserve(1 << 16);
+    }
+
+    // Stream to matched tree. In place the buffer is handed back in *buf.
+    zelstruct* decode(const Cert& c, bool inPlace, unsigned char** buf) {
+        src = Source{c.der.data(), c.der.size(), 0, SIZE_MAX};
+        unsigned char flag = inPlace ? 1 : 0;
+        unsigned char* io = &flag;
+        zelstruct* tree = nullptr;
+        unsigned int count = 0;
+        if (ZELdecber(&tree, static_cast<unsigned>(c.der.size() + 150), &count, &io, env, &src) != 0) std::abort();
+        unsigned short off = certType;
+        zelstruct* t = tree;
+        if (ZELdecode(x509.def, &off, &t, nullptr, env, nullptr) != 0) std::abort();
+        *buf = io;
+        return tree;
+    }
+
+    void encode(zelstruct* tree) {
+        sink.out.clear();
+        unsigned int count = 0;
+        zelstruct* t = tree;
+        if (ZELencber(&t, 4096, nullptr, &count, 0, env, &sink) != 0) std::abort();
+    }
+};
+
+// Decodes every certificate, keeping trees and buffers.
+struct Decoded {
+    std::vector<zelstruct*> trees;
+    std::vector<unsigned char*> buffers;
+};
+
+void decodeAll(Zel& z, bool inPlace, Decoded& d) {
+    for (const Cert& c : certs()) {
+        unsigned char* buf = nullptr;
+        d.trees.push_back(z.decode(c, inPlace, &buf));
+        d.buffers.push_back(buf);
+    }
+}
+
+// Releases every tree (its structures go to the free node list for the next
+// certificate) and every stream buffer.
+void freeTrees(Zel& z, Decoded& d) {
+    for (zelstruct* t : d.trees) ZELfreezel(t, z.env);
+    d.trees.clear();
+}
+void freeBuffers(Decoded& d) {
+    for (unsigned char* b : d.buffers) std::free(b);
+    d.buffers.clear();
+}
+
+// ---------------------------------------------------------------------------
+// libtasn1 with the same schema text
+// ---------------------------------------------------------------------------
+
+struct Tasn1 {
+    asn1_node defs = nullptr;
+    std::vector<asn1_node> elems;
+    std::vector<unsigned char> out;
+
+    Tasn1() {
+        char err[ASN1_MAX_ERROR_DESCRIPTION_SIZE];
+        if (asn1_parser2tree(ZELBER_TEST_DATA "/x509.asn", &defs, err) != ASN1_SUCCESS) {
+            std::fprintf(stderr, "libtasn1 cannot read the schema: %s\n", err);
+            std::abort();
+        }
+        out.resize(1 << 16);
+    }
+    ~Tasn1() {
+        for (auto& e : elems) asn1_delete_structure(&e);
+        asn1_delete_structure(&defs);
+    }
+    void create() {
+        for (auto& e : elems) asn1_delete_structure(&e);
+        elems.assign(certs().size(), nullptr);
+        for (auto& e : elems)
+            if (asn1_create_element(defs, "CertificateModule.Certificate", &e) != ASN1_SUCCESS) std::abort();
+    }
+    void decodeAll() {
+        char err[ASN1_MAX_ERROR_DESCRIPTION_SIZE];
+        for (size_t k = 0; k < elems.size(); ++k) {
+            const Cert& c = certs()[k];
+            if (asn1_der_decoding(&elems[k], c.der.data(), static_cast<int>(c.der.size()), err) != ASN1_SUCCESS) {
+                std::fprintf(stderr, "libtasn1: %s: %s\n", c.name.c_str(), err);
+                std::abort();
+            }
+        }
+    }
+    void encodeAll() {
+        char err[ASN1_MAX_ERROR_DESCRIPTION_SIZE];
+        for (size_t k = 0; k < elems.size(); ++k) {
+            int len = static_cast<int>(out.size());
+            if (asn1_der_coding(elems[k], "", out.data(), &len, err) != ASN1_SUCCESS) std::abort();
+            if (static_cast<size_t>(len) != certs()[k].der.size()) std::abort();
+        }
+    }
+};
+
+// ---------------------------------------------------------------------------
+// SEQUENCE OF INTEGER with n elements
+// ---------------------------------------------------------------------------
+
+struct Sequence {
+    Env env;
+    Symbols syms;
+    Module m{syms, "Numbers", ZEL_EXPLICIT};
+    moddef* def = nullptr;
+    unsigned short type = 0;
+
+    Sequence() {
+        m.type("Numbers", [&] { m.sequenceOf("SEQUENCE OF", [&] { m.integer("INTEGER"); }); });
+        syms.freeze();
+        def = m.finish();
+        ZELaddmodule(def, &env->modules);
+        type = m.head("Numbers");
+    }
+
+    static std::vector<unsigned char> stream(int n) {
+        std::vector<unsigned char> body;
+        for (int k = 0; k < n; ++k) body.insert(body.end(), {0x02, 0x02, static_cast<unsigned char>(k >> 8 | 1),
+                                                              static_cast<unsigned char>(k)});
+        std::vector<unsigned char> s = {0x30, 0x84};
+        for (int shift = 24; shift >= 0; shift -= 8) s.push_back(static_cast<unsigned char>(body.size() >> shift));
+        s.insert(s.end(), body.begin(), body.end());
+        return s;
+    }
+
+    void decodeAndFree(const std::vector<unsigned char>& s) {
+        Source src{s.data(), s.size(), 0, SIZE_MAX};
+        unsigned char flag = 1, *io = &flag;
+        zelstruct* tree = nullptr;
+        unsigned int count = 0;
+        if (ZELdecber(&tree, static_cast<unsigned>(s.size() + 150), &count, &io, env, &src) != 0) std::abort();
+        unsigned short off = type;
+        zelstruct* t = tree;
+        if (ZELdecode(def, &off, &t, nullptr, env, nullptr) != 0) std::abort();
+        ZELfreezel(tree, env);
+        std::free(io);
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Benchmarks
+// ---------------------------------------------------------------------------
+
+void perCert(benchmark::State& state) {
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * certs().size()));
+    state.counters["certs"] = static_cast<double>(certs().size());
+}
+
+void BM_ZelDecode(benchmark::State& state) {
+    Zel z;
+    const bool inPlace = state.range(0) != 0;
+    Decoded d;
+    for (auto _ : state) {
+        decodeAll(z, inPlace, d);
+        state.PauseTiming();
+        freeTrees(z, d);
+        freeBuffers(d);
+        state.ResumeTiming();
+    }
+    perCert(state);
+}
+BENCHMARK(BM_ZelDecode)->ArgName("inplace")->Arg(0)->Arg(1);
+
+void BM_ZelFreeTree(benchmark::State& state) {
+    Zel z;
+    Decoded d;
+    for (auto _ : state) {
+        state.PauseTiming();
+        decodeAll(z, false, d);
+        state.ResumeTiming();
+        freeTrees(z, d);
+        state.PauseTiming();
+        freeBuffers(d);
+        state.ResumeTiming();
+    }
+    perCert(state);
+}
+BENCHMARK(BM_ZelFreeTree);
+
+void BM_ZelEncode(benchmark::State& state) {
+    Zel z;
+    Decoded d;
+    decodeAll(z, false, d);
+    for (auto _ : state)
+        for (zelstruct* t : d.trees) z.encode(t);
+    freeTrees(z, d);
+    freeBuffers(d);
+    perCert(state);
+}
+BENCHMARK(BM_ZelEncode);
+
+void BM_Tasn1Decode(benchmark::State& state) {
+    Tasn1 t;
+    for (auto _ : state) {
+        state.PauseTiming();
+        t.create();
+        state.ResumeTiming();
+        t.decodeAll();
+    }
+    perCert(state);
+}
+BENCHMARK(BM_Tasn1Decode);
+
+void BM_Tasn1Encode(benchmark::State& state) {
+    Tasn1 t;
+    t.create();
+    t.decodeAll();
+    for (auto _ : state) t.encodeAll();
+    perCert(state);
+}
+BENCHMARK(BM_Tasn1Encode);
+
+void BM_SequenceOf(benchmark::State& state) {
+    Sequence q;
+    auto s = Sequence::stream(static_cast<int>(state.range(0)));
+    for (auto _ : state) q.decodeAndFree(s);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SequenceOf)->Arg(10)->Arg(1000)->Arg(100000);
+
+// ---------------------------------------------------------------------------
+// Phases for callgrind: each dump holds exactly one phase's instructions.
+// ---------------------------------------------------------------------------
+
+// Counts the instructions of `work` only (collection is off elsewhere).
+template <class F>
+inline void measured(F&& work) {
+    CALLGRIND_TOGGLE_COLLECT;
+    work();
+    CALLGRIND_TOGGLE_COLLECT;
+}
+
+int runPhases() {
+    Zel z;
+    Tasn1 t;
+    // One certificate after the other, as a long-running decoder works: the
+    // tree is released and its structures serve the next certificate.
+    auto zelLoop = [&](bool inPlace, const char* phase, int which) {
+        for (int round = 0; round < 2; ++round) {  // the first round warms heap and free node list
+            for (const Cert& c : certs()) {
+                unsigned char* buf = nullptr;
+                zelstruct* tree = nullptr;
+                if (round == 1 && which == 0) measured([&] { tree = z.decode(c, inPlace, &buf); });
+                else tree = z.decode(c, inPlace, &buf);
+                if (round == 1 && which == 1) measured([&] { z.encode(tree); });
+                if (round == 1 && which == 2) measured([&] { ZELfreezel(tree, z.env); });
+                else ZELfreezel(tree, z.env);
+                std::free(buf);
+            }
+        }
+        CALLGRIND_DUMP_STATS_AT(phase);
+    };
+    zelLoop(false, "zel-decode-copy", 0);
+    zelLoop(true, "zel-decode-inplace", 0);
+    zelLoop(false, "zel-free-copy", 2);
+    zelLoop(true, "zel-free-inplace", 2);
+    zelLoop(false, "zel-encode", 1);
+
+    char err[ASN1_MAX_ERROR_DESCRIPTION_SIZE];
+    for (int round = 0; round < 2; ++round) {
+        for (const Cert& c : certs()) {
+            asn1_node e = nullptr;
+            if (asn1_create_element(t.defs, "CertificateModule.Certificate", &e) != ASN1_SUCCESS) std::abort();
+            int rc = 0;
+            if (round == 1) measured([&] { rc = asn1_der_decoding(&e, c.der.data(), static_cast<int>(c.der.size()), err); });
+            else rc = asn1_der_decoding(&e, c.der.data(), static_cast<int>(c.der.size()), err);
+            if (rc != ASN1_SUCCESS) std::abort();
+            asn1_delete_structure(&e);
+        }
+    }
+    CALLGRIND_DUMP_STATS_AT("tasn1-decode");
+    t.create();
+    t.decodeAll();
+    for (size_t k = 0; k < t.elems.size(); ++k) {
+        int len = static_cast<int>(t.out.size());
+        int rc = 0;
+        measured([&] { rc = asn1_der_coding(t.elems[k], "", t.out.data(), &len, err); });
+        if (rc != ASN1_SUCCESS || static_cast<size_t>(len) != certs()[k].der.size()) std::abort();
+    }
+    CALLGRIND_DUMP_STATS_AT("tasn1-encode");
+
+    Sequence q;
+    for (int n : {10, 1000, 100000}) {
+        auto s = Sequence::stream(n);
+        q.decodeAndFree(s);  // warm
+        const int rounds = 100000 / n;
+        measured([&] {
+            for (int r = 0; r < rounds; ++r) q.decodeAndFree(s);
+        });
+        CALLGRIND_DUMP_STATS_AT(("seqof-" + std::to_string(n) + "x" + std::to_string(rounds)).c_str());
+    }
+    std::printf("certificates: %zu\n", certs().size());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--phases") == 0) return runPhases();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

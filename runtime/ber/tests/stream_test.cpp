@@ -1,0 +1,488 @@
+// BER stream encoder and decoder: identifier and length octets, both length
+// forms, keep mode, content user exits, the buffering and refill rules, copy
+// and in-place decoding, and a table of malformed streams.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+
+#include "ber/berlimits.h"
+#include "test_support.h"
+#include "tree_util.h"
+
+using namespace zeltest;
+
+namespace {
+
+class BerStream : public ::testing::Test {
+ protected:
+    Env env;
+    std::vector<zelstruct*> trees;
+    std::vector<unsigned char*> buffers;
+
+    ~BerStream() override {
+        for (zelstruct* t : trees) ZELfreezel(t, env);
+        for (unsigned char* b : buffers) std::free(b);
+    }
+    zelstruct* keep(zelstruct* t) {
+        trees.push_back(t);
+        return t;
+    }
+    // Decodes and keeps tree and buffer for release at the end.
+    int decode(const std::vector<unsigned char>& s, bool inPlace, zelstruct** t, unsigned bufsize = 4096,
+               size_t chunk = SIZE_MAX, unsigned int* consumed = nullptr) {
+        unsigned char* buf = nullptr;
+        int rc = decodeStream(env, s, inPlace, t, &buf, bufsize, chunk, consumed);
+        if (*t != nullptr) trees.push_back(*t);
+        if (buf != nullptr) buffers.push_back(buf);
+        return rc;
+    }
+};
+
+const unsigned char kFive[] = {5};
+
+TEST_F(BerStream, IdentifierOctetsForShortAndLongTagNumbers) {
+    struct Case {
+        unsigned char cls;
+        int num;
+        std::vector<unsigned char> id;
+    } cases[] = {
+        {1, 2, {0x02}},
+        {0, 30, {0x9E}},
+        {0, 31, {0x9F, 31}},
+        {2, 200, {0x5F, 129, 72}},
+        {3, 16384, {0xDF, 0x81, 0x80, 0x00}},
+        {0, 0x7FFFFFFF, {0x9F, 0x87, 0xFF, 0xFF, 0xFF, 0x7F}},
+    };
+    for (auto& c : cases) {
+        zelstruct* z = keep(mk(env, c.cls, c.num, 0, kFive, 1));
+        fixLengths(z);
+        auto out = encodeTree(env, z, false);
+        auto want = c.id;
+        want.push_back(1);
+        want.push_back(5);
+        EXPECT_EQ(out, want) << "tag " << c.num;
+        zelstruct* back = nullptr;
+        ASSERT_EQ(decode(out, false, &back), 0);
+        EXPECT_EQ(back->tagclass, c.cls);
+        EXPECT_EQ(back->tagnum, c.num);
+        EXPECT_EQ(back->log, static_cast<int>(want.size()));
+    }
+}
+
+TEST_F(BerStream, LengthOctets) {
+    static unsigned char big[70000];
+    struct Case {
+        int loc;
+        std::vector<unsigned char> len;
+    } cases[] = {{0, {0}}, {127, {127}}, {128, {129, 128}}, {255, {129, 255}}, {256, {130, 1, 0}},
+                 {65536, {131, 1, 0, 0}}};
+    for (auto& c : cases) {
+        zelstruct* z = keep(mk(env, 1, 4, 0, big, c.loc));
+        fixLengths(z);
+        auto out = encodeTree(env, z, false);
+        ASSERT_EQ(out.size(), 1 + c.len.size() + c.loc);
+        EXPECT_EQ(std::vector<unsigned char>(out.begin() + 1, out.begin() + 1 + c.len.size()), c.len);
+        zelstruct* back = nullptr;
+        ASSERT_EQ(decode(out, false, &back, 150), 0) << c.loc;
+        EXPECT_EQ(back->loc, c.loc);
+        EXPECT_EQ(back->log, static_cast<int>(out.size()));
+    }
+}
+
+TEST_F(BerStream, IndefiniteSequenceWithNull) {
+    zelstruct* seq = keep(mk(env, 1, 16, 1));
+    zelstruct* null = mk(env, 1, 5, 0);
+    null->basetype = ZEL_BT_NULL;
+    add(seq, null);
+    fixLengths(seq);
+    auto out = encodeTree(env, seq, true);
+    EXPECT_EQ(out, bytes({48, 128, 5, 0, 0, 0}));
+
+    for (bool inPlace : {false, true}) {
+        zelstruct* t = nullptr;
+        unsigned int consumed = 0;
+        ASSERT_EQ(decode(out, inPlace, &t, 4096, SIZE_MAX, &consumed), 0);
+        EXPECT_EQ(consumed, 6u);
+        EXPECT_EQ(t->form, 1);
+        EXPECT_EQ(t->loc, 4);
+        EXPECT_EQ(t->log, 6);
+        ASSERT_NE(t->child, nullptr);
+        EXPECT_EQ(t->child->loc, 0);
+        EXPECT_EQ(t->child->log, 2);
+        EXPECT_EQ(t->child->parent, t);
+        if (!inPlace) {
+            EXPECT_EQ(t->child->contents, nullptr);
+        }
+        // Written again in the same form, the tree gives the same octets.
+        EXPECT_EQ(encodeTree(env, t, true), out);
+    }
+}
+
+TEST_F(BerStream, BufferSizeBelow150IsRefused) {
+    zelstruct* z = keep(mk(env, 1, 2, 0, kFive, 1));
+    fixLengths(z);
+    int rc = 0;
+    encodeTree(env, z, false, &rc, 149);
+    EXPECT_EQ(rc, -7);
+    zelstruct* t = nullptr;
+    EXPECT_EQ(decode(bytes({2, 1, 5}), false, &t, 149), -4);
+    EXPECT_EQ(t, nullptr);
+    encodeTree(env, z, false, &rc, 150);
+    EXPECT_EQ(rc, 0);
+}
+
+TEST_F(BerStream, KeepModeHandsBackTheEncodingWithPointersIntoIt) {
+    zelstruct* seq = keep(mk(env, 1, 16, 1));
+    add(seq, mk(env, 1, 2, 0, kFive, 1));
+    add(seq, mk(env, 0, 3, 0, kFive, 1));
+    fixLengths(seq);
+    Sink sink;
+    unsigned char* kept = nullptr;
+    unsigned int count = 0;
+    zelstruct* t = seq;
+    ASSERT_EQ(ZELencber(&t, 150, &kept, &count, 0, env, &sink), 0);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(count, 8u);
+    EXPECT_EQ(sink.out, bytes({0x30, 6, 2, 1, 5, 0x83, 1, 5}));
+    EXPECT_EQ(std::memcmp(kept, sink.out.data(), 8), 0);
+    EXPECT_EQ(seq->encoding, kept);
+    EXPECT_EQ(seq->child->encoding, kept + 2);
+    EXPECT_EQ(seq->child->next->encoding, kept + 5);
+    std::free(kept);
+
+    // Without keep mode (total length above the buffer size) nothing comes
+    // back and no structure points into the released buffer.
+    static unsigned char big[400];
+    zelstruct* s2 = keep(mk(env, 1, 16, 1));
+    add(s2, mk(env, 1, 4, 0, big, 400));
+    fixLengths(s2);
+    Sink sink2;
+    t = s2;
+    ASSERT_EQ(ZELencber(&t, 150, &kept, &count, 0, env, &sink2), 0);
+    EXPECT_EQ(kept, nullptr);
+    EXPECT_EQ(count, 408u);
+    EXPECT_EQ(sink2.out.size(), 408u);
+    EXPECT_GE(sink2.calls, 3);  // the buffer went out as it filled
+    EXPECT_EQ(s2->encoding, nullptr);
+    EXPECT_EQ(s2->child->encoding, nullptr);
+}
+
+TEST_F(BerStream, KeepModeGivenUpWhenTheTreeUnderstatesItsLength) {
+    static unsigned char big[300];
+    zelstruct* z = keep(mk(env, 1, 4, 0, big, 300));
+    z->log = 10;  // wrong: promises that the encoding fits
+    Sink sink;
+    unsigned char* kept = nullptr;
+    unsigned int count = 0;
+    zelstruct* t = z;
+    ASSERT_EQ(ZELencber(&t, 150, &kept, &count, 0, env, &sink), 0);
+    EXPECT_EQ(kept, nullptr);
+    EXPECT_EQ(z->encoding, nullptr);
+    EXPECT_EQ(sink.out.size(), 304u);
+}
+
+TEST_F(BerStream, WriteExitFailureAndStructureFailures) {
+    static unsigned char big[400];
+    zelstruct* z = keep(mk(env, 1, 4, 0, big, 400));
+    fixLengths(z);
+    Sink sink;
+    sink.failAt = 2;
+    unsigned char* kept = nullptr;
+    unsigned int count = 0;
+    zelstruct* t = z;
+    EXPECT_EQ(ZELencber(&t, 150, &kept, &count, 0, env, &sink), -2);
+
+    struct Case {
+        unsigned char cls, form;
+        int loc;
+        bool indefinite;
+        int rc;
+    } cases[] = {
+        {4, 0, 1, false, zel::ber::kEncberBadClass},  // a ZELD class has no BER class bits
+        {15, 1, 0, false, zel::ber::kEncberBadClass},
+        {1, 2, 1, false, -5},                          // form neither 0 nor 1
+        {1, 0, -3, false, -5},                         // negative length, definite
+        {1, 0, -1, true, -6},                          // unknown primitive length, indefinite
+        {1, 0, -2, true, -5},
+        {1, 0, 3, false, -4},                          // contents missing
+    };
+    for (auto& c : cases) {
+        zelstruct* seq = keep(mk(env, 1, 16, 1));
+        zelstruct* bad = mk(env, c.cls, 1, c.form, c.loc == 3 ? nullptr : kFive, c.loc);
+        add(seq, mk(env, 1, 2, 0, kFive, 1));
+        add(seq, bad);
+        seq->loc = 10;
+        seq->log = 12;
+        zelstruct* root = seq;
+        int rc = 0;
+        Sink s;
+        kept = nullptr;
+        rc = ZELencber(&root, 4096, &kept, &count, c.indefinite ? 1 : 0, env, &s);
+        EXPECT_EQ(rc, c.rc) << int(c.cls) << "/" << int(c.form) << "/" << c.loc;
+        EXPECT_EQ(root, bad) << "the variable names the failing structure";
+        EXPECT_EQ(kept, nullptr);
+    }
+}
+
+// Content user exit: hands out "abc", "defg", "h" and then fails or repeats.
+int gPieceCalls = 0;
+int pieces(unsigned char** piece, unsigned int* len, unsigned char* last) {
+    static unsigned char text[] = "abcdefgh";
+    static const unsigned int starts[] = {0, 3, 7}, lens[] = {3, 4, 1};
+    int k = gPieceCalls++;
+    if (k >= 3) return 1;
+    *piece = text + starts[k];
+    *len = lens[k];
+    *last = k == 2;
+    return 0;
+}
+int failing(unsigned char**, unsigned int*, unsigned char*) { return 7; }
+
+TEST_F(BerStream, ContentUserExitSuppliesPieces) {
+    struct Case {
+        int loc;
+        zelcontentexit exit;
+        int rc;
+        std::string written;
+    } cases[] = {
+        {8, pieces, 0, "abcdefgh"},
+        {5, pieces, 0, "abcde"},   // only the octets still missing are written
+        {9, pieces, -4, ""},       // the exit's last piece comes too early
+        {2, failing, -3, ""},
+    };
+    for (auto& c : cases) {
+        gPieceCalls = 0;
+        zelstruct* z = keep(mk(env, 1, 4, 0, nullptr, c.loc));
+        z->usrcontent = c.exit;
+        fixLengths(z);
+        int rc = 0;
+        auto out = encodeTree(env, z, false, &rc);
+        EXPECT_EQ(rc, c.rc) << c.loc;
+        if (rc == 0) {
+            EXPECT_EQ(std::string(out.begin() + 2, out.end()), c.written);
+        }
+    }
+}
+
+TEST_F(BerStream, InPlaceNeedsTheWholeElementInTheFirstBlock) {
+    std::vector<unsigned char> s = {0x04, 0x81, 200};
+    s.resize(203, 0x41);
+    zelstruct* t = nullptr;
+    EXPECT_EQ(decode(s, true, &t, 150), -1);
+    zelstruct* c = nullptr;
+    ASSERT_EQ(decode(s, false, &c, 150), 0);
+    EXPECT_EQ(c->loc, 200);
+    EXPECT_EQ(c->owned, 1);
+    zelstruct* p = nullptr;
+    unsigned char* buf = nullptr;
+    ASSERT_EQ(decodeStream(env, s, true, &p, &buf, 512), 0);
+    EXPECT_EQ(p->owned, 0);
+    EXPECT_EQ(p->contents, buf + 3);
+    EXPECT_EQ(p->encoding, buf);
+    ZELfreezel(p, env);
+    std::free(buf);  // after the tree
+}
+
+TEST_F(BerStream, RefillAcrossBufferLoads) {
+    // Two children; the first ends exactly at the end of the first load of
+    // 150 octets, so the second child's identifier comes from the refill.
+    std::vector<unsigned char> first = {0x04, 0x81, 143}, second = {0x04, 0x81, 148};
+    first.resize(3 + 143, 0x55);
+    second.resize(3 + 148, 0x66);
+    const int body = static_cast<int>(first.size() + second.size());
+    std::vector<unsigned char> s = {0x30, 0x82, static_cast<unsigned char>(body >> 8), static_cast<unsigned char>(body)};
+    s.insert(s.end(), first.begin(), first.end());
+    ASSERT_EQ(s.size(), 150u);
+    s.insert(s.end(), second.begin(), second.end());
+    for (size_t chunk : {SIZE_MAX, size_t{7}, size_t{1}}) {
+        zelstruct* t = nullptr;
+        unsigned int consumed = 0;
+        ASSERT_EQ(decode(s, false, &t, 150, chunk, &consumed), 0) << chunk;
+        EXPECT_EQ(consumed, s.size());
+        ASSERT_NE(t->child, nullptr);
+        ASSERT_NE(t->child->next, nullptr);
+        EXPECT_EQ(t->child->loc, 143);
+        EXPECT_EQ(t->child->next->loc, 148);
+        EXPECT_EQ(t->child->next->contents[147], 0x66);
+        EXPECT_EQ(encodeTree(env, t, false), s);
+    }
+}
+
+TEST_F(BerStream, ElementsAfterTheFirstAreNotRead) {
+    auto s = bytes({2, 1, 5, 2, 1, 6});
+    zelstruct* t = nullptr;
+    unsigned int consumed = 0;
+    ASSERT_EQ(decode(s, false, &t, 4096, SIZE_MAX, &consumed), 0);
+    EXPECT_EQ(consumed, 3u);
+    EXPECT_EQ(t->next, nullptr);
+}
+
+// Malformed streams: every one is refused with its code, in both modes and
+// with any refill pattern, and never read beyond what the exit delivered.
+// A truncated stream ends with -1 in place (the element does not fit the
+// first block) and with -1 or -3 in copy mode (-3 when the read exit has
+// nothing more at all, -1 when it delivered part of a multi-octet field).
+struct BadStream {
+    const char* what;
+    std::vector<unsigned char> octets;
+    bool truncated;
+    int rc;  // for streams that are not truncated
+};
+
+std::vector<unsigned char> nested(int depth, bool indefinite) {
+    std::vector<unsigned char> s;
+    for (int k = 0; k < depth; ++k) {
+        s.push_back(0x30);
+        s.push_back(0x80);
+    }
+    s.push_back(5);
+    s.push_back(0);
+    if (indefinite)
+        for (int k = 0; k < depth; ++k) s.insert(s.end(), {0, 0});
+    return s;
+}
+
+constexpr int kMalformed = zel::ber::kDecberMalformed;
+const BadStream kBad[] = {
+    {"identifier only", {0x04}, true, 0},
+    {"long tag number cut off", {0x1F, 0x81}, true, 0},
+    {"tag number beyond 31 bits", {0x1F, 0x88, 0x80, 0x80, 0x80, 0x00, 0x01, 0x00}, false, kMalformed},
+    {"tag number of endless continuation octets", {0x1F, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80}, true, 0},
+    {"length octets cut off", {0x04, 0x82, 0x01}, true, 0},
+    {"contents cut off", {0x04, 0x05, 1, 2}, true, 0},
+    {"length beyond the stream", {0x04, 0x84, 0x7F, 0xFF, 0xFF, 0x00, 1}, true, 0},
+    {"length beyond 31 bits", {0x04, 0x84, 0x80, 0x00, 0x00, 0x00}, false, kMalformed},
+    {"five length octets", {0x04, 0x85, 0x01, 0x00, 0x00, 0x00, 0x00}, false, kMalformed},
+    {"127 length octets cut off", {0x04, 0xFF, 0x00}, true, 0},
+    {"indefinite primitive", {0x04, 0x80, 1, 0, 0}, false, -1},
+    {"indefinite constructed without end", {0x30, 0x80, 0x05, 0x00}, true, 0},
+    {"end-of-contents cut in half", {0x30, 0x80, 0x05, 0x00, 0x00}, true, 0},
+    {"child overruns its parent", {0x30, 0x03, 0x04, 0x02, 0x41, 0x42}, false, kMalformed},
+    {"child cut off inside its parent", {0x30, 0x04, 0x04, 0x02, 0x41}, true, 0},
+    {"nesting beyond the limit", nested(zel::ber::kMaxNesting, true), false, zel::ber::kDecberTooDeep},
+    {"definite nesting beyond the limit", [] {
+         std::vector<unsigned char> s;
+         for (int k = 0; k < 300; ++k) s.insert(s.end(), {0x30, 0x84, 0x00, 0x00, 0x10, 0x00});
+         return s;
+     }(), false, zel::ber::kDecberTooDeep},
+};
+
+TEST_F(BerStream, MalformedStreamsAreRefused) {
+    for (const BadStream& b : kBad) {
+        // Copy mode, with the stream delivered whole and in small pieces.
+        for (size_t chunk : {SIZE_MAX, size_t{1}, size_t{3}}) {
+            std::vector<unsigned char> exact(b.octets);
+            exact.shrink_to_fit();  // a read beyond it shows under the address sanitizer
+            zelstruct* t = nullptr;
+            unsigned int consumed = 0;
+            int rc = decode(exact, false, &t, 150, chunk, &consumed);
+            if (b.truncated) {
+                EXPECT_TRUE(rc == -1 || rc == -3) << b.what << " chunk " << chunk << ": " << rc;
+            } else {
+                EXPECT_EQ(rc, b.rc) << b.what << " chunk " << chunk;
+            }
+            EXPECT_LE(consumed, b.octets.size()) << b.what;
+        }
+        // In place, the whole stream in the first block.
+        std::vector<unsigned char> exact(b.octets);
+        exact.shrink_to_fit();
+        zelstruct* t = nullptr;
+        unsigned int consumed = 0;
+        int rc = decode(exact, true, &t, static_cast<unsigned>(150 + exact.size()), SIZE_MAX, &consumed);
+        EXPECT_EQ(rc, b.truncated ? -1 : b.rc) << b.what << " in place";
+        EXPECT_LE(consumed, b.octets.size()) << b.what;
+    }
+}
+
+TEST_F(BerStream, EmptyStreamGivesReadExitResult) {
+    for (bool inPlace : {false, true}) {
+        zelstruct* t = nullptr;
+        EXPECT_EQ(decode({}, inPlace, &t), -3);
+        EXPECT_EQ(t, nullptr);
+    }
+}
+
+TEST_F(BerStream, PartialTreeIsHandedBackAfterAFailure) {
+    auto s = bytes({0x30, 0x08, 0x02, 0x01, 0x05, 0x04, 0x05, 0x41});
+    zelstruct* t = nullptr;
+    unsigned int consumed = 0;
+    EXPECT_EQ(decode(s, true, &t, 200, SIZE_MAX, &consumed), -1);
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->child, nullptr);
+    EXPECT_EQ(t->child->tagnum, 2);
+    EXPECT_EQ(t->child->next, nullptr);
+    EXPECT_EQ(consumed, 7u);
+}
+
+TEST_F(BerStream, NestingUpToTheLimitDecodes) {
+    auto s = nested(zel::ber::kMaxNesting - 1, true);
+    zelstruct* t = nullptr;
+    ASSERT_EQ(decode(s, false, &t, 150), 0);
+    int depth = 0;
+    for (zelstruct* z = t; z != nullptr; z = z->child) ++depth;
+    EXPECT_EQ(depth, zel::ber::kMaxNesting);
+    EXPECT_EQ(encodeTree(env, t, true), s);
+}
+
+TEST_F(BerStream, ReadExitThatReportsMoreThanAskedIsNotTrusted) {
+    struct Liar {
+        static int read(unsigned char* buf, unsigned int max, void*) {
+            std::memset(buf, 0, max);
+            return static_cast<int>(max) + 10;
+        }
+    };
+    ZELsetUsrRead(Liar::read, env);
+    unsigned char flag = 0, *io = &flag;
+    zelstruct* t = nullptr;
+    unsigned int count = 0;
+    EXPECT_EQ(ZELdecber(&t, 150, &count, &io, env, nullptr), -3);
+    std::free(io);
+    EXPECT_EQ(t, nullptr);
+}
+
+// Random trees written in both length forms parse with the same structure
+// under openssl asn1parse, and decode back to the same tree.
+TEST_F(BerStream, StreamsMatchTheIndependentParser) {
+    std::mt19937 rng(20240611);
+    static unsigned char pool[1000];
+    for (size_t k = 0; k < sizeof pool; ++k) pool[k] = static_cast<unsigned char>(k * 7);
+    auto randomTree = [&](auto& self, int depth) -> zelstruct* {
+        const unsigned char classes[] = {0, 1, 2, 3};
+        unsigned char cls = classes[rng() % 4];
+        int num = (rng() % 3 == 0) ? static_cast<int>(rng() % 100000) : static_cast<int>(rng() % 31);
+        if (cls == 1) num = (rng() % 2) ? 4 : 16;  // universal tags with a fixed form
+        bool constructed = depth < 4 && (cls == 1 ? num == 16 : rng() % 2 == 0);
+        if (constructed) {
+            zelstruct* z = mk(env, cls, num, 1);
+            int n = static_cast<int>(rng() % 4);
+            for (int k = 0; k < n; ++k) add(z, self(self, depth + 1));
+            return z;
+        }
+        int len = (rng() % 5 == 0) ? static_cast<int>(rng() % 1000) : static_cast<int>(rng() % 20);
+        return mk(env, cls, num, 0, pool, len);
+    };
+    for (int round = 0; round < 30; ++round) {
+        zelstruct* root = mk(env, 1, 16, 1);
+        for (int k = 0; k < 3; ++k) add(root, randomTree(randomTree, 1));
+        keep(root);
+        fixLengths(root);
+        for (bool indefinite : {false, true}) {
+            auto out = encodeTree(env, root, indefinite);
+            ASSERT_FALSE(out.empty());
+            bool ok = false;
+            auto parsed = oracleParse(out, &ok);
+            EXPECT_TRUE(ok) << "round " << round;
+            EXPECT_EQ(parsed, expectedElements(root, indefinite)) << "round " << round << " indefinite " << indefinite;
+            for (bool inPlace : {false, true}) {
+                zelstruct* back = nullptr;
+                ASSERT_EQ(decode(out, inPlace, &back, 150 + static_cast<unsigned>(out.size())), 0);
+                std::string why;
+                EXPECT_TRUE(sameTree(root, back, &why)) << why;
+                EXPECT_EQ(encodeTree(env, back, indefinite), out);
+            }
+        }
+    }
+}
+
+}  // namespace

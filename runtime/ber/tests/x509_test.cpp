@@ -1,0 +1,200 @@
+// Real data: every certificate that Debian's ca-certificates installs is
+// decoded with ZELdecber + ZELdecode against the certificate schema, in copy
+// and in-place mode, and written again with ZELencber byte for byte. The
+// schema comes from the metatable built in test code and, when the compiler
+// and the translator are built, from data/x509.asn through zelasn1 and
+// zeltable.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include "certs.h"
+#include "test_support.h"
+#include "tree_util.h"
+#include "x509_schema.h"
+
+using namespace zeltest;
+
+namespace {
+
+const std::vector<Cert>& certs() {
+    static const std::vector<Cert> all = loadCerts();
+    return all;
+}
+
+bool isExecutable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
+
+int run(const std::string& cmd) {
+    int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Where the schema comes from.
+enum class Source { Built, Compiled };
+
+class Certificates : public ::testing::TestWithParam<Source> {
+ protected:
+    void SetUp() override {
+        ASSERT_FALSE(certs().empty()) << "no certificates in " << kCertDir;
+        if (GetParam() == Source::Built) {
+            built = std::make_unique<X509Module>();
+            ASSERT_EQ(ZELaddmodule(built->def, &env->modules), 0);
+            module = built->def;
+        } else {
+            const std::string build = ZELBER_BUILD_DIR;
+            const std::string zelasn1 = build + "/compiler/zelasn1", zeltable = build + "/translator/zeltable";
+            if (!isExecutable(zelasn1) || !isExecutable(zeltable))
+                GTEST_SKIP() << "zelasn1 or zeltable is not built in " << build;
+            char dir[] = "/tmp/zelber-x509-XXXXXX";
+            ASSERT_NE(mkdtemp(dir), nullptr);
+            workdir = dir;
+            const std::string table = workdir + "/x509.tbl", dat = workdir + "/x509.dat";
+            int rc = run(zelasn1 + " " + ZELBER_TEST_DATA "/x509.asn /T" + table + " /E" + workdir +
+                         "/zelasn1.lst >/dev/null");
+            ASSERT_TRUE(rc >= 0 && rc <= 3) << "zelasn1 returned " << rc << ", see " << workdir << "/zelasn1.lst";
+            rc = run(zeltable + " /T" + table + " /D" + dat + " /E" + workdir + "/zeltable.lst >/dev/null");
+            ASSERT_EQ(rc, 0) << "zeltable failed, see " << workdir << "/zeltable.lst";
+            ASSERT_EQ(ZELreaddatfile(dat.c_str(), &env->modules), 0);
+            module = ZELfindmodule("CertificateModule", &env->modules);
+            ASSERT_NE(module, nullptr);
+            ASSERT_EQ(ZELresolveallimports(&env->modules), 0);
+        }
+        ASSERT_EQ(ZELfindtype(module, "Certificate", &certType), 0);
+    }
+    void TearDown() override {
+        if (!workdir.empty()) run("rm -rf " + workdir);
+    }
+
+    // Decodes one certificate; 0 when stream and type both match, with the
+    // tree (and in place the buffer) for the caller to release.
+    int decodeCert(const Cert& c, bool inPlace, zelstruct** tree, unsigned char** buffer, unsigned* consumed) {
+        int rc = decodeStream(env, c.der, inPlace, tree, buffer, static_cast<unsigned>(c.der.size() + 150), SIZE_MAX,
+                              consumed);
+        if (rc != 0) return 100 + rc;
+        unsigned short off = certType;
+        zelstruct* t = *tree;
+        return ZELdecode(module, &off, &t, nullptr, env, nullptr);
+    }
+
+    Env env;
+    std::unique_ptr<X509Module> built;
+    std::string workdir;
+    moddef* module = nullptr;
+    unsigned short certType = 0;
+};
+
+TEST_P(Certificates, AllDecodeAndReencodeByteForByte) {
+    size_t good = 0;
+    for (const Cert& c : certs()) {
+        ASSERT_FALSE(c.der.empty()) << c.name;
+        bool ok = true;
+        for (bool inPlace : {false, true}) {
+            zelstruct* tree = nullptr;
+            unsigned char* buffer = nullptr;
+            unsigned consumed = 0;
+            int rc = decodeCert(c, inPlace, &tree, &buffer, &consumed);
+            EXPECT_EQ(rc, 0) << c.name << (inPlace ? " in place" : " copy");
+            EXPECT_EQ(consumed, c.der.size()) << c.name;
+            if (rc == 0) {
+                EXPECT_STREQ(tree->typname, "Certificate");
+                EXPECT_EQ(tree->basetype, ZEL_BT_SEQUENCE);
+                auto again = encodeTree(env, tree, false, &rc, 4096);
+                EXPECT_EQ(rc, 0) << c.name;
+                EXPECT_TRUE(again == c.der) << c.name << (inPlace ? " in place" : " copy") << " re-encodes differently";
+                ok = ok && again == c.der;
+            } else {
+                ok = false;
+            }
+            ZELfreezel(tree, env);
+            std::free(buffer);
+        }
+        if (ok) ++good;
+    }
+    EXPECT_EQ(good, certs().size());
+    std::cout << "[ certificates ] " << good << " of " << certs().size()
+              << " decoded in both modes and re-encoded byte for byte\n";
+    RecordProperty("certificates", static_cast<int>(good));
+}
+
+TEST_P(Certificates, MatchedStructuresCarryNamesAndBaseTypes) {
+    const Cert& c = certs().front();
+    zelstruct* tree = nullptr;
+    unsigned char* buffer = nullptr;
+    unsigned consumed = 0;
+    ASSERT_EQ(decodeCert(c, false, &tree, &buffer, &consumed), 0);
+    std::free(buffer);
+    zelstruct* tbs = tree->child;
+    ASSERT_NE(tbs, nullptr);
+    EXPECT_STREQ(tbs->typname, "tbsCertificate");
+    EXPECT_STREQ(tbs->modname, "CertificateModule");
+    ASSERT_NE(tbs->next, nullptr);
+    EXPECT_STREQ(tbs->next->typname, "signatureAlgorithm");
+    ASSERT_NE(tbs->next->next, nullptr);
+    EXPECT_STREQ(tbs->next->next->typname, "signatureValue");
+    EXPECT_EQ(tbs->next->next->basetype, ZEL_BT_BIT_STRING);
+    // Walk the body: version (explicit [0]) if present, then the serial number.
+    zelstruct* f = tbs->child;
+    if (f->tagclass == 0 && f->tagnum == 0) {
+        EXPECT_STREQ(f->typname, "version");
+        EXPECT_EQ(f->basetype, ZEL_BT_INTEGER);
+        f = f->next;
+    }
+    EXPECT_STREQ(f->typname, "serialNumber");
+    EXPECT_EQ(f->basetype, ZEL_BT_INTEGER);
+    zelstruct* validity = f->next->next->next;
+    EXPECT_STREQ(validity->typname, "validity");
+    const char* when = validity->child->typname;
+    EXPECT_TRUE(std::string(when) == "utcTime" || std::string(when) == "generalTime") << when;
+    EXPECT_EQ(validity->child->basetype, ZEL_BT_STRING);
+    ZELfreezel(tree, env);
+}
+
+TEST_P(Certificates, ReencodedStreamsMatchTheIndependentParser) {
+    for (const Cert& c : certs()) {
+        zelstruct* tree = nullptr;
+        unsigned char* buffer = nullptr;
+        unsigned consumed = 0;
+        ASSERT_EQ(decodeCert(c, true, &tree, &buffer, &consumed), 0) << c.name;
+        int rc = 0;
+        auto again = encodeTree(env, tree, false, &rc, 4096);
+        bool ok = false;
+        auto parsed = oracleParse(again, &ok);
+        EXPECT_TRUE(ok) << c.name;
+        EXPECT_EQ(parsed, expectedElements(tree, false)) << c.name;
+        ZELfreezel(tree, env);
+        std::free(buffer);
+    }
+}
+
+TEST_P(Certificates, MismatchReportsTheRecordAndTheStructure) {
+    std::vector<unsigned char> der = certs().front().der;
+    // The last element of the outer SEQUENCE is the signature BIT STRING;
+    // turn its tag into an OCTET STRING.
+    zelstruct* tree = nullptr;
+    unsigned char* buffer = nullptr;
+    ASSERT_EQ(decodeStream(env, der, true, &tree, &buffer, static_cast<unsigned>(der.size() + 150)), 0);
+    zelstruct* sig = tree->child->next->next;
+    size_t at = static_cast<size_t>(sig->encoding - buffer);
+    ZELfreezel(tree, env);
+    std::free(buffer);
+    ASSERT_EQ(der[at], 0x03);
+    der[at] = 0x04;
+
+    ASSERT_EQ(decodeStream(env, der, false, &tree, &buffer, static_cast<unsigned>(der.size() + 150)), 0);
+    std::free(buffer);
+    zelstruct* root = tree;
+    unsigned short off = certType;
+    EXPECT_EQ(ZELdecode(module, &off, &tree, nullptr, env, nullptr), 1);
+    EXPECT_EQ(module->metatbl[off], zel::meta::BIT_STRING);
+    EXPECT_EQ(tree, root->child->next->next);
+    ZELfreezel(root, env);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schema, Certificates, ::testing::Values(Source::Built, Source::Compiled),
+                         [](const auto& info) { return info.param == Source::Built ? "Built" : "Compiled"; });
+
+}  // namespace
