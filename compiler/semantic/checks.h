@@ -1,12 +1,13 @@
 // Type, subtype, tag, value and ZELD checks of the semantic pass.
 //
 // chktyps is the per-type routine of the semantic pass: it runs the checks of
-// one type node and builds the node's fragment chain (its metatable records,
-// kind by kind) in the same walk, because several checks decide what the
-// records hold (the tagging word, the evaluated tag number, the completed ZELD
-// parameters, whether a selection or ANY DEFINED BY gets records at all).
-// The module pass (checkTypeAssignment and friends) calls chktyps and appends
-// node->fragments behind the assignment's head record.
+// one type node, builds its inner types first, and then has the node's
+// fragment chain assembled by the gen* routine of its kind (fragments.h),
+// because several checks decide what the records hold (the tagging word, the
+// evaluated tag number, the completed ZELD parameters, whether a selection or
+// ANY DEFINED BY gets records at all). The module pass (checkTypeAssignment
+// and friends) calls chktyps and appends node->fragments behind the
+// assignment's head record.
 //
 // Every check reports through the message catalogue and goes on; nothing here
 // stops the compiler. All routines are safe on erroneous trees: recursion
@@ -31,7 +32,8 @@ struct FragmentItem;
 // working and 2 at the end, whatever was reported.
 void chktyps(TypeNode* node, bool zeld);
 
-// Records of the subtype constraint list `constraints` carried by `parent`:
+// Records of the subtype constraint list `constraints` carried by `parent`
+// (defined with the record builders in fragments.cpp):
 // with `withHeader` [CONSTRAINT ->E], element records, E; without it the
 // element records alone. Returns the head of the chain, or null when empty.
 FragmentItem* chksubty(TypeNode* parent, ListCell* constraints, bool withHeader);

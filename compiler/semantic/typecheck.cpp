@@ -113,36 +113,55 @@ void distinctTags(TypeNode* a, TypeNode* b, int depth) {
 // ANY types (which need the descent). Comparisons with every other type
 // cannot report anything, so skipping them keeps the rule linear for the
 // usual lists while giving exactly the messages of the pairwise walk.
+// Types with the same tag are chained in list order (first/last per tag,
+// next per item), so the index costs one hash entry per distinct tag.
 struct TagIndex {
   struct Info {
     TypeNode* type;
     int result;
     uint8_t tagClass;
     int32_t number;
+    int nextSameTag;  // next item with the same tag, or -1
+  };
+  struct Chain {
+    int first;
+    int last;
   };
   std::vector<Info> items;
-  std::unordered_map<uint64_t, std::vector<int>> sameTag;
-  std::vector<int> untagged;  // resolved, class none
+  std::unordered_map<uint64_t, Chain> sameTag;
+  std::vector<int> untagged;  // resolved, class none, in list order
+
+  explicit TagIndex(size_t expected) {
+    items.reserve(expected);
+    sameTag.reserve(expected);
+  }
 
   static uint64_t key(uint8_t cls, int32_t number) {
     return (static_cast<uint64_t>(cls) << 32) | static_cast<uint32_t>(number);
   }
 
   void add(TypeNode* t) {
-    Info info{t, kTagFailed, kClassNone, 0};
+    Info info{t, kTagFailed, kClassNone, 0, -1};
     TypeNode* resolved = nullptr;
     if (t) info.result = effectiveOuterTag(t, &info.tagClass, &info.number, &resolved);
     if (info.result == kTagResolved && !resolved) info.result = kTagFailed;
     const int index = static_cast<int>(items.size());
     items.push_back(info);
     if (info.result != kTagResolved) return;
-    if (info.tagClass == kClassNone)
+    if (info.tagClass == kClassNone) {
       untagged.push_back(index);
-    else
-      sameTag[key(info.tagClass, info.number)].push_back(index);
+      return;
+    }
+    auto [it, made] = sameTag.try_emplace(key(info.tagClass, info.number), Chain{index, index});
+    if (!made) {
+      items[static_cast<size_t>(it->second.last)].nextSameTag = index;
+      it->second.last = index;
+    }
   }
 
   // checkDistinctTags(A = item i, B = item j) for j in [lo, hi], ascending.
+  // Either lo is 0 and item i is not indexed yet (SET, CHOICE), or lo is
+  // i + 1 (SEQUENCE).
   void compare(int i, int lo, int hi) {
     if (lo > hi) return;
     const Info& a = items[static_cast<size_t>(i)];
@@ -151,20 +170,23 @@ struct TagIndex {
       for (int j = lo; j <= hi; ++j) checkDistinctTags(a.type, items[static_cast<size_t>(j)].type);
       return;
     }
-    static const std::vector<int> kEmpty;
-    auto found = sameTag.find(key(a.tagClass, a.number));
-    const std::vector<int>& same = found == sameTag.end() ? kEmpty : found->second;
-    auto s = std::lower_bound(same.begin(), same.end(), lo);
+    int s = -1;
+    if (lo == i + 1) {
+      s = a.nextSameTag;
+    } else {
+      auto found = sameTag.find(key(a.tagClass, a.number));
+      if (found != sameTag.end()) s = found->second.first;
+    }
     auto u = std::lower_bound(untagged.begin(), untagged.end(), lo);
     while (true) {
-      const bool haveS = s != same.end() && *s <= hi;
+      const bool haveS = s >= 0 && s <= hi;
       const bool haveU = u != untagged.end() && *u <= hi;
       if (!haveS && !haveU) break;
       int j;
-      if (haveS && (!haveU || *s < *u)) {
-        j = *s++;
-        TypeNode* b = items[static_cast<size_t>(j)].type;
-        if (j == i || a.type->errorReported || b->errorReported) continue;
+      if (haveS && (!haveU || s < *u)) {
+        j = s;
+        s = items[static_cast<size_t>(s)].nextSameTag;
+        if (j == i || a.type->errorReported || items[static_cast<size_t>(j)].type->errorReported) continue;
       } else {
         j = *u++;
       }
@@ -177,17 +199,44 @@ struct TagIndex {
 // Identifiers of components and alternatives
 // ---------------------------------------------------------------------------
 
-// Earlier identifiers of one list, by interned name, with their positions.
-using IdentifierIndex = std::unordered_map<const char*, std::vector<SourcePos>>;
+// Earlier identifiers of one list, by interned name: the positions of each
+// name chained in list order.
+struct IdentifierIndex {
+  struct Use {
+    SourcePos pos;
+    int next;
+  };
+  struct Chain {
+    int first;
+    int last;
+  };
+  std::vector<Use> uses;
+  std::unordered_map<const char*, Chain> byName;
+
+  explicit IdentifierIndex(size_t expected) {
+    uses.reserve(expected);
+    byName.reserve(expected);
+  }
+
+  // Reports ZELC0446 against every earlier use of `name`, then records it.
+  void check(const TokenValue& name) {
+    const int index = static_cast<int>(uses.size());
+    uses.push_back({name.pos, -1});
+    auto [it, made] = byName.try_emplace(name.text, Chain{index, index});
+    if (made) return;
+    for (int k = it->second.first; k >= 0; k = uses[static_cast<size_t>(k)].next)
+      reportAtWithPosition(ZELC0446, name.pos, name.text, uses[static_cast<size_t>(k)].pos);
+    uses[static_cast<size_t>(it->second.last)].next = index;
+    it->second.last = index;
+  }
+};
 
 void checkIdentifier(IdentifierIndex& earlier, bool named, const TokenValue& name, TypeNode* type) {
   if (!named || !name.text) {
     if (type) reportMessageAt(ZELC0308, type->pos);
     return;
   }
-  std::vector<SourcePos>& same = earlier[name.text];
-  for (SourcePos p : same) reportAtWithPosition(ZELC0446, name.pos, name.text, p);
-  same.push_back(name.pos);
+  earlier.check(name);
 }
 
 // ---------------------------------------------------------------------------
@@ -197,15 +246,27 @@ void checkIdentifier(IdentifierIndex& earlier, bool named, const TokenValue& nam
 void checkNamedNumbers(TypeNode* node) {
   const bool bits = node->kind == kTypeBitString;
   const char* word = bits ? "bit" : "number";
+  // Entries in source order; entries with the same name, and known entries
+  // with the same value, are chained in source order.
   struct Entry {
     NamedNumber* entry;
     bool known;
     int32_t value;
+    int nextSameName;
+    int nextSameValue;
   };
+  struct Chain {
+    int first;
+    int last;
+  };
+  size_t count = 0;
+  for (ListCell* c = static_cast<ListCell*>(node->detail); c; c = c->next) ++count;
   std::vector<Entry> entries;
-  std::unordered_map<const char*, std::vector<size_t>> byName;
-  std::unordered_map<int32_t, std::vector<size_t>> byValue;
-  std::vector<size_t> earlier;
+  entries.reserve(count);
+  std::unordered_map<const char*, Chain> byName;
+  std::unordered_map<int32_t, Chain> byValue;
+  byName.reserve(count);
+  byValue.reserve(count);
   FragmentItem* records = nullptr;
 
   for (ListCell* c = static_cast<ListCell*>(node->detail); c; c = c->next) {
@@ -229,31 +290,47 @@ void checkNamedNumbers(TypeNode* node) {
       known = false;
     }
     // Earlier entries with the same name or the same value, in source order.
-    earlier.clear();
+    int sameName = -1, sameValue = -1;
     if (n->nameToken.text) {
       auto it = byName.find(n->nameToken.text);
-      if (it != byName.end()) earlier = it->second;
+      if (it != byName.end()) sameName = it->second.first;
     }
     if (known) {
       auto it = byValue.find(value);
-      if (it != byValue.end()) {
-        std::vector<size_t> merged;
-        std::set_union(earlier.begin(), earlier.end(), it->second.begin(), it->second.end(),
-                       std::back_inserter(merged));
-        earlier.swap(merged);
-      }
+      if (it != byValue.end()) sameValue = it->second.first;
     }
-    for (size_t k : earlier) {
-      const Entry& p = entries[k];
+    while (sameName >= 0 || sameValue >= 0) {
+      int k;
+      if (sameValue < 0 || (sameName >= 0 && sameName <= sameValue)) {
+        k = sameName;
+        if (sameValue == k) sameValue = entries[static_cast<size_t>(k)].nextSameValue;
+        sameName = entries[static_cast<size_t>(k)].nextSameName;
+      } else {
+        k = sameValue;
+        sameValue = entries[static_cast<size_t>(k)].nextSameValue;
+      }
+      const Entry& p = entries[static_cast<size_t>(k)];
       if (p.entry->nameToken.text == n->nameToken.text)
         reportAtWithPosition(ZELC0446, n->nameToken.pos, n->nameToken.text, p.entry->nameToken.pos);
       if (known && p.known && p.value == value)
         reportMessageAt(ZELC0456, n->nameToken.pos, word, n->nameToken.text, p.entry->nameToken.text);
     }
-    const size_t index = entries.size();
-    entries.push_back({n, known, value});
-    if (n->nameToken.text) byName[n->nameToken.text].push_back(index);
-    if (known) byValue[value].push_back(index);
+    const int index = static_cast<int>(entries.size());
+    entries.push_back({n, known, value, -1, -1});
+    if (n->nameToken.text) {
+      auto [it, made] = byName.try_emplace(n->nameToken.text, Chain{index, index});
+      if (!made) {
+        entries[static_cast<size_t>(it->second.last)].nextSameName = index;
+        it->second.last = index;
+      }
+    }
+    if (known) {
+      auto [it, made] = byValue.try_emplace(value, Chain{index, index});
+      if (!made) {
+        entries[static_cast<size_t>(it->second.last)].nextSameValue = index;
+        it->second.last = index;
+      }
+    }
   }
   genNumberedType(node, records);
 }
@@ -316,16 +393,17 @@ void handleAnyDefinedBy(TypeNode* componentType, TypeNode* anyNode, AnyDefinedBy
 void checkStructured(TypeNode* node, bool componentFlag) {
   const bool isSet = node->kind == kTypeSet;
   std::vector<NamedType*> components;
-  std::unordered_map<const char*, NamedType*> byIdentifier;
   for (ListCell* c = static_cast<ListCell*>(node->detail); c; c = c->next) {
     NamedType* nt = static_cast<NamedType*>(c->item);
-    if (!nt || !nt->type) continue;
-    components.push_back(nt);
-    if (nt->named && nt->nameToken.text) byIdentifier.try_emplace(nt->nameToken.text, nt);
+    if (nt && nt->type) components.push_back(nt);
   }
+  // The components by identifier (the first of each name), built when an
+  // ANY DEFINED BY first needs it.
+  std::unordered_map<const char*, NamedType*> byIdentifier;
+  bool byIdentifierBuilt = false;
 
-  IdentifierIndex identifiers;
-  TagIndex tags;
+  IdentifierIndex identifiers(components.size());
+  TagIndex tags(components.size());
   for (size_t i = 0; i < components.size(); ++i) {
     NamedType* nt = components[i];
     TypeNode* t = nt->type;
@@ -333,7 +411,14 @@ void checkStructured(TypeNode* node, bool componentFlag) {
     if (type_tag(t, &resolved, nullptr) == kTagResolved && resolved && resolved->kind == kTypeAny &&
         resolved->checkState == 0) {
       AnyDefinedBy* spec = static_cast<AnyDefinedBy*>(resolved->detail);
-      if (spec && spec->definedBy) handleAnyDefinedBy(t, resolved, spec, byIdentifier);
+      if (spec && spec->definedBy) {
+        if (!byIdentifierBuilt) {
+          for (NamedType* other : components)
+            if (other->named && other->nameToken.text) byIdentifier.try_emplace(other->nameToken.text, other);
+          byIdentifierBuilt = true;
+        }
+        handleAnyDefinedBy(t, resolved, spec, byIdentifier);
+      }
     }
     chktyps(t, componentFlag);
     checkIdentifier(identifiers, nt->named, nt->nameToken, t);
@@ -370,8 +455,10 @@ void checkStructured(TypeNode* node, bool componentFlag) {
 }
 
 void checkChoice(TypeNode* node, bool componentFlag) {
-  IdentifierIndex identifiers;
-  TagIndex tags;
+  size_t count = 0;
+  for (ListCell* c = static_cast<ListCell*>(node->detail); c; c = c->next) ++count;
+  IdentifierIndex identifiers(count);
+  TagIndex tags(count);
   int i = 0;
   for (ListCell* c = static_cast<ListCell*>(node->detail); c; c = c->next) {
     Alternative* alt = static_cast<Alternative*>(c->item);

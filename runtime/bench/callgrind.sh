@@ -1,21 +1,21 @@
 #!/usr/bin/env bash
 # Instruction counts per certificate (and per SEQUENCE OF element) from one
-# run of `zeled_bench --phases` under callgrind, which counts only the
-# measured calls and writes one dump per phase.
+# run of `zeled_bench --phases` under callgrind: every measured call is
+# zeroed before and dumped after, and the dumps of a phase are added up.
 #   runtime/bench/callgrind.sh [build dir]     (default: build)
 set -euo pipefail
 build=${1:-build}
 bench=$(readlink -f "$build")/runtime/bench/zeled_bench
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-(cd "$dir" && valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=cg.out "$bench" --phases) \
+(cd "$dir" && valgrind --tool=callgrind --callgrind-out-file=cg.out "$bench" --phases) \
     > "$dir/log" 2>&1 || { cat "$dir/log"; exit 1; }
 certs=$(sed -n 's/^certificates: //p' "$dir/log")
 declare -A ir
-for f in "$dir"/cg.out.*; do
-  phase=$(sed -n 's/^desc: Trigger: Client Request: //p' "$f")
-  ir[$phase]=$(sed -n 's/^summary: //p' "$f")
-done
+while read -r phase n; do ir[$phase]=$n; done < <(
+  for f in "$dir"/cg.out.*; do
+    printf '%s %s\n' "$(sed -n 's/^desc: Trigger: Client Request: //p' "$f")" "$(sed -n 's/^summary: //p' "$f")"
+  done | awk '{ s[$1] += $2 } END { for (p in s) print p, s[p] }')
 per() { awk -v a="$1" -v n="$2" 'BEGIN { printf "%.0f", a / n }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 dc=$(per "${ir[zel-decode-copy]}" "$certs"); di=$(per "${ir[zel-decode-inplace]}" "$certs")

@@ -270,12 +270,14 @@ BENCHMARK(BM_SequenceOf)->Arg(10)->Arg(1000)->Arg(100000);
 // Phases for callgrind: each dump holds exactly one phase's instructions.
 // ---------------------------------------------------------------------------
 
-// Counts the instructions of `work` only (collection is off elsewhere).
+// Instructions of `work` alone go into one dump named after the phase;
+// callgrind.sh adds up the dumps of a phase.
+const char* gPhase = "";
 template <class F>
 inline void measured(F&& work) {
-    CALLGRIND_TOGGLE_COLLECT;
+    CALLGRIND_ZERO_STATS;
     work();
-    CALLGRIND_TOGGLE_COLLECT;
+    CALLGRIND_DUMP_STATS_AT(gPhase);
 }
 
 int runPhases() {
@@ -284,6 +286,7 @@ int runPhases() {
     // One certificate after the other, as a long-running decoder works: the
     // tree is released and its structures serve the next certificate.
     auto zelLoop = [&](bool inPlace, const char* phase, int which) {
+        gPhase = phase;
         for (int round = 0; round < 2; ++round) {  // the first round warms heap and free node list
             for (const Cert& c : certs()) {
                 unsigned char* buf = nullptr;
@@ -296,7 +299,6 @@ int runPhases() {
                 std::free(buf);
             }
         }
-        CALLGRIND_DUMP_STATS_AT(phase);
     };
     zelLoop(false, "zel-decode-copy", 0);
     zelLoop(true, "zel-decode-inplace", 0);
@@ -305,6 +307,7 @@ int runPhases() {
     zelLoop(false, "zel-encode", 1);
 
     char err[ASN1_MAX_ERROR_DESCRIPTION_SIZE];
+    gPhase = "tasn1-decode";
     for (int round = 0; round < 2; ++round) {
         for (const Cert& c : certs()) {
             asn1_node e = nullptr;
@@ -316,26 +319,26 @@ int runPhases() {
             asn1_delete_structure(&e);
         }
     }
-    CALLGRIND_DUMP_STATS_AT("tasn1-decode");
     t.create();
     t.decodeAll();
+    gPhase = "tasn1-encode";
     for (size_t k = 0; k < t.elems.size(); ++k) {
         int len = static_cast<int>(t.out.size());
         int rc = 0;
         measured([&] { rc = asn1_der_coding(t.elems[k], "", t.out.data(), &len, err); });
         if (rc != ASN1_SUCCESS || static_cast<size_t>(len) != certs()[k].der.size()) std::abort();
     }
-    CALLGRIND_DUMP_STATS_AT("tasn1-encode");
 
     Sequence q;
     for (int n : {10, 1000, 100000}) {
         auto s = Sequence::stream(n);
         q.decodeAndFree(s);  // warm
         const int rounds = 100000 / n;
+        const std::string phase = "seqof-" + std::to_string(n) + "x" + std::to_string(rounds);
+        gPhase = phase.c_str();
         measured([&] {
             for (int r = 0; r < rounds; ++r) q.decodeAndFree(s);
         });
-        CALLGRIND_DUMP_STATS_AT(("seqof-" + std::to_string(n) + "x" + std::to_string(rounds)).c_str());
     }
     std::printf("certificates: %zu\n", certs().size());
     return 0;

@@ -407,90 +407,120 @@ int copyContents(Reader& r, uint32_t len, unsigned char** out) {
     return 0;
 }
 
-int decodeOne(Reader& r, zelstruct** out, int depth) {
-    *out = nullptr;
-    if (depth > kMaxNesting) return zel::ber::kDecberTooDeep;
-    Header h;
-    int rc = readHeader(r, h);
-    if (rc != 0) return rc;
+// One open constructed element while its children are read.
+struct Open {
+    zelstruct* z;
+    zelstruct* tail;      // last child so far
+    int64_t left;         // definite: declared octets not yet used by children
+    int64_t sum;          // children's total lengths (and end-of-contents octets)
+    uint32_t octets;      // its identifier and length octets
+    bool indefinite;
+};
 
-    if (!h.constructed) {
-        unsigned char* contents;
-        const uint32_t len = static_cast<uint32_t>(h.length);
-        if (r.inPlace) {
-            if (r.have - r.pos < len) return -1;
-            contents = r.buf + r.pos;  // an empty value still points into the buffer
-            r.pos += len;
-        } else if (len == 0) {
-            contents = nullptr;
-        } else if ((rc = copyContents(r, len, &contents)) != 0) {
-            return rc;
+// Closes an open element: its total length (and, for the indefinite form,
+// its contents length) from what its children used.
+inline void close(Open& o) {
+    o.z->log = static_cast<int>(o.octets + o.sum);
+    if (o.indefinite) o.z->loc = static_cast<int>(o.sum);
+}
+
+// Decodes one element and everything inside it without recursion: the open
+// constructed elements sit on an explicit stack of at most kMaxNesting
+// entries. On failure every open element is closed with what it holds, and
+// the partial tree stays linked.
+int decodeElement(Reader& r, zelstruct** root) {
+    Open open[kMaxNesting];
+    int depth = 0;  // open elements
+    *root = nullptr;
+    int rc = 0;
+    for (;;) {
+        // An element starts here: the root, or the next child of open[depth-1].
+        if (depth >= kMaxNesting) {
+            rc = zel::ber::kDecberTooDeep;
+            break;
         }
-        zelstruct* z = newStructure(r.env, h.cls, h.tagnum, 0, contents, h.length, r.inPlace ? 0 : 1);
-        if (z == nullptr) {
-            if (!r.inPlace) std::free(contents);
-            return -2;
+        Header h;
+        if ((rc = readHeader(r, h)) != 0) break;
+        zelstruct* z;
+        if (!h.constructed) {
+            unsigned char* contents;
+            const uint32_t len = static_cast<uint32_t>(h.length);
+            if (r.inPlace) {
+                if (r.have - r.pos < len) {
+                    rc = -1;
+                    break;
+                }
+                contents = r.buf + r.pos;  // an empty value still points into the buffer
+                r.pos += len;
+            } else if (len == 0) {
+                contents = nullptr;
+            } else if ((rc = copyContents(r, len, &contents)) != 0) {
+                break;
+            }
+            z = newStructure(r.env, h.cls, h.tagnum, 0, contents, h.length, r.inPlace ? 0 : 1);
+            if (z == nullptr) {
+                if (!r.inPlace) std::free(contents);
+                rc = -2;
+                break;
+            }
+            z->log = static_cast<int>(h.octets) + h.length;
+        } else {
+            z = newStructure(r.env, h.cls, h.tagnum, 1, nullptr, h.length, r.inPlace ? 0 : 1);
+            if (z == nullptr) {
+                rc = -2;
+                break;
+            }
         }
         if (r.inPlace) z->encoding = h.start;
-        z->log = static_cast<int>(h.octets) + h.length;
-        *out = z;
-        return 0;
-    }
-
-    zelstruct* z = newStructure(r.env, h.cls, h.tagnum, 1, nullptr, h.length, r.inPlace ? 0 : 1);
-    if (z == nullptr) return -2;
-    if (r.inPlace) z->encoding = h.start;
-    *out = z;
-
-    // Children, appended through a local tail pointer.
-    zelstruct* tail = nullptr;
-    int64_t sum = 0;
-    rc = 0;
-    if (h.indefinite) {
+        if (depth == 0) {
+            *root = z;
+        } else {
+            Open& p = open[depth - 1];
+            z->parent = p.z;
+            if (p.tail == nullptr) p.z->child = z; else p.tail->next = z;
+            p.tail = z;
+        }
+        if (h.constructed) {
+            open[depth++] = Open{z, nullptr, h.length, 0, h.octets, h.indefinite};
+        } else if (depth == 0) {
+            return 0;  // a primitive root
+        } else {
+            Open& p = open[depth - 1];
+            p.sum += z->log;
+            p.left -= z->log;
+        }
+        // Close every element that is complete now; stop where another child follows.
         for (;;) {
-            if ((rc = need(r, 2)) != 0) break;
-            if (r.buf[r.pos] == 0 && r.buf[r.pos + 1] == 0) {
+            Open& o = open[depth - 1];
+            if (o.indefinite) {
+                if ((rc = need(r, 2)) != 0) break;
+                if (r.buf[r.pos] != 0 || r.buf[r.pos + 1] != 0) {
+                    if (o.sum + o.octets > 0x7FFFFFFD) rc = zel::ber::kDecberMalformed;
+                    break;
+                }
                 r.pos += 2;
-                sum += 2;
-                break;
+                o.sum += 2;
+            } else {
+                if (o.left > 0) break;
+                if (o.left < 0) {
+                    rc = zel::ber::kDecberMalformed;  // the last child runs past its parent
+                    break;
+                }
             }
-            zelstruct* c = nullptr;
-            rc = decodeOne(r, &c, depth + 1);
-            if (c != nullptr) {
-                c->parent = z;
-                if (tail == nullptr) z->child = c; else tail->next = c;
-                tail = c;
-                sum += c->log;
-            }
-            if (rc != 0) break;
-            if (sum + h.octets > 0x7FFFFFFD) {
-                rc = zel::ber::kDecberMalformed;
-                break;
-            }
+            close(o);
+            if (--depth == 0) return 0;
+            Open& p = open[depth - 1];
+            p.sum += o.z->log;
+            p.left -= o.z->log;
         }
-        z->loc = static_cast<int>(sum);
-    } else {
-        int64_t left = h.length;
-        while (left > 0) {
-            zelstruct* c = nullptr;
-            rc = decodeOne(r, &c, depth + 1);
-            if (c != nullptr) {
-                c->parent = z;
-                if (tail == nullptr) z->child = c; else tail->next = c;
-                tail = c;
-                sum += c->log;
-                left -= c->log;
-            }
-            if (rc != 0) break;
-            if (left < 0) {
-                rc = zel::ber::kDecberMalformed;  // the child runs past its parent
-                break;
-            }
-        }
+        if (rc != 0) break;
     }
-    // sum holds the children's total lengths (plus the end-of-contents
-    // octets); for a complete definite element it equals the declared length.
-    z->log = static_cast<int>(h.octets + sum);
+    // Failure: close the open elements from the innermost outwards.
+    while (depth > 0) {
+        Open& o = open[--depth];
+        close(o);
+        if (depth > 0) open[depth - 1].sum += o.z->log;
+    }
     return rc;
 }
 
@@ -552,7 +582,7 @@ extern "C" ZELEXPORT int ZELdecber(zelstruct** treeout, unsigned int bufsize, un
         rc = -3;
     } else {
         r.have = static_cast<uint32_t>(got);
-        rc = decodeOne(r, &root, 1);
+        rc = decodeElement(r, &root);
     }
 
     if (bufferio != nullptr) {

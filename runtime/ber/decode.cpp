@@ -41,7 +41,21 @@ struct Walk {
     int depth;
 };
 
-int dispatch(Ctx* ctx, uint16_t& off, Walk& w);
+int dispatchSlow(Ctx* ctx, uint16_t& off, Walk& w);
+using Handler = int (*)(Ctx*, uint16_t&, Walk&, const mtok*);
+extern const Handler kHandlers[kCodeSlots];
+
+// Runs the handler of the record at `off`.
+inline int dispatch(Ctx* ctx, uint16_t& off, Walk& w) {
+    const moddef* m = ctx->module;
+    if (off >= m->tblsize || m->metatbl[off] >= kCodeSlots || w.depth >= zel::ber::kMaxHandlerDepth) [[unlikely]]
+        return dispatchSlow(ctx, off, w);
+    const mtok* rec = m->metatbl + off;
+    ++w.depth;
+    int rc = kHandlers[rec[0]](ctx, off, w, rec);
+    --w.depth;
+    return rc;
+}
 
 inline void report(const Ctx* ctx, uint16_t off, Walk& w) {
     w.erroff = off;
@@ -85,9 +99,8 @@ inline int taggedOpenType(const Ctx* ctx) { return ctx->module->deftag == ZEL_EX
 // tested when the type matched and the structure holds a value that the
 // tests know (INTEGER, BIT STRING, OCTET STRING, character strings), and
 // skipped otherwise. The position ends at the group's end.
-int constraintStep(Ctx* ctx, uint16_t& off, Walk& w, int rc) {
-    const mtok* r = recordAt(ctx->module, off);
-    if (r == nullptr || r[0] != CONSTRAINT) return rc;
+[[gnu::noinline]] int testConstraint(Ctx* ctx, uint16_t& off, Walk& w, int rc) {
+    const mtok* r = ctx->module->metatbl + off;
     const uint16_t end = get16(r, 2);
     const zelstruct* z = ctx->zel;
     if (rc == 0 && z != nullptr && z->contents != nullptr &&
@@ -101,6 +114,12 @@ int constraintStep(Ctx* ctx, uint16_t& off, Walk& w, int rc) {
     }
     off = end;
     return rc;
+}
+
+inline int constraintStep(Ctx* ctx, uint16_t& off, Walk& w, int rc) {
+    if (off >= ctx->module->tblsize || ctx->module->metatbl[off] != CONSTRAINT) [[likely]]
+        return rc;
+    return testConstraint(ctx, off, w, rc);
 }
 
 inline void skipTableRef(const Ctx* ctx, uint16_t& off) {
@@ -135,7 +154,7 @@ struct PrimSpec {
     Kind kind;
 };
 
-int primitive(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec, const PrimSpec& s) {
+[[gnu::always_inline]] inline int primitive(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec, const PrimSpec s) {
     const uint16_t at = off;
     report(ctx, at, w);
     setNames(ctx, rec);
@@ -228,8 +247,13 @@ int hTypeHead(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
 int hLocalReference(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
     const uint16_t at = off;
     setNames(ctx, rec);
-    uint16_t target = 0;
-    if (!zel::localRefTarget(ctx->module, at, TYPE_HEAD, &target)) return -2;
+    uint16_t target = get16(rec, 4);
+    if (target == 0 && !zel::localRefTarget(ctx->module, at, TYPE_HEAD, &target)) return -2;
+    // A TYPE_HEAD only names the element (named already) and calls the user
+    // exit; without an exit the walk goes straight to the type's records.
+    const moddef* m = ctx->module;
+    if (w.env->decexit == nullptr && target < m->tblsize && m->metatbl[target] == TYPE_HEAD)
+        target = static_cast<uint16_t>(target + 4);
     int rc = dispatch(ctx, target, w);
     if (rc < 0) return rc;
     off = static_cast<uint16_t>(at + 6);
@@ -536,10 +560,8 @@ int hMisplaced(Ctx* ctx, uint16_t& off, Walk& w, const mtok*) {
     return -2;
 }
 
-using Handler = int (*)(Ctx*, uint16_t&, Walk&, const mtok*);
-
 // One row per record code (ORDER RecordCode).
-constexpr Handler kHandlers[kCodeSlots] = {
+const Handler kHandlers[kCodeSlots] = {
     hImplicitTag,        // 0 IMPLICIT_TAG
     hExplicitTag,        // 1 EXPLICIT_TAG
     hTypeHead,           // 2 TYPE_HEAD
@@ -590,20 +612,12 @@ constexpr Handler kHandlers[kCodeSlots] = {
 };
 static_assert(std::size(kHandlers) == kCodeSlots);
 
-int dispatch(Ctx* ctx, uint16_t& off, Walk& w) {
-    const mtok* rec = recordAt(ctx->module, off);
-    if (rec == nullptr || rec[0] >= kCodeSlots) {
-        report(ctx, off, w);
-        return -2;
-    }
-    if (++w.depth > zel::ber::kMaxHandlerDepth) {
-        --w.depth;
-        report(ctx, off, w);
-        return zel::ber::kDecodeTooDeep;
-    }
-    int rc = kHandlers[rec[0]](ctx, off, w, rec);
-    --w.depth;
-    return rc;
+// The cases dispatch() does not handle: an offset outside the metatable, a
+// byte that is no record code, a handler chain beyond the depth limit.
+int dispatchSlow(Ctx* ctx, uint16_t& off, Walk& w) {
+    report(ctx, off, w);
+    if (w.depth >= zel::ber::kMaxHandlerDepth) return zel::ber::kDecodeTooDeep;
+    return -2;
 }
 
 }  // namespace

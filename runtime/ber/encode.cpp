@@ -71,10 +71,12 @@ inline bool pendingIs(const zelenccontext* ctx, uint8_t cls) {
     return ctx->pendingtag != nullptr && ctx->pendingtag[4] == cls;
 }
 
-// Contents entry of the record at `offset`, or null when the record lies
-// outside the module that the contents array was made for.
-inline contentsitem* entryAt(const zelenccontext* ctx, const Walk& w, uint16_t offset) {
-    if (w.contents == nullptr || ctx->module != w.top || offset >= w.top->tblsize) return nullptr;
+// Contents entry of the record at `offset`. The array has one entry per
+// octet of the module it was made for; a record of an imported module uses
+// the entry of the same offset when the array reaches that far, and has
+// none (its element is absent) otherwise.
+inline contentsitem* entryAt(const zelenccontext*, const Walk& w, uint16_t offset) {
+    if (w.contents == nullptr || offset >= w.top->tblsize) return nullptr;
     return &w.contents[offset];
 }
 

@@ -151,6 +151,11 @@ const ListingCase kTypeCases[] = {
     {"selection: no such alternative", "S ::= CHOICE { b INTEGER }\nT ::= z < S",
      "   3   7 E4 ZELC0448 CHOICE alternative \"z\" is not found\n"},
     {"selection: legal", "S ::= CHOICE { b INTEGER, c BOOLEAN }\nT ::= SEQUENCE { x c < S }", ""},
+    {"subtypes: a value range on BOOLEAN", "T ::= BOOLEAN (1..2)",
+     "   2  16 E4 ZELC0404 Value range subtype not legal for parent type\n"},
+    {"subtypes: a size constraint on INTEGER", "T ::= INTEGER (SIZE (1..4))",
+     "   2  16 E4 ZELC0405 Size constraint subtype not legal for parent type\n"},
+    {"subtypes: a parent outside the input takes ranges and sizes", "T ::= Far.T (1..4 | SIZE (2))", ""},
     {"subtypes: size constraint on OCTET STRING, range on INTEGER", "T ::= OCTET STRING (SIZE (1..4))\n"
      "U ::= INTEGER (1..4)", ""},
     {"tag number by a value reference", "v INTEGER ::= 5\nT ::= [v] INTEGER", ""},
@@ -177,6 +182,20 @@ TEST(TypeChecks, ListingOfEachCase) {
 
 const ListingCase kValueCases[] = {
     {"INTEGER value naming a named number", "v INTEGER { one(1) } ::= one", ""},
+    {"INTEGER value naming a named number whose value lies outside the input",
+     "T ::= INTEGER { a(Far.x) }\nv T ::= a",
+     "   2  19 W2 ZELC0201 This named number reference is not supported at runtime\n", false, 2},
+    {"values of types outside the input", "v Far.T ::= x\nw Far.T ::= c : 1\ny Far.T ::= { 1, 2 }\nz Far.T ::= 5",
+     "   3  13 W2 ZELC0201 CHOICE value in another module not supported at runtime\n"
+     "   4  13 W2 ZELC0201 This value not supported at runtime\n",
+     false, 2},
+    {"brace lists of SET, SET OF, BIT STRING and EXTERNAL values",
+     "a SET { x INTEGER } ::= { x 1 }\nb SET OF INTEGER ::= { 1 }\nc BIT STRING ::= { 1 }\nd EXTERNAL ::= { 1 }",
+     "   2  25 W2 ZELC0201 This SET value not supported at runtime\n"
+     "   3  22 W2 ZELC0201 This SET OF value not supported at runtime\n"
+     "   4  18 W2 ZELC0201 This BIT STRING value not supported at runtime\n"
+     "   5  16 W2 ZELC0201 This EXTERNAL value not supported at runtime\n",
+     false, 2},
     {"INTEGER value that is no number", "v INTEGER ::= TRUE",
      "   2  15 E4 ZELC0443 Incompatible value for the associated type at line 2, column 3\n"},
     {"REAL 0 is accepted", "r REAL ::= 0", ""},

@@ -230,3 +230,54 @@ TEST(AnyDefinedBy, TableKeysCheckedAgainstTheDefiningType) {
 }
 
 }  // namespace
+
+namespace {
+
+// The OID_VALUE record holds at most 150 contents octets.
+TEST(ObjectIdentifierLimits, HundredFiftyOctets) {
+  auto source = [](const char* last) {
+    std::string body = "v OBJECT IDENTIFIER ::= { 1 2";
+    for (int i = 0; i < 29; ++i) body += " 2147483647";  // five octets each
+    body += std::string(" ") + last + " }";
+    return body;
+  };
+  // 1 + 29 * 5 + 4 = 150 octets.
+  std::string fits = source("2097152");
+  zeltest::Compiled out = zeltest::compileSource("M DEFINITIONS ::= BEGIN\n" + fits + "\nEND\n");
+  ASSERT_EQ(out.listing, "");
+  zeltest::ParsedTable table = zeltest::parseTableText(out.table);
+  ASSERT_TRUE(table.ok) << table.error;
+  const zeltest::TableAssignmentRecords* v = table.find("v");
+  ASSERT_NE(v, nullptr);
+  ASSERT_EQ(v->records.size(), 3u);
+  EXPECT_EQ(v->records[2].rfind("33 150 42 135 255 255 255 127 ", 0), 0u) << v->records[2];
+  EXPECT_EQ(v->records[2].substr(v->records[2].size() - 14), " 129 128 128 0");
+
+  // One octet more: reported at the last component.
+  std::string over = source("268435456");
+  out = zeltest::compileSource("M DEFINITIONS ::= BEGIN\n" + over + "\nEND\n");
+  const std::string column = std::to_string(over.rfind(' ', over.size() - 3) + 2);
+  EXPECT_EQ(out.listing, "   2 " + std::string(3 - column.size(), ' ') + column +
+                             " E4 ZELC0441 OBJECT IDENTIFIER value conversion error -- compiler limitation\n"
+                             "   2  25 E4 ZELC0443 Incompatible value for the associated type at line 2, column 3\n");
+}
+
+// The ZELD example schemas compile under /ZELD without any message.
+TEST(ZeldExamples, CompileClean) {
+  const char* names[] = {"record-layout-zeld.asn", "zeld-payment-records.asn"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    std::string path = std::string(ZEL_EXAMPLES_DIR) + "/" + name;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr) << path;
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    std::fclose(f);
+    zeltest::Compiled out = zeltest::compileSource(text, true, 1);
+    EXPECT_EQ(out.listing, "");
+    EXPECT_FALSE(out.table.empty());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,535 @@
+// Reader of the TEST TOOL input file and the tool's content user exit.
+#include "testinput.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/metatable.h"
+
+namespace zelttool {
+
+namespace meta = zel::meta;
+
+// ---------------------------------------------------------------------------
+// ContentPool
+
+unsigned char* ContentPool::allocate(size_t size) {
+    if (size == 0) size = 1;
+    auto* block = static_cast<unsigned char*>(mallocate(size));
+    if (block == nullptr) return nullptr;
+    blocks_.push_back(block);
+    sizes_[block] = size;
+    return block;
+}
+
+size_t ContentPool::sizeOf(const unsigned char* block) const {
+    auto it = sizes_.find(block);
+    return it == sizes_.end() ? 0 : it->second;
+}
+
+void ContentPool::release() {
+    for (unsigned char* block : blocks_) std::free(block);
+    blocks_.clear();
+    sizes_.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Content user exit
+
+namespace {
+
+constexpr size_t kPieceSize = 10;
+FILE* contentStream = nullptr;
+unsigned char piece[kPieceSize];
+
+}  // namespace
+
+void setContentFile(FILE* file) { contentStream = file; }
+FILE* contentFile() { return contentStream; }
+
+int contentUserExit(unsigned char** out, unsigned int* length, unsigned char* last) {
+    if (contentStream == nullptr) {
+        std::fputs("content file not available\n", stdout);
+        return 1;
+    }
+    size_t n = std::fread(piece, 1, kPieceSize, contentStream);
+    *out = piece;
+    *length = static_cast<unsigned int>(n);
+    *last = 0;
+    if (n < kPieceSize) {
+        if (std::ferror(contentStream)) {
+            std::fputs("error reading content file\n", stdout);
+            std::fflush(nullptr);
+            std::exit(-1);
+        }
+        *last = 1;
+        std::fclose(contentStream);
+        contentStream = nullptr;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Reader
+
+namespace {
+
+constexpr size_t kLineChunk = 81;          // characters taken at a time
+constexpr size_t kMarkIndex = 79;          // the 80th character: continuation mark
+constexpr int kMaxOidComponents = 20;
+constexpr size_t kOidScratch = 6 + 5 * kMaxOidComponents;  // longest OID contents
+// The shortest line that can end an occurrence: "UsrContent:".
+constexpr long long kOccurrenceMinBytes = 11;
+// Largest SEQUENCE OF count for which ContList arrays are padded.
+constexpr long long kMaxPaddedCount = 1 << 20;
+
+enum class Keyword { Item, TableIndex, BaseType, NumOfContents, ContLength, Content, UsrContent };
+
+struct KeywordName {
+    std::string_view name;
+    Keyword keyword;
+};
+
+// Recognition order matters: the first name that the keyword begins with wins.
+constexpr KeywordName kKeywords[] = {
+    {"Item", Keyword::Item},
+    {"TableIndex", Keyword::TableIndex},
+    {"BaseType", Keyword::BaseType},
+    {"NumOfContents", Keyword::NumOfContents},
+    {"ContLength", Keyword::ContLength},
+    {"Content", Keyword::Content},
+    {"UsrContent", Keyword::UsrContent},
+};
+
+struct BaseTypeName {
+    std::string_view name;
+    int code;  // base type code of the contents entry's value form
+};
+
+constexpr BaseTypeName kBaseTypes[] = {
+    {"BOOLEAN", meta::BT_BOOLEAN},
+    {"INTEGER", meta::BT_INTEGER},
+    {"ENUMERATED", meta::BT_ENUMERATED},
+    {"NULL", meta::BT_NULL},
+    {"OBJECT_IDENTIFIER", meta::BT_OBJECT_IDENTIFIER},
+    {"CharacterString", meta::BT_STRING},
+    {"BIT_STRING", meta::BT_BIT_STRING},
+    {"OCTET_STRING", meta::BT_OCTET_STRING},
+};
+
+constexpr std::string_view kUserExitName = "content_user_exit";
+
+bool beginsWith(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+int baseTypeCode(std::string_view value) {
+    for (const BaseTypeName& b : kBaseTypes)
+        if (beginsWith(value, b.name)) return b.code;
+    return meta::BT_UNKNOWN;
+}
+
+// Type records whose contents entry gives the octets that are written: the
+// stream encoders read `contlength` octets from the block.
+bool readsContentOctets(unsigned code) {
+    switch (code) {
+        case meta::INTEGER:
+        case meta::BOOLEAN:
+        case meta::BIT_STRING:
+        case meta::OCTET_STRING:
+        case meta::OBJECT_IDENTIFIER:
+        case meta::REAL:
+        case meta::ENUMERATED:
+        case meta::CharacterString:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A decimal number as atol reads it (leading white space and a sign allowed,
+// no digits read as 0). False when it does not fit 64 bits.
+bool readNumber(const std::string& value, long long& out) {
+    errno = 0;
+    out = std::strtoll(value.c_str(), nullptr, 10);
+    return errno != ERANGE;
+}
+
+bool readInt32(const std::string& value, long long& out) {
+    return readNumber(value, out) && out >= INT_MIN && out <= INT_MAX;
+}
+
+struct Line {
+    char text[kLineChunk + 1];
+    size_t length;
+};
+
+enum class ReadStatus { Line, End, Error };
+
+// Reads up to kLineChunk characters, up to and including a newline.
+ReadStatus readLine(FILE* file, Line& line) {
+    line.length = 0;
+    while (line.length < kLineChunk) {
+        int c = std::getc(file);
+        if (c == EOF) break;
+        line.text[line.length++] = static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    line.text[line.length] = '\0';
+    if (std::ferror(file)) return ReadStatus::Error;
+    return line.length == 0 ? ReadStatus::End : ReadStatus::Line;
+}
+
+// A Content line continues on the next line when its 80th character is
+// neither a blank nor the end of the line.
+bool continues(const Line& line) {
+    return line.length > kMarkIndex && line.text[kMarkIndex] != ' ' && line.text[kMarkIndex] != '\n';
+}
+
+class Reader {
+public:
+    Reader(FILE* file, contentsitem* contents, const moddef* module, ContentPool& pool, long long maxOccurrences)
+        : file_(file),
+          contents_(contents),
+          module_(module),
+          pool_(pool),
+          listSize_(module->tblsize, 0),
+          maxOccurrences_(maxOccurrences) {}
+
+    int run();
+
+private:
+    enum class Mode { Items, SkipToItem, Occurrences };
+
+    static int fail(int code, const char* text) {
+        std::perror(text);
+        return code;
+    }
+
+    int keywordLine(const Line& line);
+    int itemValue(Keyword keyword, const std::string& value);
+    int occurrenceValue(Keyword keyword, const std::string& value);
+    int makeContent(const std::string& value, unsigned char*& block);
+    int makeOid(const std::string& value, unsigned char*& block);
+    int repeatItem(contentsitem& entry, long long count);
+    void dropContList(contentsitem& entry, int index);
+    int finish();
+
+    FILE* file_;
+    contentsitem* contents_;
+    const moddef* module_;
+    ContentPool& pool_;
+    std::vector<int> listSize_;  // ContList entries per contents entry
+    long long maxOccurrences_;
+
+    Mode mode_ = Mode::Items;
+    int index_ = -1;           // entry named by the last TableIndex line
+    int base_ = meta::BT_UNKNOWN;
+    contlistitem* list_ = nullptr;  // ContList of the repeated item being read
+    int occurrence_ = 0;
+    int remaining_ = 0;
+};
+
+int Reader::run() {
+    Line line;
+    for (;;) {
+        ReadStatus status = readLine(file_, line);
+        if (status == ReadStatus::Error) return fail(kInputRead, "Error processing file");
+        if (status == ReadStatus::End) {
+            int rc = finish();
+            if (rc != kInputOk) return rc;
+            std::fputs("Array successfull filled. End of file reached.\n", stdout);
+            return kInputOk;
+        }
+        if (mode_ == Mode::SkipToItem) {
+            if (beginsWith(std::string_view(line.text, line.length), "Item"))
+                mode_ = remaining_ > 0 ? Mode::Occurrences : Mode::Items;
+            continue;
+        }
+        if (line.text[0] == '*' || line.text[0] == '\n') continue;
+        int rc = keywordLine(line);
+        if (rc != kInputOk) return rc;
+    }
+}
+
+int Reader::keywordLine(const Line& line) {
+    const char* colon = static_cast<const char*>(std::memchr(line.text, ':', line.length));
+    if (colon == nullptr) return fail(kInputKeyword, "Identifier not recognized");
+    size_t at = static_cast<size_t>(colon - line.text);
+    std::string_view name(line.text, at);
+    const KeywordName* found = nullptr;
+    for (const KeywordName& k : kKeywords)
+        if (beginsWith(name, k.name)) {
+            found = &k;
+            break;
+        }
+    if (found == nullptr) return fail(kInputKeyword, "Identifier not recognized");
+
+    // The value starts after the colon and one separating character; a colon
+    // directly followed by the newline (or the end) leaves it empty.
+    std::string value;
+    size_t start = at + 2;
+    bool empty = at + 1 >= line.length || line.text[at + 1] == '\n';
+    if (found->keyword == Keyword::Content && continues(line)) {
+        if (start < kMarkIndex) value.assign(line.text + start, kMarkIndex - start);
+        Line next;
+        for (;;) {
+            ReadStatus status = readLine(file_, next);
+            if (status == ReadStatus::Error) return fail(kInputRead, "Error processing file");
+            if (status == ReadStatus::End)
+                return fail(kInputContinued, "End of file after a continued Content line");
+            if (!continues(next)) {
+                value.append(next.text, next.length);
+                break;
+            }
+            value.append(next.text, kMarkIndex);
+        }
+    } else if (!empty && start < line.length) {
+        value.assign(line.text + start, line.length - start);
+    }
+
+    return mode_ == Mode::Occurrences ? occurrenceValue(found->keyword, value) : itemValue(found->keyword, value);
+}
+
+int Reader::itemValue(Keyword keyword, const std::string& value) {
+    if (keyword == Keyword::Item) return kInputOk;
+    if (keyword == Keyword::BaseType) {
+        base_ = baseTypeCode(value);
+        return kInputOk;
+    }
+    if (keyword == Keyword::TableIndex) {
+        long long index = 0;
+        if (!readNumber(value, index) || index < 0 || index >= module_->tblsize)
+            return fail(kInputValue, "TableIndex outside the contents array");
+        index_ = static_cast<int>(index);
+        // The value blocks stay the reader's (see ContentPool).
+        contents_[index_].owned = 0;
+        return kInputOk;
+    }
+    if (index_ < 0) return fail(kInputValue, "Item value before its TableIndex");
+    contentsitem& entry = contents_[index_];
+    switch (keyword) {
+        case Keyword::NumOfContents: {
+            long long count = 1;
+            if (!value.empty() && !readNumber(value, count))
+                return fail(kInputValue, "NumOfContents out of range");
+            if (count != 1) return repeatItem(entry, count);
+            dropContList(entry, index_);
+            return kInputOk;
+        }
+        case Keyword::ContLength: {
+            long long length = 0;
+            if (!value.empty() && !readInt32(value, length)) return fail(kInputValue, "ContLength out of range");
+            entry.contlength = static_cast<int>(length);
+            return kInputOk;
+        }
+        case Keyword::Content:
+            return makeContent(value, entry.content);
+        case Keyword::UsrContent:
+            entry.usrcontent = beginsWith(value, kUserExitName) ? contentUserExit : nullptr;
+            return kInputOk;
+        default:
+            return kInputOk;
+    }
+}
+
+int Reader::occurrenceValue(Keyword keyword, const std::string& value) {
+    contlistitem& item = list_[occurrence_];
+    switch (keyword) {
+        case Keyword::Item:
+        case Keyword::TableIndex:
+            return kInputOk;
+        case Keyword::BaseType:
+            base_ = baseTypeCode(value);
+            return kInputOk;
+        case Keyword::NumOfContents: {
+            long long count = 0;
+            if (!readNumber(value, count) || count != 1)
+                return fail(kInputOccurrence, "NumOfContent must be equal 1");
+            return kInputOk;
+        }
+        case Keyword::ContLength: {
+            long long length = 0;
+            if (!value.empty() && !readInt32(value, length)) return fail(kInputValue, "ContLength out of range");
+            item.contlength = static_cast<int>(length);
+            return kInputOk;
+        }
+        case Keyword::Content:
+            return makeContent(value, item.content);
+        case Keyword::UsrContent:
+            item.usrcontent = beginsWith(value, kUserExitName) ? contentUserExit : nullptr;
+            ++occurrence_;
+            if (--remaining_ == 0) {
+                mode_ = Mode::Items;
+                list_ = nullptr;
+            }
+            return kInputOk;
+    }
+    return kInputOk;
+}
+
+// Sets up a repeated item of `count` occurrences and skips to its first
+// occurrence block.
+int Reader::repeatItem(contentsitem& entry, long long count) {
+    // Every occurrence ends with a UsrContent line, so a count the rest of
+    // the file cannot hold is not a count of occurrences.
+    if (count < 0 || count > maxOccurrences_) return fail(kInputValue, "NumOfContents out of range");
+    dropContList(entry, index_);
+    entry.contlength = static_cast<int>(count);
+    if (count > 0) {
+        contlistitem* list = nullptr;
+        if (ZELallocateContListArray(static_cast<int>(count), &list) != 0)
+            return fail(kInputMemory, "not enough memory for a ContList array");
+        entry.contlist = list;
+        listSize_[index_] = static_cast<int>(count);
+    }
+    list_ = entry.contlist;
+    occurrence_ = 0;
+    remaining_ = static_cast<int>(count);
+    mode_ = Mode::SkipToItem;
+    return kInputOk;
+}
+
+void Reader::dropContList(contentsitem& entry, int index) {
+    std::free(entry.contlist);
+    entry.contlist = nullptr;
+    listSize_[index] = 0;
+}
+
+int Reader::makeContent(const std::string& value, unsigned char*& block) {
+    block = nullptr;
+    if (value.empty()) return kInputOk;
+    unsigned char* made = nullptr;
+    switch (base_) {
+        case meta::BT_INTEGER:
+        case meta::BT_ENUMERATED: {
+            long long number = 0;
+            if (!readInt32(value, number)) return fail(kInputValue, "INTEGER value out of range");
+            made = pool_.allocate(4);
+            if (made == nullptr) break;
+            int length = 0;
+            ZELlongtoINTEGER(static_cast<int>(number), made, &length);
+            break;
+        }
+        case meta::BT_BOOLEAN:
+            made = pool_.allocate(1);
+            if (made != nullptr) made[0] = std::toupper(static_cast<unsigned char>(value[0])) == 'T' ? '1' : '0';
+            break;
+        case meta::BT_NULL:
+            return kInputOk;
+        case meta::BT_OBJECT_IDENTIFIER:
+            return makeOid(value, block);
+        case meta::BT_STRING:
+            made = pool_.allocate(value.size());
+            if (made != nullptr) std::memcpy(made, value.data(), value.size());
+            break;
+        default:
+            // The characters and a terminating zero (the block is zero-filled).
+            made = pool_.allocate(value.size() + 1);
+            if (made != nullptr) std::memcpy(made, value.data(), value.size());
+            break;
+    }
+    if (made == nullptr) return fail(kInputMemory, "not enough memory for a Content value");
+    block = made;
+    return kInputOk;
+}
+
+// OBJECT IDENTIFIER components are separated by blanks, periods or commas.
+int Reader::makeOid(const std::string& value, unsigned char*& block) {
+    int arcs[kMaxOidComponents + 1];
+    int count = 0;
+    std::string text = value;
+    char* save = nullptr;
+    for (char* token = strtok_r(text.data(), " .,\t\r\n", &save); token != nullptr;
+         token = strtok_r(nullptr, " .,\t\r\n", &save)) {
+        if (count == kMaxOidComponents)
+            return fail(kInputValue, "OBJECT IDENTIFIER with more than 20 components");
+        char* end = nullptr;
+        errno = 0;
+        long arc = std::strtol(token, &end, 10);
+        if (end == token || errno == ERANGE || arc < 0 || arc > INT_MAX)
+            return fail(kInputValue, "OBJECT IDENTIFIER component not valid");
+        arcs[count++] = static_cast<int>(arc);
+    }
+    arcs[count] = -1;
+    int entries = count < kMaxOidComponents ? count + 1 : count;
+    unsigned char octets[kOidScratch];
+    int length = 0;
+    if (ZELlngs2OID(arcs, octets, static_cast<int>(sizeof octets), &length, 1) != 0)
+        return fail(kInputValue, "OBJECT IDENTIFIER value not valid");
+    size_t size = static_cast<size_t>(3 * entries / 2);
+    if (size < static_cast<size_t>(length)) size = static_cast<size_t>(length);
+    unsigned char* made = pool_.allocate(size);
+    if (made == nullptr) return fail(kInputMemory, "not enough memory for a Content value");
+    std::memcpy(made, octets, static_cast<size_t>(length));
+    block = made;
+    return kInputOk;
+}
+
+// Checks and completes the filled array so that the encoder reads inside
+// every block: ContList arrays get an entry for every occurrence that a
+// SEQUENCE OF or SET OF count can select, and a value block must hold the
+// ContLength octets that are written from it.
+int Reader::finish() {
+    const unsigned size = module_->tblsize;
+    const mtok* table = module_->metatbl;
+    long long maxCount = 0;
+    for (unsigned i = 0; i < size; ++i)
+        if ((table[i] == meta::SEQUENCE_OF || table[i] == meta::SET_OF) && contents_[i].contlength > maxCount)
+            maxCount = contents_[i].contlength;
+
+    for (unsigned i = 0; i < size; ++i) {
+        contentsitem& entry = contents_[i];
+        if (entry.contlist != nullptr && listSize_[i] < maxCount) {
+            if (maxCount > kMaxPaddedCount) return fail(kInputValue, "SEQUENCE OF count out of range");
+            contlistitem* wider = nullptr;
+            if (ZELallocateContListArray(static_cast<int>(maxCount), &wider) != 0)
+                return fail(kInputMemory, "not enough memory for a ContList array");
+            std::memcpy(wider, entry.contlist, sizeof(contlistitem) * static_cast<size_t>(listSize_[i]));
+            std::free(entry.contlist);
+            entry.contlist = wider;
+            listSize_[i] = static_cast<int>(maxCount);
+        }
+        if (!readsContentOctets(table[i])) continue;
+        if (entry.content != nullptr && entry.contlength > 0 &&
+            static_cast<size_t>(entry.contlength) > pool_.sizeOf(entry.content))
+            return fail(kInputValue, "ContLength larger than the Content");
+        for (int k = 0; k < listSize_[i]; ++k) {
+            const contlistitem& item = entry.contlist[k];
+            if (item.content != nullptr && item.contlength > 0 &&
+                static_cast<size_t>(item.contlength) > pool_.sizeOf(item.content))
+                return fail(kInputValue, "ContLength larger than the Content");
+        }
+    }
+    return kInputOk;
+}
+
+struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+int readTestInput(const char* path, contentsitem* contents, const moddef* module, ContentPool& pool) {
+    std::unique_ptr<FILE, FileCloser> file(std::fopen(path, "r"));
+    if (!file) {
+        std::perror("Can't open input file \n");
+        return kInputOpen;
+    }
+    long long maxOccurrences = kMaxPaddedCount;
+    struct stat info {};
+    if (fstat(fileno(file.get()), &info) == 0 && S_ISREG(info.st_mode))
+        maxOccurrences = static_cast<long long>(info.st_size) / kOccurrenceMinBytes;
+    Reader reader(file.get(), contents, module, pool, maxOccurrences);
+    return reader.run();
+}
+
+}  // namespace zelttool
