@@ -150,6 +150,8 @@ FragmentItem* chksubty(TypeNode* parent, ListCell* constraints, bool withHeader)
         // The bounds of a size are checked against a finished INTEGER.
         TypeNode* integer = arenaNew<TypeNode>();
         initIntegerType(parent->module, integer);
+        // Messages about the bounds are reported where the SIZE element stands.
+        integer->pos = e->pos;
         FragmentItem* size = newRecord(meta::SIZE_CONSTRAINT);
         FragmentItem* end = newMarker();
         patchField(parent->module, size, 2, end);

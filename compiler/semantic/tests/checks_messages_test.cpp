@@ -155,6 +155,9 @@ const ListingCase kTypeCases[] = {
      "   2  16 E4 ZELC0404 Value range subtype not legal for parent type\n"},
     {"subtypes: a size constraint on INTEGER", "T ::= INTEGER (SIZE (1..4))",
      "   2  16 E4 ZELC0405 Size constraint subtype not legal for parent type\n"},
+    {"subtypes: a size bound that is no number is reported against the SIZE element",
+     "T ::= OCTET STRING (SIZE (TRUE))",
+     "   2  27 E4 ZELC0443 Incompatible value for the associated type at line 2, column 21\n"},
     {"subtypes: a parent outside the input takes ranges and sizes", "T ::= Far.T (1..4 | SIZE (2))", ""},
     {"subtypes: size constraint on OCTET STRING, range on INTEGER", "T ::= OCTET STRING (SIZE (1..4))\n"
      "U ::= INTEGER (1..4)", ""},

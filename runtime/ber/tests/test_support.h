@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -168,17 +167,22 @@ inline std::vector<Element> oracleParse(const std::vector<unsigned char>& bytes,
         *ok = status == 0;
     }
     unlink(path);
-    static const std::regex line(R"(^\s*(\d+):d=(\d+)\s+hl=(\d+)\s+l=\s*(inf|\d+)\s+(cons|prim):\s*([^:]*?)\s*(:.*)?$)");
     std::istringstream in(text);
     std::string l;
     while (std::getline(in, l)) {
-        std::smatch m;
-        if (!std::regex_match(l, m, line)) {
+        long offset = 0, depth = 0, header = 0;
+        char len[16] = {0}, form[8] = {0};
+        int used = 0;
+        if (std::sscanf(l.c_str(), " %ld:d=%ld hl=%ld l=%15s %7s%n", &offset, &depth, &header, len, form, &used) != 5 ||
+            (std::strcmp(form, "cons:") != 0 && std::strcmp(form, "prim:") != 0)) {
             *ok = false;  // an error message
             continue;
         }
-        Element e{std::stol(m[1]), std::stol(m[2]), std::stol(m[3]), m[4] == "inf" ? -1 : std::stol(m[4]),
-                  m[5] == "cons", m[6]};
+        std::string rest = l.substr(static_cast<size_t>(used));
+        rest = rest.substr(0, rest.find(':'));
+        while (!rest.empty() && rest.front() == ' ') rest.erase(rest.begin());
+        while (!rest.empty() && rest.back() == ' ') rest.pop_back();
+        Element e{offset, depth, header, std::strcmp(len, "inf") == 0 ? -1 : std::atol(len), form[0] == 'c', rest};
         const std::string dump = "[HEX DUMP]";
         if (e.tag.size() >= dump.size() && e.tag.compare(e.tag.size() - dump.size(), dump.size(), dump) == 0) {
             e.tag.erase(e.tag.size() - dump.size());
