@@ -31,6 +31,20 @@ for schema in examples/*.asn; do
       printf '%s\n\n' "$out/$name.dat" | "$build/tools/tdats/zeltdats" || rc=$?
       echo "--- zeltdats returned $rc"
     fi
+    # Round trip through zelttool for the examples that come with a filled
+    # test-tool input file; its line "* zelttool type: <name>" names the type.
+    input="$PWD/examples/$name.tti"
+    if [ -x "$build/tools/ttool/zelttool" ] && [ -s "$out/$name.dat" ] && [ -f "$input" ]; then
+      tool="$(cd "$build" && pwd)/tools/ttool/zelttool"
+      type=$(sed -n 's/^\* zelttool type: *//p' "$input" | head -n 1)
+      encoding=ber
+      case "$name" in *zeld*) encoding=zeld ;; esac
+      rc=0
+      (cd "$out" && "$tool" "$name.dat" "$input" "$name.trace" "$name.$encoding" "$encoding" "$type" NULL \
+          | tee "$name.ttool.log") || rc=$?
+      echo "--- zelttool returned $rc"
+      if [ $rc -ne 0 ] || ! grep -q "THE STREAMS MATCH." "$out/$name.ttool.log"; then status=1; fi
+    fi
   fi
 done
 echo "Outputs are in $out"

@@ -31,7 +31,7 @@ printf '%-46s %10s %8s\n' "ZELfreezel of a copy-mode tree" "$fc" "$(ratio "$fc" 
 printf '%-46s %10s %8s\n' "ZELfreezel of an in-place tree" "$fi" "$(ratio "$fi" "$di") of its decode"
 printf '%-46s %10s %8s\n' "libtasn1 asn1_der_coding" "$te" "1"
 printf '%-46s %10s %8s\n' "ZELencber of the decoded tree" "$en" "$(ratio "$en" "$te")"
-echo "SEQUENCE OF INTEGER, decode in place + release, instructions per element:"
+echo "SEQUENCE OF INTEGER, decoded in place (ZELdecber+ZELdecode), instructions per element:"
 for n in 10 1000 100000; do
   r=$((100000 / n))
   printf '  %7d elements: %s\n' "$n" "$(per "${ir[seqof-${n}x${r}]}" 100000)"

@@ -182,8 +182,13 @@ int encodeOne(Writer& w, zelstruct* z, zelstruct** failed, int depth) {
 
     if (!constructed) return encodePrimitiveContents(w, z);
 
+    const uint32_t start = w.total;
     if ((rc = encodeChildren(w, z, failed, depth)) != 0) return rc;
     *failed = z;
+    // The children must fill the length just written; otherwise the stream
+    // would be corrupt (for instance a tree read from the indefinite form,
+    // whose contents length counts the end-of-contents octets).
+    if (!indefinite && w.total - start != static_cast<uint32_t>(z->loc)) return -4;
     if (indefinite) {
         if ((rc = room(w, 2)) != 0) return rc;
         put(w, 0);
@@ -315,35 +320,23 @@ struct Header {
     return 0;
 }
 
-inline int readHeader(Reader& r, Header& h) {
+// Identifier and length octets of the next element.
+[[gnu::noinline]] int readLongHeader(Reader& r, Header& h) {
     static constexpr unsigned char kClass[4] = {1, 2, 0, 3};
     int rc;
     const uint32_t before = r.consumed();
-    uint32_t num;
-    unsigned char l;
-    if (r.have - r.pos >= 2 && (r.buf[r.pos] & 0x1F) != 31) [[likely]] {
-        // Short tag: identifier and first length octet are both here.
-        h.start = r.buf + r.pos;
-        const unsigned char id = r.buf[r.pos];
-        h.cls = kClass[id >> 6];
-        h.constructed = (id & 0x20) != 0;
-        num = id & 0x1F;
-        l = r.buf[r.pos + 1];
-        r.pos += 2;
-    } else {
-        if ((rc = need(r, 1)) != 0) return rc;
-        h.start = r.buf + r.pos;
-        const unsigned char id = r.buf[r.pos++];
-        h.cls = kClass[id >> 6];
-        h.constructed = (id & 0x20) != 0;
-        num = id & 0x1F;
-        if (num == 31 && (rc = readLongTag(r, num)) != 0) return rc;
-        if ((rc = need(r, 1)) != 0) return rc;
-        l = r.buf[r.pos++];
-    }
+    if ((rc = need(r, 1)) != 0) return rc;
+    h.start = r.buf + r.pos;
+    const unsigned char id = r.buf[r.pos++];
+    h.cls = kClass[id >> 6];
+    h.constructed = (id & 0x20) != 0;
+    uint32_t num = id & 0x1F;
+    if (num == 31 && (rc = readLongTag(r, num)) != 0) return rc;
+    if ((rc = need(r, 1)) != 0) return rc;
+    const unsigned char l = r.buf[r.pos++];
     h.tagnum = static_cast<int32_t>(num);
     h.indefinite = false;
-    if (l < 128) [[likely]] {
+    if (l < 128) {
         h.length = l;
     } else if (l == 128) {
         if (!h.constructed) return -1;
@@ -356,6 +349,26 @@ inline int readHeader(Reader& r, Header& h) {
     // The total length of the element must stay a signed 32-bit number too.
     if (static_cast<uint64_t>(h.length) + h.octets > 0x7FFFFFFFu) return zel::ber::kDecberMalformed;
     return 0;
+}
+
+inline int readHeader(Reader& r, Header& h) {
+    static constexpr unsigned char kClass[4] = {1, 2, 0, 3};
+    if (r.have - r.pos >= 2) [[likely]] {
+        const unsigned char id = r.buf[r.pos], l = r.buf[r.pos + 1];
+        if ((id & 0x1F) != 31 && l < 128) [[likely]] {
+            // Short tag and short length: the common case.
+            h.start = r.buf + r.pos;
+            h.cls = kClass[id >> 6];
+            h.constructed = (id & 0x20) != 0;
+            h.tagnum = id & 0x1F;
+            h.length = l;
+            h.indefinite = false;
+            h.octets = 2;
+            r.pos += 2;
+            return 0;
+        }
+    }
+    return readLongHeader(r, h);
 }
 
 // Copies `len` contents octets into a new block, refilling as needed. The
@@ -433,45 +446,51 @@ int decodeElement(Reader& r, zelstruct** root) {
     int depth = 0;  // open elements
     *root = nullptr;
     int rc = 0;
+    // Fixed for the call; as locals they stay in registers across the
+    // stores into the structures.
+    const bool inPlace = r.inPlace;
+    zelenv* const env = r.env;
     for (;;) {
         // An element starts here: the root, or the next child of open[depth-1].
         if (depth >= kMaxNesting) {
             rc = zel::ber::kDecberTooDeep;
             break;
         }
-        Header h;
-        if ((rc = readHeader(r, h)) != 0) break;
+        Header read;
+        if ((rc = readHeader(r, read)) != 0) break;
+        const Header h = read;
         zelstruct* z;
         if (!h.constructed) {
             unsigned char* contents;
             const uint32_t len = static_cast<uint32_t>(h.length);
-            if (r.inPlace) {
-                if (r.have - r.pos < len) {
+            if (inPlace) {
+                const uint32_t pos = r.pos;
+                if (r.have - pos < len) {
                     rc = -1;
                     break;
                 }
-                contents = r.buf + r.pos;  // an empty value still points into the buffer
-                r.pos += len;
+                contents = r.buf + pos;  // an empty value still points into the buffer
+                r.pos = pos + len;
             } else if (len == 0) {
                 contents = nullptr;
             } else if ((rc = copyContents(r, len, &contents)) != 0) {
                 break;
             }
-            z = newStructure(r.env, h.cls, h.tagnum, 0, contents, h.length, r.inPlace ? 0 : 1);
+            z = newStructure(env, h.cls, h.tagnum, 0, contents, h.length, inPlace ? 0 : 1);
             if (z == nullptr) {
-                if (!r.inPlace) std::free(contents);
+                if (!inPlace) std::free(contents);
                 rc = -2;
                 break;
             }
             z->log = static_cast<int>(h.octets) + h.length;
         } else {
-            z = newStructure(r.env, h.cls, h.tagnum, 1, nullptr, h.length, r.inPlace ? 0 : 1);
+            z = newStructure(env, h.cls, h.tagnum, 1, nullptr, h.length, inPlace ? 0 : 1);
             if (z == nullptr) {
                 rc = -2;
                 break;
             }
         }
-        if (r.inPlace) z->encoding = h.start;
+        if (inPlace) z->encoding = h.start;
         if (depth == 0) {
             *root = z;
         } else {
@@ -486,8 +505,9 @@ int decodeElement(Reader& r, zelstruct** root) {
             return 0;  // a primitive root
         } else {
             Open& p = open[depth - 1];
-            p.sum += z->log;
-            p.left -= z->log;
+            const int64_t log = static_cast<int64_t>(h.octets) + h.length;
+            p.sum += log;
+            p.left -= log;
         }
         // Close every element that is complete now; stop where another child follows.
         for (;;) {

@@ -90,6 +90,8 @@ constexpr size_t kOidScratch = 6 + 5 * kMaxOidComponents;  // longest OID conten
 constexpr long long kOccurrenceMinBytes = 11;
 // Largest SEQUENCE OF count for which ContList arrays are padded.
 constexpr long long kMaxPaddedCount = 1 << 20;
+// Largest number of ContList entries added by padding, over all arrays.
+constexpr long long kMaxPaddedEntries = 1 << 22;
 
 enum class Keyword { Item, TableIndex, BaseType, NumOfContents, ContLength, Content, UsrContent };
 
@@ -170,6 +172,7 @@ bool readInt32(const std::string& value, long long& out) {
 struct Line {
     char text[kLineChunk + 1];
     size_t length;
+    bool complete;  // ends with the newline or at the end of the file
 };
 
 enum class ReadStatus { Line, End, Error };
@@ -177,15 +180,33 @@ enum class ReadStatus { Line, End, Error };
 // Reads up to kLineChunk characters, up to and including a newline.
 ReadStatus readLine(FILE* file, Line& line) {
     line.length = 0;
+    line.complete = false;
     while (line.length < kLineChunk) {
         int c = std::getc(file);
-        if (c == EOF) break;
+        if (c == EOF) {
+            line.complete = true;
+            break;
+        }
         line.text[line.length++] = static_cast<char>(c);
-        if (c == '\n') break;
+        if (c == '\n') {
+            line.complete = true;
+            break;
+        }
     }
     line.text[line.length] = '\0';
     if (std::ferror(file)) return ReadStatus::Error;
     return line.length == 0 ? ReadStatus::End : ReadStatus::Line;
+}
+
+// Reads the rest of a line longer than one piece, up to and including its
+// newline, appending it to `into` when given.
+bool readRestOfLine(FILE* file, std::string* into) {
+    for (;;) {
+        int c = std::getc(file);
+        if (c == EOF) return !std::ferror(file);
+        if (into != nullptr) into->push_back(static_cast<char>(c));
+        if (c == '\n') return true;
+    }
 }
 
 // A Content line continues on the next line when its 80th character is
@@ -250,11 +271,15 @@ int Reader::run() {
             return kInputOk;
         }
         if (mode_ == Mode::SkipToItem) {
+            if (!line.complete && !readRestOfLine(file_, nullptr)) return fail(kInputRead, "Error processing file");
             if (beginsWith(std::string_view(line.text, line.length), "Item"))
                 mode_ = remaining_ > 0 ? Mode::Occurrences : Mode::Items;
             continue;
         }
-        if (line.text[0] == '*' || line.text[0] == '\n') continue;
+        if (line.text[0] == '*' || line.text[0] == '\n') {
+            if (!line.complete && !readRestOfLine(file_, nullptr)) return fail(kInputRead, "Error processing file");
+            continue;
+        }
         int rc = keywordLine(line);
         if (rc != kInputOk) return rc;
     }
@@ -277,7 +302,6 @@ int Reader::keywordLine(const Line& line) {
     // directly followed by the newline (or the end) leaves it empty.
     std::string value;
     size_t start = at + 2;
-    bool empty = at + 1 >= line.length || line.text[at + 1] == '\n';
     if (found->keyword == Keyword::Content && continues(line)) {
         if (start < kMarkIndex) value.assign(line.text + start, kMarkIndex - start);
         Line next;
@@ -288,12 +312,18 @@ int Reader::keywordLine(const Line& line) {
                 return fail(kInputContinued, "End of file after a continued Content line");
             if (!continues(next)) {
                 value.append(next.text, next.length);
+                if (!next.complete && !readRestOfLine(file_, &value)) return fail(kInputRead, "Error processing file");
                 break;
             }
             value.append(next.text, kMarkIndex);
         }
-    } else if (!empty && start < line.length) {
-        value.assign(line.text + start, line.length - start);
+    } else {
+        // Only Content lines continue in pieces; any other line longer than
+        // one piece (the translator writes long Item names) is taken whole.
+        std::string whole(line.text, line.length);
+        if (!line.complete && !readRestOfLine(file_, &whole)) return fail(kInputRead, "Error processing file");
+        bool empty = at + 1 >= whole.size() || whole[at + 1] == '\n';
+        if (!empty && start < whole.size()) value = whole.substr(start);
     }
 
     return mode_ == Mode::Occurrences ? occurrenceValue(found->keyword, value) : itemValue(found->keyword, value);
@@ -478,18 +508,31 @@ int Reader::makeOid(const std::string& value, unsigned char*& block) {
 // every block: ContList arrays get an entry for every occurrence that a
 // SEQUENCE OF or SET OF count can select, and a value block must hold the
 // ContLength octets that are written from it.
+//
+// Imported types are encoded with the offsets of their own module, which
+// index the same array, so the record at an offset is looked up in every
+// module of the list that starts with the module under test.
 int Reader::finish() {
     const unsigned size = module_->tblsize;
-    const mtok* table = module_->metatbl;
+    auto anyRecord = [this](unsigned offset, auto&& test) {
+        for (const moddef* m = module_; m != nullptr; m = m->next)
+            if (m->metatbl != nullptr && offset < m->tblsize && test(m->metatbl[offset])) return true;
+        return false;
+    };
+    auto isSequenceOf = [](unsigned code) { return code == meta::SEQUENCE_OF || code == meta::SET_OF; };
     long long maxCount = 0;
     for (unsigned i = 0; i < size; ++i)
-        if ((table[i] == meta::SEQUENCE_OF || table[i] == meta::SET_OF) && contents_[i].contlength > maxCount)
-            maxCount = contents_[i].contlength;
+        if (contents_[i].contlength > maxCount && anyRecord(i, isSequenceOf)) maxCount = contents_[i].contlength;
+
+    long long widened = 0;
+    for (unsigned i = 0; i < size; ++i)
+        if (contents_[i].contlist != nullptr && listSize_[i] < maxCount) ++widened;
+    if (widened > 0 && (maxCount > kMaxPaddedCount || widened * maxCount > kMaxPaddedEntries))
+        return fail(kInputValue, "SEQUENCE OF count out of range");
 
     for (unsigned i = 0; i < size; ++i) {
         contentsitem& entry = contents_[i];
         if (entry.contlist != nullptr && listSize_[i] < maxCount) {
-            if (maxCount > kMaxPaddedCount) return fail(kInputValue, "SEQUENCE OF count out of range");
             contlistitem* wider = nullptr;
             if (ZELallocateContListArray(static_cast<int>(maxCount), &wider) != 0)
                 return fail(kInputMemory, "not enough memory for a ContList array");
@@ -498,7 +541,7 @@ int Reader::finish() {
             entry.contlist = wider;
             listSize_[i] = static_cast<int>(maxCount);
         }
-        if (!readsContentOctets(table[i])) continue;
+        if (!anyRecord(i, readsContentOctets)) continue;
         if (entry.content != nullptr && entry.contlength > 0 &&
             static_cast<size_t>(entry.contlength) > pool_.sizeOf(entry.content))
             return fail(kInputValue, "ContLength larger than the Content");

@@ -59,7 +59,10 @@ private:
 };
 
 // Reads the TEST TOOL input file at `path` into `contents`, the contents
-// array of `module` (one entry per metatable octet). Prints
+// array of `module` (one entry per metatable octet). The modules linked
+// after `module` are those whose types it imports: their offsets index the
+// same array, and their records are consulted when the array is checked.
+// Prints
 // "Array successfull filled. End of file reached.\n" on standard output and
 // returns 0 at the end of the file. On an error it writes the error's text to
 // standard error as perror does and returns the InputResult.

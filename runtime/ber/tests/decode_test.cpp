@@ -17,9 +17,9 @@ namespace mt = zel::meta;
 namespace {
 
 struct Fixture {
-    Env env;
     Symbols syms;
     Module m;
+    Env env;  // after the module: unloads it while its records still exist
     moddef* def = nullptr;
     std::vector<zelstruct*> trees;
 
@@ -293,9 +293,9 @@ TEST(Decode, ErrorReportNamesTheLastRecordAndStructure) {
 }
 
 TEST(Decode, ReferencesAcrossModules) {
-    Env env;
     Symbols syms;
     Module a(syms, "A", ZEL_EXPLICIT), b(syms, "B", ZEL_EXPLICIT);
+    Env env;
     a.type("UsesB", [&] {
         a.sequence("SEQUENCE", [&] {
             a.component([&] { a.extRef("item", "B", "Item"); });

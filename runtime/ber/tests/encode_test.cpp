@@ -21,9 +21,9 @@ unsigned char kOne[] = {0x07};
 
 // A module under construction plus an environment; build() freezes it.
 struct Fixture {
-    Env env;
     Symbols syms;
     Module m;
+    Env env;  // after the module: unloads it while its records still exist
     moddef* def = nullptr;
     contentsitem* contents = nullptr;
     std::vector<zelstruct*> trees;
@@ -314,9 +314,9 @@ TEST(Encode, ImplicitTagOnChoiceOrAny) {
 }
 
 TEST(Encode, ExternalReferenceThroughImports) {
-    Env env;
     Symbols syms;
     Module a(syms, "A", ZEL_EXPLICIT), b(syms, "B", ZEL_EXPLICIT);
+    Env env;
     a.type("UsesB", [&] { a.sequence("SEQUENCE", [&] { a.component([&] { a.extRef("item", "B", "Item"); }); }); });
     uint16_t item = 0;
     b.type("Item", [&] { item = b.integer("INTEGER"); });

@@ -71,8 +71,8 @@ class RoundTrip : public ::testing::TestWithParam<bool> {};  // parameter: indef
 
 TEST_P(RoundTrip, ValuesComeBackAndStreamsRepeat) {
     const bool indefinite = GetParam();
-    Env env;
     Schema s;
+    Env env;
     ASSERT_EQ(ZELaddmodule(s.def, &env->modules), 0);
     contentsitem* c = nullptr;
     ASSERT_EQ(ZELallocateContentsArray(s.def, &c), 0);

@@ -114,8 +114,13 @@ TEST_F(BerStream, IndefiniteSequenceWithNull) {
         if (!inPlace) {
             EXPECT_EQ(t->child->contents, nullptr);
         }
-        // Written again in the same form, the tree gives the same octets.
+        // Written again in the same form, the tree gives the same octets;
+        // its contents length counts the end-of-contents octets, so the
+        // definite form is refused rather than written corrupt.
         EXPECT_EQ(encodeTree(env, t, true), out);
+        int rc = 0;
+        EXPECT_TRUE(encodeTree(env, t, false, &rc).empty());
+        EXPECT_EQ(rc, -4);
     }
 }
 
@@ -206,6 +211,7 @@ TEST_F(BerStream, WriteExitFailureAndStructureFailures) {
         {1, 0, -1, true, -6},                          // unknown primitive length, indefinite
         {1, 0, -2, true, -5},
         {1, 0, 3, false, -4},                          // contents missing
+        {1, 1, 5, false, -4},                          // children that do not fill the length
     };
     for (auto& c : cases) {
         zelstruct* seq = keep(mk(env, 1, 16, 1));

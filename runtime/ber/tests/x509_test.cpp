@@ -12,6 +12,7 @@
 #include <iostream>
 #include <memory>
 
+#include "ber/berlimits.h"
 #include "certs.h"
 #include "test_support.h"
 #include "tree_util.h"
@@ -53,8 +54,10 @@ class Certificates : public ::testing::TestWithParam<Source> {
             ASSERT_NE(mkdtemp(dir), nullptr);
             workdir = dir;
             const std::string table = workdir + "/x509.tbl", dat = workdir + "/x509.dat";
-            int rc = run(zelasn1 + " " + ZELBER_TEST_DATA "/x509.asn /T" + table + " /E" + workdir +
-                         "/zelasn1.lst >/dev/null");
+            // The compiler takes an argument that starts with '/' for an
+            // option, so the source is named relative to its directory.
+            int rc = run(std::string("cd ") + ZELBER_TEST_DATA + " && " + zelasn1 + " x509.asn /T" + table + " /E" +
+                         workdir + "/zelasn1.lst >/dev/null");
             ASSERT_TRUE(rc >= 0 && rc <= 3) << "zelasn1 returned " << rc << ", see " << workdir << "/zelasn1.lst";
             rc = run(zeltable + " /T" + table + " /D" + dat + " /E" + workdir + "/zeltable.lst >/dev/null");
             ASSERT_EQ(rc, 0) << "zeltable failed, see " << workdir << "/zeltable.lst";
@@ -80,8 +83,8 @@ class Certificates : public ::testing::TestWithParam<Source> {
         return ZELdecode(module, &off, &t, nullptr, env, nullptr);
     }
 
-    Env env;
     std::unique_ptr<X509Module> built;
+    Env env;
     std::string workdir;
     moddef* module = nullptr;
     unsigned short certType = 0;
@@ -196,5 +199,79 @@ TEST_P(Certificates, MismatchReportsTheRecordAndTheStructure) {
 
 INSTANTIATE_TEST_SUITE_P(Schema, Certificates, ::testing::Values(Source::Built, Source::Compiled),
                          [](const auto& info) { return info.param == Source::Built ? "Built" : "Compiled"; });
+
+}  // namespace
+
+namespace {
+
+// Damaged certificates (random octets changed, streams cut short) never
+// crash the codecs or make them read outside the stream: every result is one
+// of the documented codes, and what decodes still writes and matches.
+TEST(DamagedCertificates, AnswerWithResultCodes) {
+    ASSERT_FALSE(certs().empty());
+    X509Module x509;
+    Env env;
+    ASSERT_EQ(ZELaddmodule(x509.def, &env->modules), 0);
+    unsigned short certType = 0;
+    ASSERT_EQ(ZELfindtype(x509.def, "Certificate", &certType), 0);
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    int decoded = 0, refused = 0;
+    for (int round = 0; round < 600; ++round) {
+        const Cert& c = certs()[next() % certs().size()];
+        std::vector<unsigned char> s = c.der;
+        if (round % 3 == 0) {
+            s.resize(next() % s.size());  // cut short
+        } else {
+            for (int k = 0, n = 1 + static_cast<int>(next() % 4); k < n; ++k)
+                s[next() % s.size()] = static_cast<unsigned char>(next());
+        }
+        s.shrink_to_fit();
+        for (bool inPlace : {false, true}) {
+            zelstruct* tree = nullptr;
+            unsigned char* buf = nullptr;
+            unsigned consumed = 0;
+            int rc = decodeStream(env, s, inPlace, &tree, &buf, 150 + static_cast<unsigned>(s.size()), 97, &consumed);
+            EXPECT_TRUE(rc == 0 || rc == -1 || rc == -3 || rc == zel::ber::kDecberMalformed ||
+                        rc == zel::ber::kDecberTooDeep)
+                << rc;
+            EXPECT_LE(consumed, s.size());
+            if (rc == 0) {
+                ++decoded;
+                unsigned short off = certType;
+                zelstruct* t = tree;
+                int m = ZELdecode(x509.def, &off, &t, nullptr, env, nullptr);
+                EXPECT_TRUE(m == 0 || m == 1 || m == -1 || m == -2) << m;
+                EXPECT_LT(off, x509.def->tblsize);
+                int wrc = 0;
+                auto again = encodeTree(env, tree, false, &wrc, 4096);
+                // -4: a tree read from the indefinite form, whose contents
+                // lengths count the end-of-contents octets, has no definite form.
+                EXPECT_TRUE(wrc == 0 || wrc == -4) << wrc;
+                if (wrc != 0) {
+                    ZELfreezel(tree, env);
+                    std::free(buf);
+                    continue;
+                }
+                // Written again (lengths in their shortest form), it reads
+                // back as the same tree.
+                zelstruct* back = nullptr;
+                ASSERT_EQ(decodeStream(env, again, false, &back, nullptr, 150 + static_cast<unsigned>(again.size())), 0);
+                std::string why;
+                EXPECT_TRUE(sameTree(tree, back, &why)) << why;
+                ZELfreezel(back, env);
+            } else {
+                ++refused;
+            }
+            ZELfreezel(tree, env);
+            std::free(buf);
+        }
+    }
+    EXPECT_GT(decoded, 0);
+    EXPECT_GT(refused, 0);
+}
 
 }  // namespace

@@ -55,21 +55,13 @@ const std::set<std::string> kInterface = {
     "ZELlongtoINTEGER", "ZELlngs2OID", "ZELOIDtolngs",
 };
 
-// The ZELD stream codecs are declared but not built yet; every other
-// declared export must be in the library.
-const std::set<std::string> kNotYetBuilt = {"ZELenczeld", "ZELdeczeld"};
-
 TEST(Exports, HeaderDeclaresTheInterface) { EXPECT_EQ(headerExports(), kInterface); }
 
 TEST(Exports, OnlyInterfaceFunctionsAreVisible) {
     std::set<std::string> syms = dynamicSymbols();
     ASSERT_FALSE(syms.empty());
     for (const std::string& s : syms) EXPECT_TRUE(kInterface.count(s)) << "unexpected export " << s;
-    for (const std::string& s : kInterface) {
-        if (!kNotYetBuilt.count(s)) {
-            EXPECT_TRUE(syms.count(s)) << "missing export " << s;
-        }
-    }
+    for (const std::string& s : kInterface) EXPECT_TRUE(syms.count(s)) << "missing export " << s;
 }
 
 }  // namespace

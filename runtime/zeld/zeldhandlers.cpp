@@ -1,0 +1,973 @@
+// ZELD decoder record handlers.
+//
+// The decoder walks the metatable of the expected type; one handler per
+// record code (47 slots) decides what to read at each record and which ZEL
+// structure to make for it. A handler returns 0 (decoded), 1 (the element is
+// not present) or a negative result code. In presence-test mode a type
+// handler reads nothing and answers the presence test of its ZELD tag.
+//
+// Every structure a handler makes is stored at its `out` argument at once,
+// so that a failure deeper down leaves it attached to the partial tree that
+// the caller receives. Children are appended through a tail pointer.
+//
+// Loops over components, alternatives and constraint elements follow end
+// references forward only, and repetitions stop when an element consumed
+// nothing, so a damaged metatable or stream cannot make the walk spin.
+#include <cstdlib>
+#include <iterator>
+#include <vector>
+
+#include "zeld/zelddec.h"
+#include "zeld/zeldlimits.h"
+
+namespace zel::zeld {
+
+namespace {
+
+using namespace zel::meta;
+
+struct Ctx {
+    const mtok* pending;  // IMPLICIT_TAG record for the next type, or null
+    char* name;
+    char* modname;
+    moddef* module;       // whose metatable is walked
+    bool presence;        // presence-test mode
+};
+
+int dispatch(Ctx* ctx, uint16_t& off, Call& c, zelstruct** out);
+
+inline void setNames(Ctx* ctx, const mtok* rec) {
+    if (ctx->name == nullptr) ctx->name = const_cast<char*>(zel::nameAt(ctx->module, get16(rec, 2)));
+    if (ctx->modname == nullptr) ctx->modname = ctx->module->modname;
+}
+
+inline Ctx cleared(const Ctx* ctx) {
+    Ctx copy = *ctx;
+    copy.pending = nullptr;
+    copy.name = nullptr;
+    copy.modname = nullptr;
+    copy.presence = false;
+    return copy;
+}
+
+// Sets the any-identifier flag for the rest of a handler that met a
+// ZELUNKNLT tag, and puts the outer value back when the handler ends.
+class AnyIdScope {
+ public:
+    AnyIdScope(Call& c, bool set) : c_(c), outer_(c.anyId) {
+        if (set) c.anyId = true;
+    }
+    ~AnyIdScope() { c_.anyId = outer_; }
+    bool outer() const { return outer_; }
+
+ private:
+    Call& c_;
+    bool outer_;
+};
+
+inline uint8_t classOf(const mtok* tag) { return tag != nullptr ? tag[4] : static_cast<uint8_t>(CLASS_UNIVERSAL); }
+
+inline int taggedChoice(const Ctx* ctx) { return ctx->module->deftag == ZEL_EXPLICIT ? -1 : -2; }
+
+// Makes the structure of the element at record offset `at`.
+int makeStructure(const Ctx* ctx, uint16_t at, Call& c, int32_t universal, uint8_t form, int basetype,
+                  zelstruct** out) {
+    zelstruct* z = nullptr;
+    if (ZELnewzel(&z, ctx->modname, ctx->name, ctx->pending, CLASS_UNIVERSAL, universal, form, nullptr, 0, 1,
+                  nullptr, c.env) != 0)
+        return -8;
+    z->basetype = basetype;
+    if (ctx->pending != nullptr) {
+        const uint8_t cls = ctx->pending[4];
+        const bool lookahead = cls >= CLASS_ZELOccursUntilLKAHD && cls <= CLASS_ZELOccursWhileLKAHD;
+        z->idlen = get32(ctx->pending, lookahead ? 16 : 12);
+    }
+    if (c.treearray != nullptr && ctx->module == c.top && at < c.top->tblsize) c.treearray[at] = z;
+    *out = z;
+    return 0;
+}
+
+struct Children {
+    zelstruct* parent;
+    zelstruct* tail = nullptr;
+    int64_t octets = 0;  // total length of the children so far
+    void add(zelstruct* z) {
+        if (z == nullptr) return;
+        z->parent = parent;
+        if (tail == nullptr) parent->child = z;
+        else tail->next = z;
+        tail = z;
+        if (z->log > 0) octets += z->log;
+    }
+};
+
+int callExit(uint16_t at, zelstruct* z, unsigned char* block, int length, Call& c) {
+    zeldecexit exit = c.env->decexit;
+    if (exit == nullptr) return 0;
+    return exit(at, z, block, length, c.exituser) == 0 ? 0 : -15;
+}
+
+// Constraint group at `off` after a type: tested when the element was
+// decoded and holds a value the tests know (INTEGER, OCTET STRING, character
+// strings), skipped otherwise. The position ends at the group's end.
+int constraintStep(Ctx* ctx, uint16_t& off, Call& c, int rc, zelstruct* z, bool test = true) {
+    const mtok* r = recordAt(ctx->module, off);
+    if (r == nullptr || r[0] != CONSTRAINT) return rc;
+    const uint16_t end = get16(r, 2);
+    if (test && rc == 0 && !ctx->presence && z != nullptr && z->contents != nullptr &&
+        (z->basetype == BT_INTEGER || z->basetype == BT_OCTET_STRING || z->basetype == BT_STRING)) {
+        zelstruct* saved = c.subject;
+        c.subject = z;
+        uint16_t at = off;
+        zelstruct* none = nullptr;
+        int t = dispatch(ctx, at, c, &none);
+        c.subject = saved;
+        off = end;
+        if (t < 0) return t;
+        return t == 0 ? 0 : -16;
+    }
+    off = end;
+    return rc;
+}
+
+inline void skipTableRef(const Ctx* ctx, uint16_t& off) {
+    const mtok* r = recordAt(ctx->module, off);
+    if (r == nullptr) return;
+    if (r[0] == LOCAL_REFERENCE) off = static_cast<uint16_t>(off + 6);
+    else if (r[0] == EXTERNAL_REFERENCE) off = static_cast<uint16_t>(off + 8);
+}
+
+// Reads `length` contents octets into a block from mallocate (none for 0).
+// The block grows with the octets that arrive, so a length field larger
+// than the stream costs no more memory than the stream delivers.
+int readBlock(Call& c, int64_t length, unsigned char** out) {
+    *out = nullptr;
+    if (length == 0) return 0;
+    size_t cap = length < 65536 ? static_cast<size_t>(length) : 65536;
+    auto* block = static_cast<unsigned char*>(mallocate(cap));
+    if (block == nullptr) return -8;
+    size_t got = 0;
+    const size_t want = static_cast<size_t>(length);
+    while (got < want) {
+        if (got == cap) {
+            size_t bigger = cap * 2 < want ? cap * 2 : want;
+            auto* grown = static_cast<unsigned char*>(std::realloc(block, bigger));
+            if (grown == nullptr) {
+                std::free(block);
+                return -8;
+            }
+            block = grown;
+            cap = bigger;
+        }
+        const size_t part = cap - got < want - got ? cap - got : want - got;
+        int rc = readContents(c, block + got, part);
+        if (rc != 0) {
+            std::free(block);
+            return rc;
+        }
+        got += part;
+    }
+    *out = block;
+    return 0;
+}
+
+// Contents of a segmented string, segment by segment: each segment's octets
+// in a block of their own. With a user decode exit every block goes to the
+// exit (the library releases it afterwards) and the structure keeps the last
+// one; without one the blocks become the structure's zelsegment list.
+int segmentedString(uint16_t at, Call& c, zelstruct* z) {
+    zelsegment* tail = nullptr;
+    int64_t total = 0;
+    for (;;) {
+        const int64_t n = c.seg.left;
+        unsigned char* block = nullptr;
+        if (n > 0) {
+            block = static_cast<unsigned char*>(mallocate(static_cast<size_t>(n)));
+            if (block == nullptr) return -8;
+            int rc = streamRead(c.s, block, static_cast<size_t>(n));
+            if (rc != 0) {
+                std::free(block);
+                return rc;
+            }
+        }
+        c.seg.left = 0;
+        if (c.env->decexit != nullptr) {
+            int rc = callExit(at, z, block, static_cast<int>(n), c);
+            if (c.seg.last && rc == 0) {
+                z->contents = block;
+                z->loc = static_cast<int>(n);
+            } else {
+                std::free(block);
+            }
+            if (rc != 0) return rc;
+        } else if (n > 0) {
+            auto* s = static_cast<zelsegment*>(mallocate(sizeof(zelsegment)));
+            if (s == nullptr) {
+                std::free(block);
+                return -8;
+            }
+            s->seglen = static_cast<int>(n);
+            s->segdata = block;
+            if (tail == nullptr) z->segments = s;
+            else tail->segnext = s;
+            tail = s;
+            total += n;
+            if (total > INT32_MAX) return -7;
+            z->loc = static_cast<int>(total);
+        }
+        if (c.seg.last) break;
+        int rc = readSegmentHeader(c);
+        if (rc != 0) return rc;
+    }
+    c.seg = Segments{};
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Primitive and string types
+// ---------------------------------------------------------------------------
+
+enum class Kind : uint8_t { Integer, Boolean, Null, String };
+
+struct PrimSpec {
+    int32_t universal;
+    uint8_t basetype;
+    uint8_t size;     // octets to move on; 0 = to the offset-4 end reference
+    Kind kind;
+    bool constraint;  // constraint step (else the group is only skipped)
+};
+
+bool accepted(Kind kind, uint8_t cls, int32_t V) {
+    switch (cls) {
+        case CLASS_ZELTL:
+        case CLASS_ZELLT:
+        case CLASS_ZELLENGTH: return true;
+        case CLASS_UNIVERSAL:
+        case CLASS_ZELUNIQUE: return kind == Kind::Boolean || kind == Kind::Null;
+        case CLASS_ZELFLEN: return kind == Kind::Integer || kind == Kind::String;
+        case CLASS_ZELSEGISS:
+        case CLASS_ZELSEGLL: return kind == Kind::String;
+        case CLASS_ZELUNKNLT: return V != -1 || kind == Kind::Boolean || kind == Kind::Null;
+        default: return false;
+    }
+}
+
+int primitive(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, const PrimSpec& s, zelstruct** out) {
+    const uint16_t at = off;
+    c.err.offset = at;
+    setNames(ctx, rec);
+    const mtok* tag = ctx->pending;
+    if (ctx->presence) return presence(c, tag);
+    const uint8_t cls = classOf(tag);
+    const int32_t V = tag != nullptr ? get32(tag, 8) : -1;
+    AnyIdScope scope(c, cls == CLASS_ZELUNKNLT);
+    bool segmented = false;
+    auto finish = [&](int rc, zelstruct* z) {
+        off = s.size != 0 ? static_cast<uint16_t>(at + s.size) : get16(rec, 4);
+        rc = constraintStep(ctx, off, c, rc, z, s.constraint && !segmented);
+        if (rc >= 0 && rec[0] == CharacterString && rec[4] == 8) skipTableRef(ctx, off);
+        return rc;
+    };
+    if (!accepted(s.kind, cls, V)) return -2;
+    // No prefix and no value: an untagged NULL, and a BOOLEAN or NULL of
+    // unknown layout (ZELUNKNLT without identifier).
+    if ((s.kind == Kind::Null && cls == CLASS_UNIVERSAL) || (cls == CLASS_ZELUNKNLT && V == -1)) {
+        return finish(0, nullptr);
+    }
+    zelstruct* z = nullptr;
+    int rc = makeStructure(ctx, at, c, s.universal, 0, s.basetype, &z);
+    if (rc != 0) return rc;
+    *out = z;
+    Prefix p;
+    if (cls == CLASS_UNIVERSAL) {
+        p.hasLength = true;
+        p.length = 1;  // an untagged BOOLEAN: one contents octet
+    } else {
+        if ((rc = readPrefix(c, tag, scope.outer(), p)) != 0) return rc;
+        if (p.hasId) z->tagnum = static_cast<int>(p.id);
+    }
+    if (p.segmented) {
+        segmented = true;
+        if ((rc = segmentedString(at, c, z)) != 0) return rc;
+        z->log = totalLength(tag, p, z->loc);
+        return finish(0, z);
+    }
+    const int64_t fixed = s.kind == Kind::Boolean ? 1 : s.kind == Kind::Null ? 0 : -1;
+    if (!p.hasLength) {
+        p.length = fixed;  // ZELUNIQUE carries no length: the type's own
+    } else if (fixed >= 0 && p.length != fixed) {
+        c.err.offset = at;
+        c.failLength(p.field, p.fieldWidth);
+        return -7;
+    }
+    unsigned char* block = nullptr;
+    if ((rc = readBlock(c, p.length, &block)) != 0) return rc;
+    z->contents = block;
+    z->loc = static_cast<int>(p.length);
+    z->log = totalLength(tag, p, p.length);
+    if (s.kind != Kind::Null && (rc = callExit(at, z, block, z->loc, c)) != 0) return rc;
+    return finish(0, z);
+}
+
+int hInteger(Ctx* x, uint16_t& o, Call& c, const mtok* r, zelstruct** z) {
+    return primitive(x, o, c, r, {2, BT_INTEGER, 0, Kind::Integer, true}, z);
+}
+int hEnumerated(Ctx* x, uint16_t& o, Call& c, const mtok* r, zelstruct** z) {
+    return primitive(x, o, c, r, {10, BT_ENUMERATED, 0, Kind::Integer, false}, z);
+}
+int hBoolean(Ctx* x, uint16_t& o, Call& c, const mtok* r, zelstruct** z) {
+    return primitive(x, o, c, r, {1, BT_BOOLEAN, 4, Kind::Boolean, false}, z);
+}
+int hNull(Ctx* x, uint16_t& o, Call& c, const mtok* r, zelstruct** z) {
+    return primitive(x, o, c, r, {5, BT_NULL, 4, Kind::Null, false}, z);
+}
+int hOctetString(Ctx* x, uint16_t& o, Call& c, const mtok* r, zelstruct** z) {
+    return primitive(x, o, c, r, {4, BT_OCTET_STRING, 4, Kind::String, true}, z);
+}
+int hCharacterString(Ctx* x, uint16_t& o, Call& c, const mtok* r, zelstruct** z) {
+    return primitive(x, o, c, r, {r[4], BT_STRING, 6, Kind::String, true}, z);
+}
+
+// ---------------------------------------------------------------------------
+// Tags, heads and references
+// ---------------------------------------------------------------------------
+
+int hImplicitTag(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** out) {
+    setNames(ctx, rec);
+    Ctx copy = *ctx;
+    if (copy.pending == nullptr) copy.pending = rec;  // the outermost tag wins
+    off = static_cast<uint16_t>(off + 24);
+    return dispatch(&copy, off, c, out);
+}
+
+int hTypeHead(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** out) {
+    const uint16_t at = off;
+    setNames(ctx, rec);
+    zeldecexit saved = c.env->decexit;
+    if (!ctx->presence && saved != nullptr && saved(at, nullptr, nullptr, 0, c.exituser) != 0) {
+        c.err.offset = at;
+        return -15;
+    }
+    off = static_cast<uint16_t>(at + 4);
+    int rc = dispatch(ctx, off, c, out);
+    c.env->decexit = saved;
+    return rc;
+}
+
+int hLocalReference(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** out) {
+    const uint16_t at = off;
+    setNames(ctx, rec);
+    uint16_t target = 0;
+    if (!zel::localRefTarget(ctx->module, at, TYPE_HEAD, &target)) {
+        c.err.offset = at;
+        return -2;
+    }
+    int rc = dispatch(ctx, target, c, out);
+    if (rc < 0 || ctx->presence) return rc;
+    off = static_cast<uint16_t>(at + 6);
+    return constraintStep(ctx, off, c, rc, *out);
+}
+
+int hExternalReference(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** out) {
+    const uint16_t at = off;
+    c.err.offset = at;
+    const berimp* imp = zel::findImportFor(ctx->module, rec);
+    if (imp == nullptr || imp->module == nullptr) return -3;
+    setNames(ctx, rec);
+    Ctx copy = *ctx;
+    copy.module = imp->module;
+    uint16_t target = imp->offset;
+    int rc = dispatch(&copy, target, c, out);
+    if (rc < 0 || ctx->presence) return rc;
+    off = static_cast<uint16_t>(at + 8);
+    return constraintStep(ctx, off, c, rc, *out);
+}
+
+// Reads the prefix of a constructed element's tag. Sets the contents length
+// limit (-1: none) for the classes whose prefix gives one.
+int constructedPrefix(Call& c, const mtok* tag, bool anyId, zelstruct* z, Prefix& p, int64_t& limit) {
+    limit = -1;
+    p = Prefix{};
+    const uint8_t cls = classOf(tag);
+    if (cls == CLASS_UNIVERSAL || (cls >= CLASS_ZELOccursUntilLKAHD && cls <= CLASS_ZELOccursWhileLKAHD)) return 0;
+    if (cls == CLASS_ZELUNKNLT && get32(tag, 8) == -1) return 0;
+    int rc = readPrefix(c, tag, anyId, p);
+    if (rc != 0) return rc;
+    if (p.hasId) z->tagnum = static_cast<int>(p.id);
+    if (p.hasLength && !p.segmented) limit = p.length;
+    return 0;
+}
+
+// End of a constructed element: its octets must match what its prefix
+// announced, and a segmented element must have used up its segments.
+int constructedEnd(Call& c, uint16_t at, const mtok* tag, const Prefix& p, int64_t limit, zelstruct* z,
+                   int64_t decoded) {
+    if (decoded > INT32_MAX) decoded = INT32_MAX;
+    z->loc = static_cast<int>(decoded);
+    if (limit >= 0 && decoded != limit) {
+        c.err.offset = at;
+        const uint8_t cls = classOf(tag);
+        const int width = cls == CLASS_ZELTL || cls == CLASS_ZELLT ? get32(tag, 16)
+                          : cls == CLASS_ZELLENGTH                ? get32(tag, 8)
+                          : cls == CLASS_ZELUNKNLT                ? get32(tag, 12)
+                          : cls == CLASS_ZELSEGISS                ? 2
+                                                                  : 4;
+        c.failLength(static_cast<uint32_t>(decoded), width);
+        return -7;
+    }
+    if (p.segmented) {
+        int rc = finishSegmented(c);
+        if (rc != 0) {
+            c.err.offset = at;
+            return rc;
+        }
+    }
+    z->log = totalLength(tag, p, decoded);
+    return 0;
+}
+
+int hExplicitTag(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** out) {
+    const uint16_t at = off;
+    const uint16_t end = get16(rec, 20);
+    c.err.offset = at;
+    setNames(ctx, rec);
+    const mtok* tag = ctx->pending;
+    if (ctx->presence) return presence(c, tag);
+    const uint8_t cls = classOf(tag);
+    AnyIdScope scope(c, cls == CLASS_ZELUNKNLT);
+    if (cls == CLASS_ZELOccursWhenLKAHD) {
+        int r = lookAhead(c, get32(tag, 8), get32(tag, 12), get32(tag, 16));
+        if (r != 0) {
+            if (r == 1) off = end;
+            return r;
+        }
+    }
+    zelstruct* z = nullptr;
+    int rc = makeStructure(ctx, at, c, get32(rec, 8), 1, BT_UNKNOWN, &z);
+    if (rc != 0) return rc;
+    *out = z;
+    Prefix p;
+    int64_t limit = -1;
+    if ((rc = constructedPrefix(c, tag, scope.outer(), z, p, limit)) != 0) return rc;
+    Ctx copy = *ctx;
+    copy.pending = nullptr;
+    uint16_t inner = static_cast<uint16_t>(at + 24);
+    zelstruct* child = nullptr;
+    rc = dispatch(&copy, inner, c, &child);
+    Children kids{z};
+    kids.add(child);
+    if (rc == 1) {
+        c.err.offset = at;
+        return -13;
+    }
+    if (rc != 0) return rc;
+    if (child != nullptr) z->basetype = child->basetype;
+    if ((rc = constructedEnd(c, at, tag, p, limit, z, kids.octets)) != 0) return rc;
+    off = end;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Constructed types
+// ---------------------------------------------------------------------------
+
+struct Group {
+    uint16_t at;     // the component record
+    uint8_t code;
+    uint16_t first;  // first record of the component's type
+    uint16_t end;    // past the component
+};
+
+// Reads the component record at `off`; false when something else stands
+// there or its end does not lie ahead of it.
+bool readGroup(const mtok* comp, uint16_t off, Group& g) {
+    g.at = off;
+    g.code = comp[0];
+    switch (comp[0]) {
+        case COMPONENT:
+        case OPTIONAL_COMPONENT:
+            g.first = static_cast<uint16_t>(off + 4);
+            g.end = get16(comp, 2);
+            break;
+        case DEFAULT_COMPONENT:
+            g.first = static_cast<uint16_t>(off + 6);
+            g.end = get16(comp, 4);
+            break;
+        default:
+            return false;
+    }
+    return g.end > off;
+}
+
+// Presence test of an element that must carry an identifier (SET members,
+// SEQUENCE OF and SET OF elements): the first tag record of the type,
+// through heads, references and constraint groups; a CHOICE is present when
+// one of its alternatives is.
+int identifiedPresence(Call& c, moddef* mod, uint16_t off, int depth) {
+    if (depth > kMaxHandlerDepth) return kDecodeTooDeep;
+    for (int steps = 0; steps < kMaxHandlerDepth; ++steps) {
+        const mtok* r = recordAt(mod, off);
+        if (r == nullptr) return -2;
+        switch (r[0]) {
+            case TYPE_HEAD:
+                off = static_cast<uint16_t>(off + 4);
+                break;
+            case CONSTRAINT:
+                if (get16(r, 2) <= off) return -2;
+                off = get16(r, 2);
+                break;
+            case LOCAL_REFERENCE: {
+                uint16_t to = 0;
+                if (!zel::localRefTarget(mod, off, TYPE_HEAD, &to)) return -2;
+                off = to;
+                break;
+            }
+            case EXTERNAL_REFERENCE: {
+                const berimp* imp = zel::findImportFor(mod, r);
+                if (imp == nullptr || imp->module == nullptr) return -3;
+                mod = imp->module;
+                off = imp->offset;
+                break;
+            }
+            case CHOICE: {
+                uint16_t alt = static_cast<uint16_t>(off + 6);
+                for (;;) {
+                    const mtok* a = recordAt(mod, alt);
+                    if (a == nullptr) return -2;
+                    if (a[0] == CHOICE_END) return 1;
+                    if (a[0] != CHOICE_ALTERNATIVE || get16(a, 2) <= alt) return -2;
+                    int rc = identifiedPresence(c, mod, static_cast<uint16_t>(alt + 4), depth + 1);
+                    if (rc <= 0) return rc;
+                    alt = get16(a, 2);
+                }
+            }
+            case IMPLICIT_TAG:
+            case EXPLICIT_TAG:
+                switch (r[4]) {
+                    case CLASS_ZELTL: case CLASS_ZELLT: case CLASS_ZELSEGISS: case CLASS_ZELSEGLL:
+                    case CLASS_ZELUNIQUE:
+                        return presence(c, r);
+                    case CLASS_ZELUNKNLT:
+                        return get32(r, 8) != -1 ? presence(c, r) : -2;
+                    default:
+                        return -2;
+                }
+            default:
+                return -2;
+        }
+    }
+    return kDecodeTooDeep;  // a chain of references that does not end
+}
+
+int sequenceComponents(Ctx* ctx, uint16_t at, Call& c, Children& kids, int64_t limit) {
+    uint16_t off = static_cast<uint16_t>(at + 8);
+    for (;;) {
+        const mtok* comp = recordAt(ctx->module, off);
+        if (comp == nullptr) {
+            c.err.offset = off;
+            return -2;
+        }
+        if (comp[0] == SEQUENCE_END) return 0;
+        Group g;
+        if (!readGroup(comp, off, g)) {
+            c.err.offset = off;
+            return -2;
+        }
+        Ctx copy = cleared(ctx);
+        if (g.code != COMPONENT) {
+            // An optional component past the announced length is absent.
+            bool present = false;
+            if (limit < 0 || kids.octets < limit) {
+                Ctx probe = copy;
+                probe.presence = true;
+                uint16_t p = g.first;
+                zelstruct* none = nullptr;
+                int r = dispatch(&probe, p, c, &none);
+                if (r < 0) return r;
+                present = r == 0;
+            }
+            if (!present) {
+                off = g.end;
+                continue;
+            }
+        }
+        zelstruct* child = nullptr;
+        uint16_t p = g.first;
+        int rc = dispatch(&copy, p, c, &child);
+        kids.add(child);
+        if (rc < 0) return rc;
+        if (rc == 1 && g.code == COMPONENT) {
+            c.err.offset = g.at;
+            return -13;
+        }
+        off = g.end;
+    }
+}
+
+int setComponents(Ctx* ctx, uint16_t at, Call& c, Children& kids, int64_t limit) {
+    std::vector<Group> groups;
+    uint16_t off = static_cast<uint16_t>(at + 8);
+    for (;;) {
+        const mtok* comp = recordAt(ctx->module, off);
+        Group g;
+        if (comp == nullptr || (comp[0] != SEQUENCE_END && !readGroup(comp, off, g))) {
+            c.err.offset = off;
+            return -2;
+        }
+        if (comp[0] == SEQUENCE_END) break;
+        groups.push_back(g);
+        off = g.end;
+    }
+    std::vector<bool> done(groups.size(), false);
+    size_t left = groups.size();
+    while (left > 0 && (limit < 0 || kids.octets < limit)) {
+        size_t found = groups.size();
+        for (size_t i = 0; i < groups.size() && found == groups.size(); ++i) {
+            if (done[i]) continue;
+            int r = identifiedPresence(c, ctx->module, groups[i].first, c.depth);
+            if (r < 0) {
+                c.err.offset = groups[i].at;
+                return r;
+            }
+            if (r == 0) found = i;
+        }
+        if (found == groups.size()) break;
+        Ctx copy = cleared(ctx);
+        zelstruct* child = nullptr;
+        uint16_t p = groups[found].first;
+        int rc = dispatch(&copy, p, c, &child);
+        kids.add(child);
+        if (rc < 0) return rc;
+        done[found] = true;
+        --left;
+        if (rc == 1 && groups[found].code == COMPONENT) {
+            c.err.offset = groups[found].at;
+            return -13;
+        }
+    }
+    for (size_t i = 0; i < groups.size(); ++i) {
+        if (!done[i] && groups[i].code == COMPONENT) {
+            c.err.offset = groups[i].at;
+            return -13;
+        }
+    }
+    return 0;
+}
+
+int hSequence(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** out) {
+    const uint16_t at = off;
+    const bool isSet = rec[0] == SET;
+    const uint16_t endRecord = get16(rec, 6);
+    c.err.offset = at;
+    setNames(ctx, rec);
+    const mtok* tag = ctx->pending;
+    if (ctx->presence) return presence(c, tag);
+    const uint8_t cls = classOf(tag);
+    if (cls == CLASS_ZELOccursUntilLKAHD || cls == CLASS_ZELOccursWhileLKAHD ||
+        (isSet && cls == CLASS_ZELOccursWhenLKAHD))
+        return -2;
+    if (endRecord <= at) return -2;
+    AnyIdScope scope(c, cls == CLASS_ZELUNKNLT);
+    auto finish = [&](int rc) {
+        off = static_cast<uint16_t>(endRecord + 1);
+        return constraintStep(ctx, off, c, rc, nullptr, false);
+    };
+    if (cls == CLASS_ZELOccursWhenLKAHD) {
+        int r = lookAhead(c, get32(tag, 8), get32(tag, 12), get32(tag, 16));
+        if (r < 0) return r;
+        if (r == 1) return finish(1);
+    }
+    zelstruct* z = nullptr;
+    int rc = makeStructure(ctx, at, c, isSet ? 17 : 16, 1, isSet ? BT_SET : BT_SEQUENCE, &z);
+    if (rc != 0) return rc;
+    *out = z;
+    Prefix p;
+    int64_t limit = -1;
+    if ((rc = constructedPrefix(c, tag, scope.outer(), z, p, limit)) != 0) return rc;
+    Children kids{z};
+    rc = isSet ? setComponents(ctx, at, c, kids, limit) : sequenceComponents(ctx, at, c, kids, limit);
+    if (rc != 0) {
+        z->loc = kids.octets > INT32_MAX ? INT32_MAX : static_cast<int>(kids.octets);
+        return rc;
+    }
+    if ((rc = constructedEnd(c, at, tag, p, limit, z, kids.octets)) != 0) return rc;
+    return finish(0);
+}
+
+int hSequenceOf(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** out) {
+    const uint16_t at = off;
+    const bool isSet = rec[0] == SET_OF;
+    const uint16_t end = get16(rec, 4);
+    c.err.offset = at;
+    setNames(ctx, rec);
+    const mtok* tag = ctx->pending;
+    if (ctx->presence) return presence(c, tag);
+    const uint8_t cls = classOf(tag);
+    if (cls == CLASS_ZELOccursWhenLKAHD) return -2;
+    AnyIdScope scope(c, cls == CLASS_ZELUNKNLT);
+    const bool until = cls == CLASS_ZELOccursUntilLKAHD;
+    const bool whilst = cls == CLASS_ZELOccursWhileLKAHD;
+    // Repetition condition: the test value of a look-ahead class, else the
+    // identifier of the element type.
+    uint16_t first = static_cast<uint16_t>(at + 6);
+    if (const mtok* r = recordAt(ctx->module, first); r != nullptr && r[0] == SIZE_CONSTRAINT) first = get16(r, 2);
+    auto more = [&]() -> int {
+        if (until || whilst) {
+            int r = lookAhead(c, get32(tag, 8), get32(tag, 12), get32(tag, 16));
+            if (r < 0) return r;
+            // At the end of the stream (or of the enclosing segmented
+            // element) nothing follows that could repeat.
+            if (until && r == 1 && noMoreOctets(c)) return 1;
+            return (r == 0) == whilst ? 0 : 1;
+        }
+        int r = identifiedPresence(c, ctx->module, first, c.depth);
+        if (r < 0) c.err.offset = first;
+        return r;
+    };
+    if (until || whilst) {
+        int r = more();
+        if (r != 0) {
+            if (r == 1) off = end;
+            return r;
+        }
+    }
+    zelstruct* z = nullptr;
+    int rc = makeStructure(ctx, at, c, isSet ? 17 : 16, 1, isSet ? BT_SET_OF : BT_SEQUENCE_OF, &z);
+    if (rc != 0) return rc;
+    *out = z;
+    Prefix p;
+    int64_t limit = -1;
+    if ((rc = constructedPrefix(c, tag, scope.outer(), z, p, limit)) != 0) return rc;
+    Children kids{z};
+    for (;;) {
+        if (limit >= 0 && kids.octets >= limit) break;
+        int r = more();
+        if (r < 0) return r;
+        if (r == 1) break;
+        const uint64_t before = c.s.consumed;
+        Ctx copy = cleared(ctx);
+        zelstruct* child = nullptr;
+        uint16_t e = first;
+        rc = dispatch(&copy, e, c, &child);
+        kids.add(child);
+        if (rc < 0) return rc;
+        if (rc == 1) break;
+        if (c.s.consumed == before) {
+            // An element of no octets would repeat for ever.
+            c.err.offset = first;
+            return -2;
+        }
+    }
+    if ((rc = constructedEnd(c, at, tag, p, limit, z, kids.octets)) != 0) return rc;
+    off = end;
+    return 0;
+}
+
+int hChoice(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** out) {
+    const uint16_t at = off;
+    c.err.offset = at;
+    if (ctx->pending != nullptr) return taggedChoice(ctx);
+    const uint16_t endRecord = get16(rec, 4);
+    if (endRecord <= at) return -2;
+    uint16_t alt = static_cast<uint16_t>(at + 6);
+    int rc = 1;
+    for (;;) {
+        const mtok* a = recordAt(ctx->module, alt);
+        if (a == nullptr || (a[0] != CHOICE_END && (a[0] != CHOICE_ALTERNATIVE || get16(a, 2) <= alt))) {
+            c.err.offset = alt;
+            return -2;
+        }
+        if (a[0] == CHOICE_END) break;
+        Ctx probe = *ctx;
+        probe.name = nullptr;
+        probe.modname = nullptr;
+        probe.presence = true;
+        uint16_t p = static_cast<uint16_t>(alt + 4);
+        zelstruct* none = nullptr;
+        int r = dispatch(&probe, p, c, &none);
+        if (r < 0) return r;
+        if (r == 0) {
+            // In presence-test mode a CHOICE is present when an alternative is.
+            if (ctx->presence) return 0;
+            Ctx copy = *ctx;
+            copy.name = nullptr;
+            copy.modname = nullptr;
+            p = static_cast<uint16_t>(alt + 4);
+            rc = dispatch(&copy, p, c, out);
+            break;
+        }
+        alt = get16(a, 2);
+    }
+    if (ctx->presence) return 1;
+    if (rc < 0) return rc;
+    off = static_cast<uint16_t>(endRecord + 1);
+    return constraintStep(ctx, off, c, rc, *out);
+}
+
+// ---------------------------------------------------------------------------
+// Constraint records (tested on c.subject)
+// ---------------------------------------------------------------------------
+
+// INTEGER contents as a 64-bit number; values beyond 32 bits saturate, which
+// keeps them outside every finite 32-bit bound.
+int64_t integerValue(const zelstruct* z) {
+    const unsigned char* p = z->contents;
+    int len = z->loc;
+    while (len > 1 && ((p[0] == 0 && !(p[1] & 0x80)) || (p[0] == 0xFF && (p[1] & 0x80)))) {
+        ++p;
+        --len;
+    }
+    if (len <= 0) return 0;
+    if (len > 4) return (p[0] & 0x80) ? INT64_MIN : INT64_MAX;
+    int v = 0;
+    ZELINTEGERtolong(p, len, &v);
+    return v;
+}
+
+int hConstraint(Ctx* ctx, uint16_t& off, Call& c, const mtok*, zelstruct** out) {
+    uint16_t first = static_cast<uint16_t>(off + 4);
+    const mtok* r = recordAt(ctx->module, first);
+    if (r == nullptr || (r[0] != SIZE_CONSTRAINT && r[0] != VALUE_RANGE)) return 0;
+    return dispatch(ctx, first, c, out);
+}
+
+int hValueRange(Ctx*, uint16_t&, Call& c, const mtok* rec, zelstruct**) {
+    const zelstruct* z = c.subject;
+    if (z == nullptr) return -2;
+    const uint8_t flags = rec[1];
+    int64_t lo = (flags & kNoLowerBound) ? INT32_MIN : static_cast<int64_t>(get32(rec, 4));
+    if (flags & kLowerExcluded) ++lo;
+    int64_t hi = (flags & kNoUpperBound) ? INT32_MAX : static_cast<int64_t>(get32(rec, 8));
+    if (flags & kUpperExcluded) --hi;
+    int64_t v;
+    switch (z->basetype) {
+        case BT_INTEGER:
+            if (z->contents == nullptr) return -2;
+            v = integerValue(z);
+            if (v == INT64_MIN) return (flags & kNoLowerBound) ? 0 : 1;
+            if (v == INT64_MAX) return (flags & kNoUpperBound) ? 0 : 1;
+            break;
+        case BT_OCTET_STRING:
+        case BT_STRING:
+            v = z->loc;
+            break;
+        default:
+            return -2;
+    }
+    return v >= lo && v <= hi ? 0 : 1;
+}
+
+int hSizeConstraint(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** out) {
+    const uint16_t end = get16(rec, 2);
+    uint16_t at = static_cast<uint16_t>(off + 4);
+    while (at < end) {
+        const mtok* r = recordAt(ctx->module, at);
+        if (r == nullptr) return -2;
+        uint16_t next;
+        if (r[0] == SIZE_CONSTRAINT || r[0] == CONSTRAINT) {
+            next = get16(r, 2);
+        } else {
+            size_t size = recordSize(r, ctx->module->tblsize - at);
+            if (size == 0) return -2;
+            next = static_cast<uint16_t>(at + size);
+        }
+        if (next <= at) return -2;
+        uint16_t probe = at;
+        int rc = dispatch(ctx, probe, c, out);
+        if (rc <= 0) return rc;
+        at = next;
+    }
+    return 1;
+}
+
+int hIntegerValue(Ctx*, uint16_t&, Call& c, const mtok* rec, zelstruct**) {
+    if (c.subject == nullptr) return -2;
+    return c.subject->loc == get32(rec, 4) ? 0 : 1;
+}
+
+// Records without ZELD decoding (BIT STRING, ANY, OBJECT IDENTIFIER, REAL,
+// SELECTION, values) and records that may not stand where they were met.
+int hUnsupported(Ctx*, uint16_t& off, Call& c, const mtok*, zelstruct**) {
+    c.err.offset = off;
+    return -2;
+}
+
+using Handler = int (*)(Ctx*, uint16_t&, Call&, const mtok*, zelstruct**);
+
+// One row per record code (ORDER RecordCode).
+constexpr Handler kHandlers[kCodeSlots] = {
+    hImplicitTag,        // 0 IMPLICIT_TAG
+    hExplicitTag,        // 1 EXPLICIT_TAG
+    hTypeHead,           // 2 TYPE_HEAD
+    hInteger,            // 3 INTEGER
+    hChoice,             // 4 CHOICE
+    hUnsupported,        // 5 CHOICE_ALTERNATIVE
+    hUnsupported,        // 6 CHOICE_END
+    hBoolean,            // 7 BOOLEAN
+    hNull,               // 8 NULL
+    hUnsupported,        // 9 BIT_STRING
+    hOctetString,        // 10 OCTET_STRING
+    hSequence,           // 11 SEQUENCE
+    hSequenceOf,         // 12 SEQUENCE_OF
+    hSequence,           // 13 SET
+    hSequenceOf,         // 14 SET_OF
+    hUnsupported,        // 15 COMPONENT
+    hUnsupported,        // 16 OPTIONAL_COMPONENT
+    hUnsupported,        // 17 DEFAULT_COMPONENT
+    hUnsupported,        // 18 SEQUENCE_END
+    hUnsupported,        // 19 ANY
+    hUnsupported,        // 20 OBJECT_IDENTIFIER
+    hUnsupported,        // 21 REAL
+    hEnumerated,         // 22 ENUMERATED
+    hLocalReference,     // 23 LOCAL_REFERENCE
+    hExternalReference,  // 24 EXTERNAL_REFERENCE
+    hCharacterString,    // 25 CharacterString
+    hConstraint,         // 26 CONSTRAINT
+    hValueRange,         // 27 VALUE_RANGE
+    hSizeConstraint,     // 28 SIZE_CONSTRAINT
+    hUnsupported,        // 29 ANY_DEFINED_BY
+    hUnsupported,        // 30 TABLE_HEAD
+    hUnsupported,        // 31 TABLE_ENTRY
+    hIntegerValue,       // 32 INTEGER_VALUE
+    hUnsupported,        // 33 OID_VALUE
+    hUnsupported,        // 34 BOOLEAN_VALUE
+    hUnsupported,        // 35 NULL_VALUE
+    hUnsupported,        // 36 HEX_STRING_VALUE
+    hUnsupported,        // 37 BINARY_STRING_VALUE
+    hUnsupported,        // 38 CHARACTER_STRING_VALUE
+    hUnsupported,        // 39 VALUE_HEAD
+    hUnsupported,        // 40 SELECTION
+    hUnsupported,        // 41 NAMED_NUMBER
+    hUnsupported,        // 42 CHOICE_VALUE
+    hUnsupported,        // 43 TYPED_VALUE
+    hUnsupported,        // 44 UNSUPPORTED_VALUE
+    hUnsupported,        // 45 NAMED_REFERENCE
+    hUnsupported,        // 46 (reserved)
+};
+static_assert(std::size(kHandlers) == kCodeSlots);
+
+int dispatch(Ctx* ctx, uint16_t& off, Call& c, zelstruct** out) {
+    const mtok* rec = recordAt(ctx->module, off);
+    if (rec == nullptr || rec[0] >= kCodeSlots) {
+        c.err.offset = off;
+        return -2;
+    }
+    if (++c.depth > kMaxHandlerDepth) {
+        --c.depth;
+        c.err.offset = off;
+        return kDecodeTooDeep;
+    }
+    int rc = kHandlers[rec[0]](ctx, off, c, rec, out);
+    --c.depth;
+    return rc;
+}
+
+}  // namespace
+
+int decodeType(Call& c, moddef* module, uint16_t offset, zelstruct** out) {
+    Ctx ctx{nullptr, nullptr, nullptr, module, false};
+    uint16_t off = offset;
+    return dispatch(&ctx, off, c, out);
+}
+
+}  // namespace zel::zeld
