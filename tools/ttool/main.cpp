@@ -330,7 +330,8 @@ int main(int argc, char** argv) {
     std::fputs(kStars, stdout);
     std::fputs("\n", stdout);
 
-    if (argc < 2 || std::strcmp(argv[1], "?") == 0 || argc < 8) {
+    // No parameter, "?" first, or fewer than the seven parameters.
+    if (argc < 8 || std::strcmp(argv[1], "?") == 0) {
         usage();
         return 0;
     }
