@@ -125,8 +125,9 @@ void Outputs::symbolChar(char c, size_t nextOffset) {
         std::fprintf(f, "'\\0',\n /* %5u */\t", static_cast<unsigned>(nextOffset));
     else if (c == '\'' || c == '\\')
         std::fprintf(f, "'\\%c',", c);
-    else if (u < 0x20 || u >= 0x7F)
-        std::fprintf(f, "'\\%03o',", u);  // keeps the file plain, valid C
+    else if ((u < 0x20 && c != '\t' && c != '\v' && c != '\f') || u >= 0x7F)
+        std::fprintf(f, "'\\%03o',", u);  // keeps the file plain, valid C; tab, vertical tab and form feed are
+                                          // valid inside a character constant and stay as they are
     else
         std::fprintf(f, "'%c',", c);
 }

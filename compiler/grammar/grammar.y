@@ -52,6 +52,15 @@ T* ptr(const TokenValue& value) {
 // would otherwise be whatever lies above the stack top).
 TokenValue nothing() { return TokenValue{}; }
 
+// Nothing, positioned at the phrase's first symbol: for failed types that
+// the parse goes on after, whose position a later action may still report
+// at (the /ZELD checks of BuiltinType and of a typed value).
+TokenValue nothingAt(const TokenValue& first) {
+  TokenValue v{};
+  v.pos = first.pos;
+  return v;
+}
+
 // A value holding `p`, positioned at `at`.
 template <class T>
 TokenValue yields(const TokenValue& at, T* p) {
@@ -471,7 +480,7 @@ IntegerType
   : INTEGER                       { $$ = yields($1, newBuiltinType($1, kTypeInteger, nullptr)); }
   | INTEGER "{" NamedNumberList "}"
                                   { $$ = yields($1, newBuiltinType($1, kTypeInteger, ptr<ListCell>($3))); }
-  | INTEGER "{" error             { $$ = nothing();
+  | INTEGER "{" error             { $$ = nothingAt($1);
                                     reportMessageAt(ZELC0426, $1.pos, "INTEGER");
                                     yyerrok; }
   ;
@@ -479,7 +488,7 @@ IntegerType
 EnumeratedType
   : ENUMERATED "{" NamedNumberList "}"
                                   { $$ = yields($1, newBuiltinType($1, kTypeEnumerated, ptr<ListCell>($3))); }
-  | ENUMERATED error              { $$ = nothing();
+  | ENUMERATED error              { $$ = nothingAt($1);
                                     reportMessageAt(ZELC0426, $1.pos, "ENUMERATED");
                                     yyerrok; }
   ;
@@ -506,13 +515,13 @@ BitStringType
   : BIT STRING "{" NamedNumberList "}"
                                   { $$ = yields($1, newBuiltinType($1, kTypeBitString, ptr<ListCell>($4))); }
   | BIT STRING                    { $$ = yields($1, newBuiltinType($1, kTypeBitString, nullptr)); }
-  | BIT STRING "{" error          { $$ = nothing(); reportMessageAt(ZELC0429, $1.pos); }
-  | BIT                           { $$ = nothing(); reportMessageAt(ZELC0421, $1.pos, "BIT"); }
+  | BIT STRING "{" error          { $$ = nothingAt($1); reportMessageAt(ZELC0429, $1.pos); }
+  | BIT                           { $$ = nothingAt($1); reportMessageAt(ZELC0421, $1.pos, "BIT"); }
   ;
 
 OctetStringType
   : OCTET STRING                  { $$ = yields($1, newBuiltinType($1, kTypeOctetString, nullptr)); }
-  | OCTET                         { $$ = nothing(); reportMessageAt(ZELC0421, $1.pos, "OCTET"); }
+  | OCTET                         { $$ = nothingAt($1); reportMessageAt(ZELC0421, $1.pos, "OCTET"); }
   ;
 
 NullType
@@ -595,7 +604,7 @@ AnyType
   : ANY                           { $$ = yields($1, newAnyType($1, nullptr, nullptr)); }
   | ANY DEFINED BY identifier AnyTableRef
                                   { $$ = yields($1, newAnyType($1, &$4, ptr<Reference>($5))); }
-  | ANY DEFINED error             { $$ = nothing(); reportMessageAt(ZELC0410, $1.pos); }
+  | ANY DEFINED error             { $$ = nothingAt($1); reportMessageAt(ZELC0410, $1.pos); }
   ;
 
 AnyTableRef

@@ -5,6 +5,9 @@
 #include "semantic/fragments.h"
 
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "common/metatable.h"
 #include "front/arena.h"
@@ -115,6 +118,159 @@ bool sizeConstraintLegal(TypeNode* r) {
     default:
       return false;
   }
+}
+
+// ---------------------------------------------------------------------------
+// Copies of an alternative's records for another module
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Per module: the patch entries by field (extended as the list grows) and
+// the head records of its assignments.
+struct ModuleCopyIndex {
+  std::unordered_map<const uint8_t*, FragmentItem*> patchByField;
+  ListCell* lastPatch = nullptr;
+  struct Head {
+    uint8_t kind;  // kSymbolType, kSymbolValue, kSymbolTable
+    const char* name;
+  };
+  std::unordered_map<const FragmentItem*, Head> heads;
+  bool headsBuilt = false;
+};
+std::unordered_map<const ModuleNode*, ModuleCopyIndex> copyIndexes;
+// Symbol texts by offset, extended as symbols are registered.
+std::unordered_map<uint16_t, const char*> symbolsByOffset;
+size_t symbolsIndexed = 0;
+
+ModuleCopyIndex& copyIndexOf(ModuleNode* module) {
+  ModuleCopyIndex& ix = copyIndexes[module];
+  ListCell* c = ix.lastPatch ? ix.lastPatch->next : module->patches;
+  for (; c; c = c->next) {
+    if (auto* p = static_cast<PatchEntry*>(c->item)) ix.patchByField[p->field] = p->target;
+    ix.lastPatch = c;
+  }
+  if (!ix.headsBuilt) {
+    ix.headsBuilt = true;
+    for (ListCell* t = module->types; t; t = t->next)
+      if (auto* a = static_cast<TypeAssignment*>(t->item); a && a->fragments)
+        ix.heads.emplace(a->fragments, ModuleCopyIndex::Head{kSymbolType, a->nameToken.text});
+    for (ListCell* v = module->values; v; v = v->next)
+      if (auto* a = static_cast<ValueAssignment*>(v->item); a && a->fragments)
+        ix.heads.emplace(a->fragments, ModuleCopyIndex::Head{kSymbolValue, a->nameToken.text});
+    for (ListCell* b = module->tables; b; b = b->next)
+      if (auto* a = static_cast<TableAssignment*>(b->item); a && a->fragments)
+        ix.heads.emplace(a->fragments, ModuleCopyIndex::Head{kSymbolTable, a->nameToken.text});
+  }
+  return ix;
+}
+
+const char* symbolAtOffset(uint16_t offset) {
+  for (size_t n = symbolCount(); symbolsIndexed < n; ++symbolsIndexed)
+    symbolsByOffset.emplace(symbolOffsetAt(symbolsIndexed), symbolName(symbolsIndexed));
+  auto it = symbolsByOffset.find(offset);
+  return it == symbolsByOffset.end() ? nullptr : it->second;
+}
+
+// An import line of `into` for module.symbol, as a qualified reference
+// would give it: the runtime finds an EXTERNAL_REFERENCE's import entry in
+// the record's own module.
+void addImportLine(ModuleNode* into, const char* module, const char* symbol) {
+  auto* ref = arenaNew<Reference>();
+  ref->qualified = 1;
+  ref->moduleToken.text = module;
+  ref->nameToken.text = symbol;
+  symbolOffset(module);
+  symbolOffset(symbol);
+  appendCell(&into->externalRefs, newCell(ref));
+}
+
+}  // namespace
+
+void resetCopyIndexes() {
+  copyIndexes.clear();
+  symbolsByOffset.clear();
+  symbolsIndexed = 0;
+}
+
+FragmentItem* copyAlternativeRecords(TypeNode* alternativeType, const char* identifier, ModuleNode* into) {
+  ModuleNode* from = alternativeType ? alternativeType->module : nullptr;
+  FragmentItem* first = alternativeType ? alternativeType->fragments : nullptr;
+  if (!from || !into || !first || alternativeType->checkState != 2) return nullptr;
+  FragmentItem* last = first->last ? first->last : first;
+  ModuleCopyIndex& ix = copyIndexOf(from);
+
+  std::vector<FragmentItem*> originals;
+  for (FragmentItem* it = first;; it = it->next) {
+    if (!it) return nullptr;  // the chain does not end where its head says
+    originals.push_back(it);
+    if (it == last) break;
+  }
+  std::unordered_map<const FragmentItem*, FragmentItem*> copyOf;
+  copyOf.reserve(originals.size());
+  // Import lines and patches are committed only when the whole copy works.
+  std::vector<std::pair<const char*, const char*>> imports;
+  struct Pending {
+    FragmentItem* item;
+    unsigned offset;
+    FragmentItem* target;
+  };
+  std::vector<Pending> patches;
+  auto word = [](const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); };
+  FragmentItem* chain = nullptr;
+  for (FragmentItem* old : originals) {
+    FragmentItem* copy = nullptr;
+    if (!old->record) {
+      copy = newMarker();
+    } else if (auto p = ix.patchByField.find(old->record + 4);
+               old->record[0] == meta::LOCAL_REFERENCE && p != ix.patchByField.end()) {
+      // A reference to an assignment of `from` becomes an external one.
+      auto head = ix.heads.find(p->second);
+      if (head == ix.heads.end()) return nullptr;
+      const char* module = from->nameToken.text;
+      const char* name = head->second.name;
+      copy = newRecord(meta::EXTERNAL_REFERENCE);
+      if (head->second.kind == kSymbolType) {
+        // The name field as it stands (a component's identifier, or the type name).
+        copy->record[2] = old->record[2];
+        copy->record[3] = old->record[3];
+      } else {
+        std::string dotted = std::string(module) + "." + name;
+        setNameField(copy, 2, internName(dotted.c_str(), dotted.size()));
+      }
+      setNameField(copy, 4, module);
+      setNameField(copy, 6, name);
+      imports.emplace_back(module, name);
+    } else {
+      copy = copyRecord(old);
+      if (old->record[0] == meta::EXTERNAL_REFERENCE) {
+        const char* module = symbolAtOffset(word(old->record + 4));
+        const char* name = symbolAtOffset(word(old->record + 6));
+        if (!module || !name) return nullptr;
+        imports.emplace_back(module, name);
+      }
+    }
+    copyOf.emplace(old, copy);
+    appendFragment(&chain, copy);
+  }
+  // The reference fields of the copies designate the copies of their
+  // targets; a target outside the alternative cannot be carried over.
+  for (FragmentItem* old : originals) {
+    if (!old->record || copyOf[old]->record[0] == meta::EXTERNAL_REFERENCE) continue;
+    const meta::RecordInfo& info = meta::recordInfo(old->record[0]);
+    for (unsigned f = 0; f < info.fieldCount; ++f) {
+      if (info.fields[f].kind != meta::FieldKind::Reference) continue;
+      auto p = ix.patchByField.find(old->record + info.fields[f].offset);
+      if (p == ix.patchByField.end()) continue;
+      auto target = copyOf.find(p->second);
+      if (target == copyOf.end()) return nullptr;
+      patches.push_back({copyOf[old], info.fields[f].offset, target->second});
+    }
+  }
+  for (const Pending& p : patches) patchField(into, p.item, p.offset, p.target);
+  for (const auto& [module, name] : imports) addImportLine(into, module, name);
+  if (identifier) nameFirstRecord(chain, identifier);
+  return chain;
 }
 
 // ---------------------------------------------------------------------------
@@ -325,9 +481,18 @@ void genSelectionType(TypeNode* node, TypeNode* alternativeType) {
   }
   FragmentItem* head = namedRecord(meta::SELECTION, sel->identifier);
   FragmentItem* end = newMarker();
-  patchField(node->module, head, 4, alternativeType->fragments);
+  // A CHOICE of another module: its records are numbered in that module, so
+  // the selection designates a copy of the alternative's records placed
+  // before its end reference instead (ZELC0301 when no copy can be made).
+  FragmentItem* copy = nullptr;
+  if (alternativeType->module != node->module) {
+    copy = copyAlternativeRecords(alternativeType, sel->identifier, node->module);
+    if (!copy) reportMessageAt(ZELC0301, node->pos);
+  }
+  patchField(node->module, head, 4, copy ? copy : alternativeType->fragments);
   patchField(node->module, head, 6, end);
   if (sel->type) appendFragment(&head, sel->type->fragments);
+  appendFragment(&head, copy);
   appendFragment(&head, end);
   appendConstraint(node, head);
   node->fragments = head;
@@ -399,8 +564,16 @@ void genChoiceValue(ValueNode* value, TypeNode* alternativeType) {
   auto* choice = static_cast<ChoiceValue*>(value->data);
   if (!value->fragment || !value->fragment->record) value->fragment = newRecord(meta::CHOICE_VALUE);
   FragmentItem* head = value->fragment;
-  if (alternativeType) patchField(value->module, head, 2, alternativeType->fragments);
+  FragmentItem* copy = nullptr;
+  if (alternativeType && alternativeType->module != value->module) {
+    // As for a selection: the reference designates a copy of the
+    // alternative's records, placed after the inner value.
+    copy = copyAlternativeRecords(alternativeType, choice ? choice->nameToken.text : nullptr, value->module);
+    if (!copy) reportMessageAt(ZELC0301, value->pos);
+  }
+  if (alternativeType) patchField(value->module, head, 2, copy ? copy : alternativeType->fragments);
   if (choice && choice->value) appendFragment(&value->fragment, choice->value->fragment);
+  appendFragment(&value->fragment, copy);
 }
 
 void genTypedValue(ValueNode* value) {

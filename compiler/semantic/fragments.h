@@ -97,6 +97,20 @@ FragmentItem* genTaggedType(TypeNode* node, bool explicitTag, const char* word, 
 // otherwise a single position marker.
 void genSelectionType(TypeNode* node, TypeNode* alternativeType);
 
+// A copy, owned by module `into`, of the records of a CHOICE alternative's
+// type built in another module (records are numbered per module, so a
+// SELECTION or CHOICE_VALUE of `into` cannot designate the originals). The
+// copies' reference fields designate the copies of their targets; a
+// LOCAL_REFERENCE to an assignment of the other module becomes an
+// EXTERNAL_REFERENCE to it, and every external reference of the copy gets
+// an import line in `into`. The first record is named `identifier` (when
+// given). Returns null, changing nothing, when the alternative is not built
+// yet or one of its references leads outside it to something that is not
+// an assignment.
+FragmentItem* copyAlternativeRecords(TypeNode* alternativeType, const char* identifier, ModuleNode* into);
+// Forget the indexes that copyAlternativeRecords keeps per module.
+void resetCopyIndexes();
+
 // Defined type: resolves the reference (resolveTypeReference) and builds the
 // reference record, then the constraint.
 void genDefinedType(TypeNode* node);

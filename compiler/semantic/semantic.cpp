@@ -274,6 +274,7 @@ void resetSemanticIndex() {
   assignmentOwners.clear();
   ownersIndexed = false;
   resolutionStop = nullptr;
+  resetCopyIndexes();
 }
 
 ModuleNode* findModule(const char* name) {

@@ -5,6 +5,8 @@
 //   zeled_bench                       Google Benchmark run
 //   zeled_bench --phases              each phase once, with callgrind marks
 //                                     (see callgrind.sh)
+//   zeled_bench --profile PHASE       the same, collecting only PHASE:
+//     valgrind --tool=callgrind --collect-atstart=no zeled_bench --profile zel-decode-inplace
 #include <benchmark/benchmark.h>
 #include <libtasn1.h>
 #include <valgrind/callgrind.h>
@@ -281,9 +283,19 @@ BENCHMARK(BM_SequenceOf)->Arg(10)->Arg(1000)->Arg(100000);
 
 // Instructions of `work` alone go into one dump named after the phase;
 // callgrind.sh adds up the dumps of a phase.
+// With --profile PHASE (run with valgrind --collect-atstart=no) only that
+// phase's calls are collected, into one profile for callgrind_annotate.
 const char* gPhase = "";
+const char* gProfile = nullptr;
 template <class F>
 inline void measured(F&& work) {
+    if (gProfile != nullptr) {
+        const bool on = std::strcmp(gPhase, gProfile) == 0;
+        if (on) CALLGRIND_TOGGLE_COLLECT;
+        work();
+        if (on) CALLGRIND_TOGGLE_COLLECT;
+        return;
+    }
     CALLGRIND_ZERO_STATS;
     work();
     CALLGRIND_DUMP_STATS_AT(gPhase);
@@ -360,6 +372,10 @@ int runPhases() {
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--phases") == 0) return runPhases();
+    if (argc > 2 && std::strcmp(argv[1], "--profile") == 0) {
+        gProfile = argv[2];
+        return runPhases();
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -213,12 +213,12 @@ struct Reader {
     uint32_t size;       // buffer size (the block holds one octet more)
     uint32_t pos;        // read position
     uint32_t have;       // valid octets in the buffer
-    uint32_t base;       // octets consumed before the buffer start
+    uint64_t base;       // octets consumed before the buffer start
     bool inPlace;
     zelenv* env;
     void* userdata;
 
-    uint32_t consumed() const { return base + pos; }
+    uint64_t consumed() const { return base + pos; }
 };
 
 // Refill rule: moves the unconsumed octets to the buffer start and asks the
@@ -249,39 +249,6 @@ inline int need(Reader& r, uint32_t n) {
     if (r.have - r.pos >= n) [[likely]]
         return 0;
     return refill(r, n);
-}
-
-// A new structure, as ZELnewzel makes it: from the free node list, else
-// from the heap. Inlined here because the decoder makes one per element.
-inline zelstruct* newStructure(zelenv* env, unsigned char cls, int tagnum, unsigned char form, unsigned char* contents,
-                               int loc, unsigned char owned) {
-    zelstruct* z = env->freelist;
-    if (z != nullptr) [[likely]] {
-        env->freelist = z->next;
-    } else {
-        z = static_cast<zelstruct*>(mallocate(sizeof(zelstruct)));
-        if (z == nullptr) return nullptr;
-        z->allocated = 1;
-    }
-    z->tagclass = cls;
-    z->tagnum = tagnum;
-    z->form = form;
-    z->loc = loc;
-    z->log = -1;
-    z->basetype = 0;
-    z->modname = nullptr;
-    z->typname = nullptr;
-    z->encoding = nullptr;
-    z->contents = contents;
-    z->next = nullptr;
-    z->child = nullptr;
-    z->parent = nullptr;
-    z->owned = owned;
-    z->pending = 1;
-    z->idlen = -1;
-    z->usrcontent = nullptr;
-    z->segments = nullptr;
-    return z;
 }
 
 struct Header {
@@ -324,7 +291,7 @@ struct Header {
 [[gnu::noinline]] int readLongHeader(Reader& r, Header& h) {
     static constexpr unsigned char kClass[4] = {1, 2, 0, 3};
     int rc;
-    const uint32_t before = r.consumed();
+    const uint64_t before = r.consumed();
     if ((rc = need(r, 1)) != 0) return rc;
     h.start = r.buf + r.pos;
     const unsigned char id = r.buf[r.pos++];
@@ -345,30 +312,10 @@ struct Header {
     } else if ((rc = readLongLength(r, l, h.length)) != 0) {
         return rc;
     }
-    h.octets = r.consumed() - before;
+    h.octets = static_cast<uint32_t>(r.consumed() - before);
     // The total length of the element must stay a signed 32-bit number too.
     if (static_cast<uint64_t>(h.length) + h.octets > 0x7FFFFFFFu) return zel::ber::kDecberMalformed;
     return 0;
-}
-
-inline int readHeader(Reader& r, Header& h) {
-    static constexpr unsigned char kClass[4] = {1, 2, 0, 3};
-    if (r.have - r.pos >= 2) [[likely]] {
-        const unsigned char id = r.buf[r.pos], l = r.buf[r.pos + 1];
-        if ((id & 0x1F) != 31 && l < 128) [[likely]] {
-            // Short tag and short length: the common case.
-            h.start = r.buf + r.pos;
-            h.cls = kClass[id >> 6];
-            h.constructed = (id & 0x20) != 0;
-            h.tagnum = id & 0x1F;
-            h.length = l;
-            h.indefinite = false;
-            h.octets = 2;
-            r.pos += 2;
-            return 0;
-        }
-    }
-    return readLongHeader(r, h);
 }
 
 // Copies `len` contents octets into a new block, refilling as needed. The
@@ -420,126 +367,211 @@ int copyContents(Reader& r, uint32_t len, unsigned char** out) {
     return 0;
 }
 
-// One open constructed element while its children are read.
+// One open constructed element while its children are read. Positions are
+// counted in octets from the start of the stream.
 struct Open {
     zelstruct* z;
-    zelstruct* tail;      // last child so far
-    int64_t left;         // definite: declared octets not yet used by children
-    int64_t sum;          // children's total lengths (and end-of-contents octets)
+    zelstruct** link;     // where the next child is linked in
+    uint64_t start;       // first contents octet
+    uint64_t end;         // definite: one past the last contents octet
     uint32_t octets;      // its identifier and length octets
     bool indefinite;
 };
 
-// Closes an open element: its total length (and, for the indefinite form,
-// its contents length) from what its children used.
-inline void close(Open& o) {
-    o.z->log = static_cast<int>(o.octets + o.sum);
-    if (o.indefinite) o.z->loc = static_cast<int>(o.sum);
-}
-
 // Decodes one element and everything inside it without recursion: the open
 // constructed elements sit on an explicit stack of at most kMaxNesting
-// entries. On failure every open element is closed with what it holds, and
-// the partial tree stays linked.
-int decodeElement(Reader& r, zelstruct** root) {
+// entries. A definite-length element is complete when the read position
+// reaches its end; an indefinite one at its end-of-contents octets. On
+// failure every open element is closed with what it holds (the octets up to
+// the last complete child), and the partial tree stays linked.
+//
+// The read position lives in locals while the loop runs (so that the stores
+// into the structures do not force it back to memory); it is handed to the
+// Reader around the calls that refill the buffer or read long forms. In
+// place the buffer is never refilled and `base` stays 0.
+template <bool InPlace>
+int decodeTree(Reader& r, zelstruct** root) {
+    static constexpr unsigned char kClass[4] = {1, 2, 0, 3};
     Open open[kMaxNesting];
     int depth = 0;  // open elements
     *root = nullptr;
     int rc = 0;
-    // Fixed for the call; as locals they stay in registers across the
-    // stores into the structures.
-    const bool inPlace = r.inPlace;
     zelenv* const env = r.env;
+    unsigned char* const buf = r.buf;
+    uint32_t pos = r.pos;
+    uint32_t have = r.have;
+    uint64_t base = r.base;
+    uint64_t mark = base + pos;  // end of the last complete element or header
+    auto save = [&] { r.pos = pos; };
+    auto load = [&] {
+        pos = r.pos;
+        have = r.have;
+        base = r.base;
+    };
     for (;;) {
         // An element starts here: the root, or the next child of open[depth-1].
-        if (depth >= kMaxNesting) {
+        if (depth >= kMaxNesting) [[unlikely]] {
             rc = zel::ber::kDecberTooDeep;
             break;
         }
-        Header read;
-        if ((rc = readHeader(r, read)) != 0) break;
-        const Header h = read;
-        zelstruct* z;
-        if (!h.constructed) {
-            unsigned char* contents;
-            const uint32_t len = static_cast<uint32_t>(h.length);
-            if (inPlace) {
-                const uint32_t pos = r.pos;
-                if (r.have - pos < len) {
+        unsigned char cls, constructed;
+        int32_t tagnum, length;
+        uint32_t octets;
+        bool indefinite = false;
+        unsigned char* start;  // first identifier octet (valid in place)
+        {
+            unsigned char id = 0, l = 0x80;
+            if (have - pos >= 2) [[likely]] {
+                id = buf[pos];
+                l = buf[pos + 1];
+            }
+            if ((id & 0x1F) != 31 && l < 128) [[likely]] {
+                // Short tag and short length: the common case.
+                start = buf + pos;
+                cls = kClass[id >> 6];
+                constructed = (id >> 5) & 1;
+                tagnum = id & 0x1F;
+                length = l;
+                octets = 2;
+                pos += 2;
+            } else {
+                Header h;
+                save();
+                rc = readLongHeader(r, h);
+                load();
+                if (rc != 0) break;
+                start = h.start;
+                cls = h.cls;
+                constructed = h.constructed ? 1 : 0;
+                tagnum = h.tagnum;
+                length = h.length;
+                octets = h.octets;
+                indefinite = h.indefinite;
+            }
+        }
+        unsigned char* contents = nullptr;
+        if (!constructed) {
+            const uint32_t len = static_cast<uint32_t>(length);
+            if (InPlace) {
+                if (have - pos < len) {
                     rc = -1;
                     break;
                 }
-                contents = r.buf + pos;  // an empty value still points into the buffer
-                r.pos = pos + len;
-            } else if (len == 0) {
-                contents = nullptr;
-            } else if ((rc = copyContents(r, len, &contents)) != 0) {
-                break;
-            }
-            z = newStructure(env, h.cls, h.tagnum, 0, contents, h.length, inPlace ? 0 : 1);
-            if (z == nullptr) {
-                if (!inPlace) std::free(contents);
-                rc = -2;
-                break;
-            }
-            z->log = static_cast<int>(h.octets) + h.length;
-        } else {
-            z = newStructure(env, h.cls, h.tagnum, 1, nullptr, h.length, inPlace ? 0 : 1);
-            if (z == nullptr) {
-                rc = -2;
-                break;
+                contents = buf + pos;  // an empty value still points into the buffer
+                pos += len;
+            } else if (len != 0) {
+                if (have - pos >= len) [[likely]] {
+                    contents = static_cast<unsigned char*>(std::malloc(len));
+                    if (contents == nullptr) {
+                        rc = -2;
+                        break;
+                    }
+                    std::memcpy(contents, buf + pos, len);
+                    pos += len;
+                } else {
+                    save();
+                    rc = copyContents(r, len, &contents);
+                    load();
+                    if (rc != 0) break;
+                }
             }
         }
-        if (inPlace) z->encoding = h.start;
+        // The structure, as ZELnewzel makes it: from the free node list, else
+        // from the heap.
+        zelstruct* z = env->freelist;
+        if (z != nullptr) [[likely]] {
+            env->freelist = z->next;
+        } else {
+            z = static_cast<zelstruct*>(mallocate(sizeof(zelstruct)));
+            if (z == nullptr) {
+                if (!InPlace) std::free(contents);
+                rc = -2;
+                break;
+            }
+            z->allocated = 1;
+        }
+        z->tagclass = cls;
+        z->tagnum = tagnum;
+        z->form = constructed;
+        z->loc = length;
+        z->log = constructed ? -1 : static_cast<int>(octets) + length;
+        z->basetype = 0;
+        z->modname = nullptr;
+        z->typname = nullptr;
+        z->encoding = InPlace ? start : nullptr;
+        z->contents = contents;
+        z->next = nullptr;
+        z->child = nullptr;
+        z->owned = InPlace ? 0 : 1;
+        z->pending = 1;
+        z->idlen = -1;
+        z->usrcontent = nullptr;
+        z->segments = nullptr;
+        const uint64_t here = base + pos;
         if (depth == 0) {
+            z->parent = nullptr;
             *root = z;
+            if (!constructed) {  // a primitive root
+                save();
+                return 0;
+            }
         } else {
             Open& p = open[depth - 1];
             z->parent = p.z;
-            if (p.tail == nullptr) p.z->child = z; else p.tail->next = z;
-            p.tail = z;
+            *p.link = z;
+            p.link = &z->next;
         }
-        if (h.constructed) {
-            open[depth++] = Open{z, nullptr, h.length, 0, h.octets, h.indefinite};
-        } else if (depth == 0) {
-            return 0;  // a primitive root
-        } else {
-            Open& p = open[depth - 1];
-            const int64_t log = static_cast<int64_t>(h.octets) + h.length;
-            p.sum += log;
-            p.left -= log;
+        mark = here;
+        if (constructed) {
+            open[depth++] = Open{z, &z->child, here, here + static_cast<uint32_t>(length), octets, indefinite};
         }
         // Close every element that is complete now; stop where another child follows.
         for (;;) {
             Open& o = open[depth - 1];
+            const uint64_t at = base + pos;
             if (o.indefinite) {
-                if ((rc = need(r, 2)) != 0) break;
-                if (r.buf[r.pos] != 0 || r.buf[r.pos + 1] != 0) {
-                    if (o.sum + o.octets > 0x7FFFFFFD) rc = zel::ber::kDecberMalformed;
+                if (have - pos < 2) {
+                    if (InPlace) {
+                        rc = -1;
+                        break;
+                    }
+                    save();
+                    rc = refill(r, 2);
+                    load();
+                    if (rc != 0) break;
+                }
+                if (buf[pos] != 0 || buf[pos + 1] != 0) {
+                    if (at - o.start + o.octets > 0x7FFFFFFD) rc = zel::ber::kDecberMalformed;
                     break;
                 }
-                r.pos += 2;
-                o.sum += 2;
+                pos += 2;
+                const uint64_t sum = base + pos - o.start;
+                o.z->loc = static_cast<int>(sum);
+                o.z->log = static_cast<int>(o.octets + sum);
             } else {
-                if (o.left > 0) break;
-                if (o.left < 0) {
+                if (at < o.end) break;
+                if (at > o.end) {
                     rc = zel::ber::kDecberMalformed;  // the last child runs past its parent
                     break;
                 }
+                o.z->log = static_cast<int>(o.octets + (o.end - o.start));
             }
-            close(o);
-            if (--depth == 0) return 0;
-            Open& p = open[depth - 1];
-            p.sum += o.z->log;
-            p.left -= o.z->log;
+            mark = base + pos;
+            if (--depth == 0) {
+                save();
+                return 0;
+            }
         }
         if (rc != 0) break;
     }
-    // Failure: close the open elements from the innermost outwards.
+    save();
+    // Failure: close the open elements with the octets up to the last
+    // complete child (or header).
     while (depth > 0) {
         Open& o = open[--depth];
-        close(o);
-        if (depth > 0) open[depth - 1].sum += o.z->log;
+        const uint64_t sum = mark - o.start;
+        o.z->log = static_cast<int>(o.octets + sum);
+        if (o.indefinite) o.z->loc = static_cast<int>(sum);
     }
     return rc;
 }
@@ -602,7 +634,7 @@ extern "C" ZELEXPORT int ZELdecber(zelstruct** treeout, unsigned int bufsize, un
         rc = -3;
     } else {
         r.have = static_cast<uint32_t>(got);
-        rc = decodeElement(r, &root);
+        rc = r.inPlace ? decodeTree<true>(r, &root) : decodeTree<false>(r, &root);
     }
 
     if (bufferio != nullptr) {
@@ -612,7 +644,7 @@ extern "C" ZELEXPORT int ZELdecber(zelstruct** treeout, unsigned int bufsize, un
         // outlive it, so only copy mode gets here (the flag was unreadable).
         std::free(r.buf);
     }
-    if (countout != nullptr) *countout = r.consumed();
+    if (countout != nullptr) *countout = static_cast<unsigned int>(r.consumed());
     if (treeout != nullptr) *treeout = root;
     return rc;
 }

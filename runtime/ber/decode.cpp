@@ -15,6 +15,7 @@
 #include <iterator>
 
 #include "ber/berlimits.h"
+#include "ber/decodeplan.h"
 #include "core/internal.h"
 #include "zeled.h"
 
@@ -622,10 +623,21 @@ int dispatchSlow(Ctx* ctx, uint16_t& off, Walk& w) {
 
 }  // namespace
 
+int zel::ber::walkConstraint(moddef* module, uint16_t offset, zelstruct* z, zelstruct** treearray, zelenv* env,
+                             int depth) {
+    Ctx ctx{nullptr, nullptr, nullptr, module, z};
+    Walk w{env, nullptr, treearray, module, offset, z, depth};
+    uint16_t off = offset;
+    return testConstraint(&ctx, off, w, 0);
+}
+
 extern "C" ZELEXPORT int ZELdecode(moddef* module, unsigned short* typeindex, zelstruct** tree, zelstruct** treearray,
                                    zelenv* env, void* userdata) {
     if (module == nullptr || typeindex == nullptr || env == nullptr) return -2;
     if (tree == nullptr || *tree == nullptr) return -1;
+    // The type's plan gives the same matches faster; anything else (a failure
+    // with its error report included) is left to the record walk.
+    if (zel::ber::planDecode(module, *typeindex, *tree, treearray, env) == 0) return 0;
     Ctx ctx{nullptr, nullptr, nullptr, module, *tree};
     Walk w{env, userdata, treearray, module, *typeindex, *tree, 0};
     uint16_t off = *typeindex;

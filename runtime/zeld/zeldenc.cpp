@@ -18,7 +18,9 @@
 //   ZELUNKNLT with an identifier    length (idlen) = loc + 2*idlen, identifier (idlen)
 //   ZELSEGISS unsegmented           LL (2) = log, identifier (3, bit 8 of octet 3 clear)
 //   ZELSEGISS segmented             per segment: LL, identifier (bit 8 set),
-//                                   flags (32 = more follow), segment number
+//                                   flags (32 = more follow), segment number;
+//                                   the element's log grows by 3 (8 header
+//                                   octets in place of 5)
 //   ZELSEGLL                        per segment: LL (bit 16 = more follow); the
 //                                   first also the identifier unless V is -1
 //
@@ -311,6 +313,9 @@ int writeOne(Writer& w, zelstruct* z, bool enclosedByLength, zelstruct** failed,
             if (w.segmentIss) {
                 if (w.seg != kSegNone) return -13;
                 if ((rc = openSegmented(w, z)) != 0) return rc;
+                // The first segment's header is 3 octets longer than the
+                // unsegmented prefix that log was worked out for.
+                if (z->log >= 0 && z->log <= INT32_MAX - 3) z->log += 3;
                 segmented = true;
             } else {
                 if (z->log < 0) return -9;

@@ -264,9 +264,10 @@ int primitive(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, const PrimSpec&
     bool segmented = false;
     auto finish = [&](int rc, zelstruct* z) {
         off = s.size != 0 ? static_cast<uint16_t>(at + s.size) : get16(rec, 4);
-        rc = constraintStep(ctx, off, c, rc, z, s.constraint && !segmented);
-        if (rc >= 0 && rec[0] == CharacterString && rec[4] == 8) skipTableRef(ctx, off);
-        return rc;
+        // EXTERNAL: the reference to its ANY table stands before the
+        // constraints.
+        if (rec[0] == CharacterString && rec[4] == 8) skipTableRef(ctx, off);
+        return constraintStep(ctx, off, c, rc, z, s.constraint && !segmented);
     };
     if (!accepted(s.kind, cls, V)) return -2;
     // No prefix and no value: an untagged NULL, and a BOOLEAN or NULL of

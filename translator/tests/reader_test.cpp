@@ -265,11 +265,12 @@ TEST(Reader, GroupClosingOnEmptyNameStack) {
 }
 
 TEST(Reader, SymbolCharactersThatNeedEscapes) {
-    // 14: a'b\c<TAB>d<0x80>; the C file must hold valid character constants.
+    // 14: a'b\c<TAB>d<0x80>; the C file must hold valid character constants,
+    // and a tab, valid in one, is written as it is.
     std::string head = std::string(kVersionLine) + "symbol table len: 23\nsymbol table name: M\nGLOBAL-MODULE\na'b\\c\td\x80\n";
     Translation t = translateText(head);
     ASSERT_EQ(t.result, 0) << t.err;
-    EXPECT_NE(t.c.find("/*    14 */\t'a','\\'','b','\\\\','c','\\011','d','\\200',\t'\\0'};\n"), std::string::npos) << t.c;
+    EXPECT_NE(t.c.find("/*    14 */\t'a','\\'','b','\\\\','c','\t','d','\\200',\t'\\0'};\n"), std::string::npos) << t.c;
     EXPECT_EQ(t.dat.substr(33 + 14, 9), std::string("a'b\\c\td\x80\0", 9));
 }
 

@@ -118,8 +118,8 @@ TEST(RecursiveDefinitions, PartialTreesAfterSyntaxErrors) {
       "M DEFINITIONS ::= BEGIN\nT ::= SEQUENCE { a ANY DEFINED BY }\nv T ::= { a 1 \nEND\n",
       "M DEFINITIONS ::= BEGIN\nv OBJECT IDENTIFIER ::= { iso ( ) 1 }\nw REAL ::= { 1, , 2 }\nEND\n",
       "M DEFINITIONS ::= BEGIN\nT ::= a < \nS ::= CHOICE { }\nEND\n",
-      "M DEFINITIONS IMPLICIT TAGS ::= BEGIN\nA ::= [ZELTL] INTEGER\nB ::= [ZELSEGLL 'C1'H] OCTET STRING\n"
-      "C ::= [ZELOccursWhenLKAHD] SEQUENCE {}\nD ::= [ZELUNKNLT 'C1'H, ] INTEGER\nEND\n",
+      ("M DEFINITIONS IMPLICIT TAGS ::= BEGIN\nA ::= [ZELTL] INTEGER\nB ::= [ZELSEGLL 'C1'H] OCTET STRING\n"
+       "C ::= [ZELOccursWhenLKAHD] SEQUENCE {}\nD ::= [ZELUNKNLT 'C1'H, ] INTEGER\nEND\n"),
   };
   for (const char* s : sources) {
     SCOPED_TRACE(s);

@@ -168,4 +168,47 @@ TEST(Numbering, EndReferenceAtModuleEndHoldsRecordCount) {
   EXPECT_EQ(table.find("T")->records.at(1), "12 \"SEQUENCE OF\" 3");
 }
 
+
+// A SELECTION or CHOICE_VALUE whose CHOICE lies in another module cannot
+// designate that module's records (they are numbered per module): it
+// designates a copy of the alternative's records in its own module, where
+// references to the other module's assignments become external references
+// with import lines of their own.
+TEST(CrossModuleChoice, AlternativeCopiedIntoTheReferencingModule) {
+  const char* source =
+      "Base DEFINITIONS ::= BEGIN\n"
+      "C ::= CHOICE { a T, b SEQUENCE { x INTEGER, y T OPTIONAL } }\n"
+      "T ::= INTEGER\n"
+      "END\n"
+      "User DEFINITIONS ::= BEGIN\n"
+      "IMPORTS C FROM Base;\n"
+      "P ::= b < C\n"
+      "cv C ::= a : 5\n"
+      "END\n";
+  zeltest::Compiled out = zeltest::compileSource(source);
+  EXPECT_EQ(out.listing, "");
+  EXPECT_EQ(out.returnCode, 0);
+  zeltest::ParsedTable table = zeltest::parseTableText(out.table);
+  ASSERT_TRUE(table.ok) << table.error << "\n" << out.table;
+  ASSERT_EQ(table.modules.size(), 2u);
+  EXPECT_EQ(table.modules[1].elements, 14) << out.table;
+  const auto* p = table.find("P");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->records, (std::vector<std::string>{"2 \"P\"", "40 \"b\" 3 9", "24 \"C\" \"Base\" \"C\"",
+                                                  "11 \"b\" 0 8", "15 6", "3 \"x\" 6", "16 8",
+                                                  "24 \"y\" \"Base\" \"T\"", "18"}))
+      << out.table;
+  const auto* cv = table.find("cv");
+  ASSERT_NE(cv, nullptr);
+  EXPECT_EQ(cv->records, (std::vector<std::string>{"39 \"cv\" 11 14", "24 \"C\" \"Base\" \"C\"", "42 13", "32 5",
+                                                   "24 \"a\" \"Base\" \"T\""}))
+      << out.table;
+  std::vector<std::pair<std::string, std::string>> imports = {{"Base", "C"}, {"Base", "T"}, {"Base", "T"}};
+  EXPECT_EQ(table.modules[1].imports, imports);
+  // The CHOICE's own module is unchanged.
+  const auto* c = table.find("C");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->records[3], "23 \"a\" 12") << out.table;
+}
+
 }  // namespace

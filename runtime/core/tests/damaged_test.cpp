@@ -82,7 +82,7 @@ std::vector<Damage> damages() {
         {"wrong version", edited([](Bytes& b) { b[29] = '8'; }), ZEL_LOAD_VERSION},
         {"no symbol table length", cut(32), ZEL_LOAD_TRUNCATED},
         {"cut inside the symbol table", cut(l.symStart + 3), ZEL_LOAD_TRUNCATED},
-        {"symbol table length beyond the file", edited([l](Bytes& b) { put16At(b, 31, 60000); }), ZEL_LOAD_TRUNCATED},
+        {"symbol table length beyond the file", edited([](Bytes& b) { put16At(b, 31, 60000); }), ZEL_LOAD_TRUNCATED},
         {"half a size field", cut(l.sizeAt + 1), ZEL_LOAD_TRUNCATED},
         {"cut inside the metatable", cut(l.metaAt + 10), ZEL_LOAD_TRUNCATED},
         {"cut before the index count", cut(l.mAt), ZEL_LOAD_TRUNCATED},

@@ -592,6 +592,17 @@ TEST(Constraints, ValuesOutsideTheirConstraint) {
             });
         });
     });
+    // EXTERNAL: the reference to its ANY table stands between the record and
+    // its constraints.
+    s.m().type("Tbl", [&] { s.tag(LEN, 1, N, N, [&] { s.m().octetString("OCTET STRING"); }); });
+    s.m().type("X", [&] {
+        s.tag(LEN, 1, N, N, [&] {
+            s.m().charString("EXTERNAL", 8, [&] {
+                s.m().ref("Tbl", "Tbl");
+                s.m().constraint([&] { s.m().sizeConstraint([&] { s.m().intValue(2); }); });
+            });
+        });
+    });
     moddef* mod = s.load();
     struct Case {
         const char* type;
@@ -600,6 +611,7 @@ TEST(Constraints, ValuesOutsideTheirConstraint) {
     } cases[] = {
         {"I", {0xC1, 3, 2}, 0}, {"I", {0xC1, 3, 5}, 0}, {"I", {0xC1, 3, 1}, -16}, {"I", {0xC1, 3, 6}, -16},
         {"O", {4, 1, 2, 3}, 0}, {"O", {5, 1, 2, 3, 4}, -16},
+        {"X", {3, 1, 2}, 0}, {"X", {4, 1, 2, 3}, -16},
     };
     for (const Case& t : cases) {
         Decoded d = decode(env, mod, s.head(t.type), t.stream);

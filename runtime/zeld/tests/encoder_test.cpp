@@ -99,6 +99,21 @@ TEST(EncodeSegments, SegIssSegmentedHeadersCarryNumbers) {
     ASSERT_EQ(rc, 0);
     // Segments of 11 octets: 8 header octets and 3 contents octets each.
     EXPECT_EQ(out, cat({{0, 11, 1, 2, 0x83, 32, 0, 1, 1, 2, 3}, {0, 10, 1, 2, 0x83, 0, 0, 2, 4, 5}}));
+    // The segment header has 3 octets more than the unsegmented prefix.
+    EXPECT_EQ(z->log, 13);
+    // Unsegmented, and with an unknown total length, log stays as it was.
+    zelstruct* u = node(env, meta::CLASS_ZELSEGISS, 0x010203, filled(5), 11, 10);
+    out = encode(env, u, &rc, 512, 0);
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(u->log, 10);
+    out = encode(env, u, &rc, 512, 1);
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(u->log, 13);
+    u->log = -1;
+    out = encode(env, u, &rc, 512, 1);
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(u->log, -1);
+    ZELfreezel(u, env);
     ZELfreezel(z, env);
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "zeld_support.h"
 
@@ -21,11 +22,27 @@ struct RoundTripCase {
     unsigned char segmode;   // ZELSEGISS segmented
     Bytes trailer;           // octets after the value (a look-ahead marker)
     int segmentedLength;     // octets of each segmented string
+    std::set<std::string> present = {};  // components the decoded tree must hold
 };
+
+// Whether a structure of the tree carries the component name `name`.
+bool holds(const zelstruct* z, const std::string& name) {
+    for (; z != nullptr; z = z->next)
+        if ((z->typname != nullptr && name == z->typname) || holds(z->child, name)) return true;
+    return false;
+}
 
 void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.type; }
 
 class RoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+
+// The structures of a tree in preorder.
+void preorder(zelstruct* z, std::vector<zelstruct*>& out) {
+    for (; z != nullptr; z = z->next) {
+        out.push_back(z);
+        preorder(z->child, out);
+    }
+}
 
 TEST_P(RoundTrip, StreamDecodesToTheSameTreeAndOctets) {
     const RoundTripCase& t = GetParam();
@@ -45,9 +62,23 @@ TEST_P(RoundTrip, StreamDecodesToTheSameTreeAndOctets) {
     ASSERT_EQ(ZELencode(mod, &off, contents, &built, 1, env, nullptr), 0) << "error offset " << off;
     Freer keepBuilt{env, built};
 
+    std::vector<zelstruct*> nodes;
+    preorder(built, nodes);
+    std::vector<int> logs;
+    for (zelstruct* z : nodes) logs.push_back(z->log);
+
     int rc = 0;
     Bytes stream = encode(env, built, &rc, 512, t.segmode);
     ASSERT_EQ(rc, 0);
+    // Writing a ZELSEGISS element segmented adds the 3 octets by which its
+    // first segment header exceeds the unsegmented prefix to its log; no
+    // other log changes. The decoder works out the unsegmented form, so the
+    // trees are compared with the logs as they were before.
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const bool grows = t.segmode == 1 && nodes[i]->tagclass == meta::CLASS_ZELSEGISS && logs[i] != -1;
+        EXPECT_EQ(nodes[i]->log, grows ? logs[i] + 3 : logs[i]) << "structure " << i;
+        nodes[i]->log = logs[i];
+    }
     ASSERT_FALSE(stream.empty());
     Bytes input = cat({stream, t.trailer});
 
@@ -60,6 +91,7 @@ TEST_P(RoundTrip, StreamDecodesToTheSameTreeAndOctets) {
             ASSERT_EQ(d.rc, 0) << "chunk " << chunk << " buffer " << bufsize << " at offset " << d.offset;
             EXPECT_EQ(d.count, stream.size());
             EXPECT_EQ(treeDiff(built, d.tree), "");
+            for (const std::string& name : t.present) EXPECT_TRUE(holds(d.tree, name)) << name;
             Bytes again = encode(env, d.tree, &rc, 300, t.segmode);
             EXPECT_EQ(rc, 0);
             EXPECT_EQ(again, stream);
@@ -96,12 +128,11 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"payment.dat", "Selector", kPaymentUnknown, 1, {}, 120},
         RoundTripCase{"payment.dat", "Labels", {}, 0, {}, 10},
         RoundTripCase{"payment.dat", "Kinds", {}, 0, {}, 10},
-        // last-payment is found by looking ahead for E0, which its layout
-        // does not write (the outer implicit tag replaces Payment's own);
-        // filled values do not start with E0, so it stays absent.
-        RoundTripCase{"layout.dat", "Customer-File", {"last-payment"}, 1, {}, 5000},
+        // last-payment is found by looking ahead for E0, the identifier of
+        // its first field, so it survives the round trip when it is filled.
+        RoundTripCase{"layout.dat", "Customer-File", {}, 1, {}, 5000, {"last-payment"}},
         RoundTripCase{"layout.dat", "Customer-File", {"phone", "last-payment", "notes", "photo", "region"}, 0, {}, 90},
-        RoundTripCase{"layout.dat", "Customer-Record", {"last-payment"}, 0, {}, 300}),
+        RoundTripCase{"layout.dat", "Customer-Record", {}, 0, {}, 300, {"last-payment"}}),
     [](const auto& info) {
         std::string n = std::string(info.param.type) + "_" + std::to_string(info.index);
         for (char& ch : n)

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -392,6 +393,10 @@ TEST_F(Ttool, UnresolvedImportsEndWithTheLibraryCode) {
 TEST_F(Ttool, ShippedExamplesRoundTrip) {
     const char* names[] = {"snmp-smi-and-messages", "kerberos-tickets", "all-constructs", "x509-certificates",
                            "record-layout-zeld", "zeld-payment-records"};
+    // Components that the trace of the decoded tree must show: an optional
+    // one that only a look-ahead finds.
+    const std::vector<std::pair<std::string, std::string>> decodedShows = {
+        {"record-layout-zeld", "Customer-Record-Layout.last-payment [ZELOccursWhenLKAHD 224]"}};
     int tried = 0;
     for (const char* name : names) {
         std::string input = readAll(std::string(ZEL_EXAMPLES_DIR) + "/" + name + ".tti");
@@ -408,6 +413,13 @@ TEST_F(Ttool, ShippedExamplesRoundTrip) {
         EXPECT_EQ(r.out.find("return code"), std::string::npos) << name << r.out;
         EXPECT_NE(r.out.find("\n THE STREAMS MATCH.\n"), std::string::npos) << name << r.out;
         EXPECT_GT(file(std::string(name) + ".str").size(), 0u) << name;
+        for (const auto& [example, line] : decodedShows) {
+            if (example != name) continue;
+            std::string trace = file(example + ".trc");
+            size_t decoded = trace.find("** trace of decoded ZEL structures tree **");
+            ASSERT_NE(decoded, std::string::npos) << name;
+            EXPECT_NE(trace.find(line, decoded), std::string::npos) << trace.substr(decoded);
+        }
     }
     EXPECT_GT(tried, 0);
 }

@@ -50,31 +50,31 @@
 
 /* type: Payment of the module: Customer-Record-Layout */
 #define Customer_Record_Layout_Payment 1072
-#define Customer_Record_Layout_Payment_SEQUENCE 1100
-#define Customer_Record_Layout_Payment_SEQUENCE_paid_on_CharacterString 1136
-#define Customer_Record_Layout_Payment_SEQUENCE_amount_INTEGER 1170
+#define Customer_Record_Layout_Payment_SEQUENCE 1076
+#define Customer_Record_Layout_Payment_SEQUENCE_paid_on_CharacterString 1112
+#define Customer_Record_Layout_Payment_SEQUENCE_amount_INTEGER 1146
 
 /* type: Payment-Method of the module: Customer-Record-Layout */
-#define Customer_Record_Layout_Payment_Method 1187
-#define Customer_Record_Layout_Payment_Method_ENUMERATED 1215
+#define Customer_Record_Layout_Payment_Method 1163
+#define Customer_Record_Layout_Payment_Method_ENUMERATED 1191
 
 /* type: Transaction of the module: Customer-Record-Layout */
-#define Customer_Record_Layout_Transaction 1245
-#define Customer_Record_Layout_Transaction_SEQUENCE 1273
-#define Customer_Record_Layout_Transaction_SEQUENCE_posted_CharacterString 1309
-#define Customer_Record_Layout_Transaction_SEQUENCE_amount_INTEGER 1353
-#define Customer_Record_Layout_Transaction_SEQUENCE_reference_CharacterString 1387
-#define Customer_Record_Layout_Transaction_SEQUENCE_counterparty_CharacterString 1421
+#define Customer_Record_Layout_Transaction 1221
+#define Customer_Record_Layout_Transaction_SEQUENCE 1249
+#define Customer_Record_Layout_Transaction_SEQUENCE_posted_CharacterString 1285
+#define Customer_Record_Layout_Transaction_SEQUENCE_amount_INTEGER 1329
+#define Customer_Record_Layout_Transaction_SEQUENCE_reference_CharacterString 1363
+#define Customer_Record_Layout_Transaction_SEQUENCE_counterparty_CharacterString 1397
 
 /* type: Transaction-Kind of the module: Customer-Record-Layout */
-#define Customer_Record_Layout_Transaction_Kind 1428
-#define Customer_Record_Layout_Transaction_Kind_ENUMERATED 1456
+#define Customer_Record_Layout_Transaction_Kind 1404
+#define Customer_Record_Layout_Transaction_Kind_ENUMERATED 1432
 
 /* value: record-marker of the module: Customer-Record-Layout */
-#define Customer_Record_Layout_record_marker 1486
+#define Customer_Record_Layout_record_marker 1462
 
 /* value: trailer-marker of the module: Customer-Record-Layout */
-#define Customer_Record_Layout_trailer_marker 1504
+#define Customer_Record_Layout_trailer_marker 1480
 
 /* value: payment-marker of the module: Customer-Record-Layout */
-#define Customer_Record_Layout_payment_marker 1522
+#define Customer_Record_Layout_payment_marker 1498

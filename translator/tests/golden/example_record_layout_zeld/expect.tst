@@ -264,7 +264,7 @@ UsrContent:
 *******************************************************************************
 *******************************************************************************
 Item: Customer_Record_Layout_Payment_SEQUENCE
-TableIndex: 1100
+TableIndex: 1076
 BaseType: SEQUENCE
 NumOfContents: 
 ContLength: 
@@ -273,7 +273,7 @@ UsrContent:
 *******************************************************************************
 *******************************************************************************
 Item: Customer_Record_Layout_Payment_SEQUENCE_paid_on_CharacterString
-TableIndex: 1136
+TableIndex: 1112
 BaseType: CharacterString
 NumOfContents: 
 ContLength: 
@@ -282,7 +282,7 @@ UsrContent:
 *******************************************************************************
 *******************************************************************************
 Item: Customer_Record_Layout_Payment_SEQUENCE_amount_INTEGER
-TableIndex: 1170
+TableIndex: 1146
 BaseType: INTEGER
 NumOfContents: 
 ContLength: 
@@ -291,7 +291,7 @@ UsrContent:
 *******************************************************************************
 *******************************************************************************
 Item: Customer_Record_Layout_Payment_Method_ENUMERATED
-TableIndex: 1215
+TableIndex: 1191
 BaseType: ENUMERATED
 NumOfContents: 
 ContLength: 
@@ -300,7 +300,7 @@ UsrContent:
 *******************************************************************************
 *******************************************************************************
 Item: Customer_Record_Layout_Transaction_SEQUENCE
-TableIndex: 1273
+TableIndex: 1249
 BaseType: SEQUENCE
 NumOfContents: 
 ContLength: 
@@ -309,7 +309,7 @@ UsrContent:
 *******************************************************************************
 *******************************************************************************
 Item: Customer_Record_Layout_Transaction_SEQUENCE_posted_CharacterString
-TableIndex: 1309
+TableIndex: 1285
 BaseType: CharacterString
 NumOfContents: 
 ContLength: 
@@ -318,7 +318,7 @@ UsrContent:
 *******************************************************************************
 *******************************************************************************
 Item: Customer_Record_Layout_Transaction_SEQUENCE_amount_INTEGER
-TableIndex: 1353
+TableIndex: 1329
 BaseType: INTEGER
 NumOfContents: 
 ContLength: 
@@ -327,7 +327,7 @@ UsrContent:
 *******************************************************************************
 *******************************************************************************
 Item: Customer_Record_Layout_Transaction_SEQUENCE_reference_CharacterString
-TableIndex: 1387
+TableIndex: 1363
 BaseType: CharacterString
 NumOfContents: 
 ContLength: 
@@ -336,7 +336,7 @@ UsrContent:
 *******************************************************************************
 *******************************************************************************
 Item: Customer_Record_Layout_Transaction_SEQUENCE_counterparty_CharacterString
-TableIndex: 1421
+TableIndex: 1397
 BaseType: CharacterString
 NumOfContents: 
 ContLength: 
@@ -345,7 +345,7 @@ UsrContent:
 *******************************************************************************
 *******************************************************************************
 Item: Customer_Record_Layout_Transaction_Kind_ENUMERATED
-TableIndex: 1456
+TableIndex: 1432
 BaseType: ENUMERATED
 NumOfContents: 
 ContLength: 

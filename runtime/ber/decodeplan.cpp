@@ -1,0 +1,683 @@
+// Decode plans (see decodeplan.h).
+//
+// A plan node stands for "match one structure against the records that
+// start at some offset, in some context". Records that only pass the
+// context on (IMPLICIT_TAG, TYPE_HEAD, references, SELECTION) are folded
+// into the node of the type they lead to, which then carries the name, the
+// expected tag and the tree array slot that the walk would use. The walk's
+// handler depth is kept exactly: each node knows how many handlers the walk
+// runs before the type's own, so the plan path declines wherever the walk
+// would stop at its depth limit.
+//
+// Plans are built lazily, per module and type, and kept in a small cache of
+// the calling thread (so no two threads share one). A cached module is
+// recognised by its definition's address, its table and name pointers and
+// the metatable octets the plan was built from, compared on every use: a
+// module unloaded and another loaded at the same address gets a new plan.
+// The cache holds at most kCachedModules modules, each plan at most
+// kMaxNodes nodes; everything is released when the thread ends.
+#include "ber/decodeplan.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "ber/berlimits.h"
+#include "core/internal.h"
+
+namespace zel::ber {
+namespace {
+
+using namespace zel::meta;
+
+enum class K : uint8_t { Bail, Prim, Explicit, Sequence, Set, SequenceOf, Choice, Any, Constrained };
+enum class Prim : uint8_t { Plain, Boolean, Null, String };
+// How a node's constraint group is handled once its type has matched.
+enum class Check : uint8_t { None, Test, BailIfTested };
+
+constexpr uint8_t kBadEdge = 0xFF;  // a record the walk rejects stands here
+constexpr int kMaxNodes = 1 << 15;
+constexpr int kMaxChain = 64;       // records folded into one node
+constexpr int kBuildDepth = 512;    // nesting of the builder itself
+
+struct Node {
+    K kind = K::Bail;
+    Prim prim = Prim::Plain;
+    Check check = Check::None;
+    uint8_t cls = 0;          // expected tag class
+    uint8_t basetype = 0;
+    uint8_t pre = 0;          // handlers the walk runs before the type's own
+    uint16_t slot = 0;        // offset of the type's record (tree array slot)
+    uint16_t constraint = 0;  // offset of the CONSTRAINT group (check != None)
+    int32_t tagnum = 0;       // expected tag number
+    int32_t universal = 0;    // tag of string segments
+    char* name = nullptr;
+    char* modname = nullptr;
+    uint32_t first = 0;       // edges (components, alternatives) ...
+    uint32_t count = 0;
+    int32_t inner = 0;        // ... or the one inner node
+};
+
+struct Edge {
+    uint8_t code;  // COMPONENT, OPTIONAL_COMPONENT, DEFAULT_COMPONENT, CHOICE_ALTERNATIVE or kBadEdge
+    int32_t node;
+};
+
+struct Key {
+    uint16_t off;
+    uint16_t pending;  // offset of the pending tag record + 1, 0 = none
+    const char* name;
+    bool operator==(const Key&) const = default;
+};
+struct KeyHash {
+    size_t operator()(const Key& k) const {
+        return std::hash<const void*>()(k.name) ^ (static_cast<size_t>(k.off) << 16 | k.pending) * 0x9E3779B97F4A7C15ull;
+    }
+};
+
+// The plan of one module: nodes of every type built so far.
+struct Plan {
+    const moddef* module = nullptr;
+    const mtok* metatbl = nullptr;
+    uint16_t tblsize = 0;
+    const char* symtbl = nullptr;
+    const char* modname = nullptr;
+    uint32_t lo = 0, hi = 0;          // metatable octets the plan was built from
+    std::vector<mtok> octets;         // their copy, compared on every use
+    std::vector<Node> nodes;
+    std::vector<Edge> edges;
+    std::unordered_map<Key, int32_t, KeyHash> memo;
+    bool full = false;                // kMaxNodes reached: no more building
+
+    bool current(const moddef* m) const {
+        return m == module && m->metatbl == metatbl && m->tblsize == tblsize && m->symtbl == symtbl &&
+               m->modname == modname && (hi == lo || std::memcmp(m->metatbl + lo, octets.data(), hi - lo) == 0);
+    }
+};
+
+constexpr int kCachedModules = 4;
+
+struct Cache {
+    std::unique_ptr<Plan> plans[kCachedModules];
+    unsigned next = 0;  // slot replaced next
+    bool off = false;   // plans turned off (tests)
+};
+thread_local Cache tCache;
+
+// ---------------------------------------------------------------------------
+// Building
+// ---------------------------------------------------------------------------
+
+// Record codes whose handlers write into structures; a constraint group that
+// holds one is never tested on the plan path.
+bool writes(uint8_t code) {
+    switch (code) {
+        case CHOICE_ALTERNATIVE: case CHOICE_END: case COMPONENT: case OPTIONAL_COMPONENT:
+        case DEFAULT_COMPONENT: case SEQUENCE_END: case CONSTRAINT: case VALUE_RANGE: case SIZE_CONSTRAINT:
+        case TABLE_HEAD: case TABLE_ENTRY: case INTEGER_VALUE:
+            return false;
+        default:
+            return code <= SELECTION;
+    }
+}
+
+class Builder {
+ public:
+    Builder(Plan& p, const moddef* m) : p_(p), m_(m), lo_(p.lo), hi_(p.hi) {
+        if (lo_ == hi_) {
+            lo_ = UINT32_MAX;
+            hi_ = 0;
+        }
+    }
+
+    // Node for the records at `off`, with the pending tag record `pending`
+    // (or null) and the name already given (or null).
+    int32_t build(uint16_t off, const mtok* pending, char* name, int depth);
+
+    // Records the octets read, then the plan's copy of them.
+    void finish() {
+        if (hi_ > lo_) {
+            p_.lo = lo_;
+            p_.hi = hi_;
+            p_.octets.assign(m_->metatbl + lo_, m_->metatbl + hi_);
+        }
+    }
+
+ private:
+    // The whole record at `off`, or null.
+    const mtok* record(unsigned off) {
+        if (m_->metatbl == nullptr || off >= m_->tblsize) return nullptr;
+        const mtok* r = m_->metatbl + off;
+        if (r[0] >= kCodeSlots) return nullptr;
+        size_t size = recordSize(r, m_->tblsize - off);
+        if (size == 0) return nullptr;
+        touch(off, off + static_cast<unsigned>(size));
+        return r;
+    }
+    void touch(uint32_t from, uint32_t to) {
+        if (from < lo_) lo_ = from;
+        if (to > hi_) hi_ = to;
+    }
+    char* nameOf(const mtok* r) const { return const_cast<char*>(zel::nameAt(m_, get16(r, 2))); }
+    int32_t add(const Node& n) {
+        if (static_cast<int>(p_.nodes.size()) >= kMaxNodes) {
+            p_.full = true;
+            return 0;
+        }
+        p_.nodes.push_back(n);
+        return static_cast<int32_t>(p_.nodes.size() - 1);
+    }
+    Check checkAt(unsigned off);
+    int32_t typeNode(const Key& key, uint16_t off, const mtok* rec, const mtok* pending, char* name, int pre, int depth);
+    // Adds the node of `key` before the nodes inside it are built, so that a
+    // recursive type finds itself.
+    int32_t addKeyed(const Key& key, const Node& n) {
+        const int32_t at = add(n);
+        if (at != 0) p_.memo[key] = at;
+        return at;
+    }
+
+    Plan& p_;
+    const moddef* m_;
+    uint32_t lo_, hi_;
+};
+
+// The constraint group at `off` (when one stands there): Test when the walk
+// can test it without writing anything, BailIfTested otherwise.
+Check Builder::checkAt(unsigned off) {
+    if (m_->metatbl == nullptr || off >= m_->tblsize) return Check::None;
+    touch(off, off + 1);
+    if (m_->metatbl[off] != CONSTRAINT) return Check::None;
+    const mtok* c = record(off);
+    if (c == nullptr) return Check::BailIfTested;
+    const unsigned end = get16(c, 2);
+    if (end <= off || end > m_->tblsize) return Check::BailIfTested;
+    const mtok* first = record(off + 4);
+    if (first == nullptr || off + 4 >= end) return Check::BailIfTested;
+    if (first[0] == VALUE_RANGE) return Check::Test;
+    if (first[0] != SIZE_CONSTRAINT) return writes(first[0]) ? Check::BailIfTested : Check::Test;
+    // SIZE_CONSTRAINT: its elements must be plain ranges and values.
+    const unsigned sizeEnd = get16(first, 2);
+    if (sizeEnd <= off + 4 || sizeEnd > end) return Check::BailIfTested;
+    unsigned at = off + 8;
+    while (at < sizeEnd) {
+        const mtok* r = record(at);
+        if (r == nullptr || (r[0] != VALUE_RANGE && r[0] != INTEGER_VALUE)) return Check::BailIfTested;
+        at += static_cast<unsigned>(recordSize(r, m_->tblsize - at));
+    }
+    return at == sizeEnd ? Check::Test : Check::BailIfTested;
+}
+
+int32_t Builder::build(uint16_t off, const mtok* pending, char* name, int depth) {
+    if (depth > kBuildDepth || p_.full) return 0;
+    const Key key{off, static_cast<uint16_t>(pending != nullptr ? pending - m_->metatbl + 1 : 0), name};
+    if (auto it = p_.memo.find(key); it != p_.memo.end()) return it->second;
+    // Fold the records that only pass the context on.
+    for (int pre = 0; pre <= kMaxChain; ++pre) {
+        const mtok* rec = record(off);
+        if (rec == nullptr) break;
+        switch (rec[0]) {
+            case IMPLICIT_TAG:
+                if (name == nullptr) name = nameOf(rec);
+                if (pending == nullptr) pending = rec;  // the outermost tag wins
+                off = static_cast<uint16_t>(off + 24);
+                continue;
+            case TYPE_HEAD:
+                if (name == nullptr) name = nameOf(rec);
+                off = static_cast<uint16_t>(off + 4);
+                continue;
+            case LOCAL_REFERENCE:
+            case SELECTION: {
+                uint16_t target = get16(rec, 4);
+                uint16_t after = static_cast<uint16_t>(off + 6);
+                if (rec[0] == LOCAL_REFERENCE) {
+                    if (name == nullptr) name = nameOf(rec);
+                    touch(0, 1);
+                    if (target == 0 && !zel::localRefTarget(m_, off, TYPE_HEAD, &target)) return p_.memo[key] = 0;
+                    // Without a decode exit the walk goes past the TYPE_HEAD at once.
+                    if (const mtok* t = record(target); t != nullptr && t[0] == TYPE_HEAD)
+                        target = static_cast<uint16_t>(target + 4);
+                } else {
+                    after = get16(rec, 6);
+                }
+                const Check check = checkAt(after);
+                if (check == Check::None) {
+                    off = target;
+                    continue;
+                }
+                // The constraint step after the referenced type: a node of its own.
+                Node n;
+                n.kind = K::Constrained;
+                n.pre = static_cast<uint8_t>(pre);
+                n.check = check;
+                n.constraint = after;
+                const int32_t at = add(n);
+                if (at == 0) return 0;
+                p_.memo[key] = at;
+                const int32_t inner = build(target, pending, name, depth + 1);
+                p_.nodes[at].inner = inner;
+                return at;
+            }
+            default: {
+                const int32_t at = typeNode(key, off, rec, pending, name, pre, depth);
+                p_.memo.emplace(key, at);  // kept when already there
+                return at;
+            }
+        }
+    }
+    return p_.memo[key] = 0;
+}
+
+int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const mtok* pending, char* name, int pre, int depth) {
+    Node n;
+    n.pre = static_cast<uint8_t>(pre);
+    n.slot = off;
+    n.name = name != nullptr ? name : nameOf(rec);
+    n.modname = m_->modname;
+    auto expect = [&](int32_t universal) {
+        if (pending != nullptr) {
+            n.cls = pending[4];
+            n.tagnum = get32(pending, 8);
+        } else {
+            n.cls = CLASS_UNIVERSAL;
+            n.tagnum = universal;
+        }
+    };
+    auto primitive = [&](int32_t universal, uint8_t bt, Prim kind, unsigned after) {
+        n.kind = K::Prim;
+        n.prim = kind;
+        n.basetype = bt;
+        n.universal = universal;
+        expect(universal);
+        // Only these base types are ever tested (the walk's constraint step).
+        if (bt == BT_INTEGER || bt == BT_BIT_STRING || bt == BT_OCTET_STRING || bt == BT_STRING) {
+            n.check = checkAt(after);
+            n.constraint = static_cast<uint16_t>(after);
+        }
+    };
+    switch (rec[0]) {
+        case INTEGER: primitive(2, BT_INTEGER, Prim::Plain, get16(rec, 4)); break;
+        case BOOLEAN: primitive(1, BT_BOOLEAN, Prim::Boolean, off + 4u); break;
+        case NULL_TYPE: primitive(5, BT_NULL, Prim::Null, off + 4u); break;
+        case BIT_STRING: primitive(3, BT_BIT_STRING, Prim::String, get16(rec, 4)); break;
+        case OCTET_STRING: primitive(4, BT_OCTET_STRING, Prim::String, off + 4u); break;
+        case OBJECT_IDENTIFIER: primitive(6, BT_OBJECT_IDENTIFIER, Prim::Plain, off + 4u); break;
+        case REAL: primitive(9, BT_REAL, Prim::Plain, off + 4u); break;
+        case ENUMERATED: primitive(10, BT_ENUMERATED, Prim::Plain, get16(rec, 4)); break;
+        case CharacterString: primitive(rec[4], BT_STRING, Prim::String, off + 6u); break;
+        case EXPLICIT_TAG: {
+            n.kind = K::Explicit;
+            const mtok* tag = pending != nullptr ? pending : rec;
+            n.cls = tag[4];
+            n.tagnum = get32(tag, 8);
+            const int32_t at = addKeyed(key, n);
+            if (at == 0) return 0;
+            const int32_t inner = build(static_cast<uint16_t>(off + 24), nullptr, n.name, depth + 1);
+            p_.nodes[at].inner = inner;
+            return at;
+        }
+        case SEQUENCE:
+        case SET: {
+            const bool isSet = rec[0] == SET;
+            n.kind = isSet ? K::Set : K::Sequence;
+            n.basetype = isSet ? BT_SET : BT_SEQUENCE;
+            expect(isSet ? 17 : 16);
+            // Component groups, then SEQUENCE_END; the constraint group after
+            // it is never tested (the base type is SEQUENCE or SET).
+            std::vector<std::pair<uint8_t, uint16_t>> groups;
+            unsigned o = off + 8u;
+            uint8_t last = kBadEdge;
+            while (groups.size() < 4096) {
+                const mtok* c = record(o);
+                if (c == nullptr) break;
+                if (c[0] == SEQUENCE_END) {
+                    last = SEQUENCE_END;
+                    break;
+                }
+                unsigned first, end;
+                if (c[0] == COMPONENT || c[0] == OPTIONAL_COMPONENT) {
+                    first = o + 4;
+                    end = get16(c, 2);
+                } else if (c[0] == DEFAULT_COMPONENT) {
+                    first = o + 6;
+                    end = get16(c, 4);
+                } else {
+                    break;
+                }
+                if (end <= o) break;
+                groups.emplace_back(c[0], static_cast<uint16_t>(first));
+                o = end;
+            }
+            const int32_t at = addKeyed(key, n);
+            if (at == 0) return 0;
+            std::vector<Edge> edges;
+            for (auto [code, first] : groups) edges.push_back({code, build(first, nullptr, nullptr, depth + 1)});
+            edges.push_back({last, 0});
+            Node& self = p_.nodes[at];
+            self.first = static_cast<uint32_t>(p_.edges.size());
+            self.count = static_cast<uint32_t>(edges.size());
+            p_.edges.insert(p_.edges.end(), edges.begin(), edges.end());
+            return at;
+        }
+        case SEQUENCE_OF:
+        case SET_OF: {
+            const bool isSet = rec[0] == SET_OF;
+            n.kind = K::SequenceOf;
+            n.basetype = isSet ? BT_SET_OF : BT_SEQUENCE_OF;
+            expect(isSet ? 17 : 16);
+            uint16_t first = static_cast<uint16_t>(off + 6);
+            if (const mtok* r = record(first); r != nullptr && r[0] == SIZE_CONSTRAINT) first = get16(r, 2);
+            const int32_t at = addKeyed(key, n);
+            if (at == 0) return 0;
+            const int32_t inner = build(first, nullptr, nullptr, depth + 1);
+            p_.nodes[at].inner = inner;
+            return at;
+        }
+        case CHOICE: {
+            if (pending != nullptr) return 0;  // the walk fails here
+            n.kind = K::Choice;
+            std::vector<uint16_t> alts;
+            unsigned o = off + 6u;
+            uint8_t last = kBadEdge;
+            while (alts.size() < 4096) {
+                const mtok* a = record(o);
+                if (a == nullptr) break;
+                if (a[0] == CHOICE_END) {
+                    last = CHOICE_END;
+                    break;
+                }
+                if (a[0] != CHOICE_ALTERNATIVE) break;
+                const unsigned end = get16(a, 2);
+                if (end <= o) break;
+                alts.push_back(static_cast<uint16_t>(o + 4));
+                o = end;
+            }
+            const unsigned after = get16(rec, 4) + 1u;
+            n.check = checkAt(after);
+            n.constraint = static_cast<uint16_t>(after);
+            const int32_t at = addKeyed(key, n);
+            if (at == 0) return 0;
+            std::vector<Edge> edges;
+            for (uint16_t first : alts) edges.push_back({CHOICE_ALTERNATIVE, build(first, nullptr, nullptr, depth + 1)});
+            edges.push_back({last, 0});
+            Node& self = p_.nodes[at];
+            self.first = static_cast<uint32_t>(p_.edges.size());
+            self.count = static_cast<uint32_t>(edges.size());
+            p_.edges.insert(p_.edges.end(), edges.begin(), edges.end());
+            return at;
+        }
+        case ANY:
+        case ANY_DEFINED_BY: {
+            if (pending != nullptr) return 0;  // the walk fails here
+            n.kind = K::Any;
+            const unsigned after = off + (rec[0] == ANY_DEFINED_BY ? 6u : 4u);
+            n.check = checkAt(after);
+            n.constraint = static_cast<uint16_t>(after);
+            break;
+        }
+        default:
+            return 0;  // EXTERNAL_REFERENCE and records without decoding behaviour
+    }
+    return addKeyed(key, n);
+}
+
+// The plan of `m` in the cache, current and with a node for the type at
+// `offset`; null when the type has none (its node would decline anyway).
+Plan* planFor(const moddef* m, uint16_t offset, int32_t* root) {
+    Cache& c = tCache;
+    if (c.off) return nullptr;
+    Plan* plan = nullptr;
+    std::unique_ptr<Plan>* slot = nullptr;
+    for (auto& p : c.plans)
+        if (p != nullptr && p->module == m) {
+            if (p->current(m)) plan = p.get();
+            else slot = &p;  // the module changed: a new plan in its place
+            break;
+        }
+    const Key key{offset, 0, nullptr};
+    if (plan != nullptr) {
+        if (auto it = plan->memo.find(key); it != plan->memo.end()) {
+            *root = it->second;
+            return it->second != 0 ? plan : nullptr;
+        }
+        if (plan->full) return nullptr;
+    } else {
+        if (slot == nullptr) {
+            slot = &c.plans[c.next];
+            c.next = (c.next + 1) % kCachedModules;
+        }
+        *slot = std::make_unique<Plan>();
+        plan = slot->get();
+        plan->module = m;
+        plan->metatbl = m->metatbl;
+        plan->tblsize = m->tblsize;
+        plan->symtbl = m->symtbl;
+        plan->modname = m->modname;
+        plan->nodes.emplace_back();  // node 0: decline
+    }
+    Builder b(*plan, m);
+    *root = b.build(offset, nullptr, nullptr, 0);
+    b.finish();
+    return *root != 0 ? plan : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Matching
+// ---------------------------------------------------------------------------
+
+constexpr int kDecline = -1;
+
+// Base types written on the plan path, so that a declined match can put the
+// tree back as it was (the walk reads base types: ANY keeps one, an explicit
+// tag copies its child's).
+class UndoLog {
+ public:
+    UndoLog() {}  // leaves the inline items uninitialised
+    ~UndoLog() {
+        if (items_ != inline_) std::free(items_);
+    }
+    bool set(zelstruct* z, int basetype) {
+        if (used_ == cap_ && !grow()) return false;
+        items_[used_++] = {z, z->basetype};
+        z->basetype = basetype;
+        return true;
+    }
+    void undo() {
+        while (used_ > 0) {
+            --used_;
+            items_[used_].z->basetype = items_[used_].basetype;
+        }
+    }
+
+ private:
+    struct Item {
+        zelstruct* z;
+        int basetype;
+    };
+    bool grow() {
+        size_t cap = cap_ * 2;
+        Item* bigger = static_cast<Item*>(std::malloc(cap * sizeof(Item)));
+        if (bigger == nullptr) return false;
+        std::memcpy(bigger, items_, used_ * sizeof(Item));
+        if (items_ != inline_) std::free(items_);
+        items_ = bigger;
+        cap_ = cap;
+        return true;
+    }
+    static constexpr size_t kInline = 512;
+    Item inline_[kInline];
+    Item* items_ = inline_;
+    size_t used_ = 0;
+    size_t cap_ = kInline;
+};
+
+struct Matcher {
+    const Node* nodes;
+    const Edge* edges;
+    moddef* module;
+    zelstruct** treearray;
+    zelenv* env;
+    UndoLog log;
+
+    int match(int32_t at, zelstruct* z, int depth);
+
+    // The walk's tag test, form tests and naming of a matched type.
+    bool name(const Node& n, zelstruct* z) {
+        z->typname = n.name;
+        z->modname = n.modname;
+        if (!log.set(z, n.basetype)) return false;
+        if (treearray != nullptr) treearray[n.slot] = z;
+        return true;
+    }
+    // The constraint step after a matched type, at handler depth `depth`.
+    bool constraint(const Node& n, zelstruct* z, int depth) {
+        if (n.check == Check::None || z->contents == nullptr) return true;
+        const int bt = z->basetype;
+        if (bt != BT_INTEGER && bt != BT_BIT_STRING && bt != BT_OCTET_STRING && bt != BT_STRING) return true;
+        if (n.check == Check::BailIfTested) return false;
+        return walkConstraint(module, n.constraint, z, treearray, env, depth) == 0;
+    }
+    bool segments(zelstruct* z, int32_t universal, int basetype, int depth) {
+        if (depth > kMaxNesting) return false;
+        for (zelstruct* s = z->child; s != nullptr; s = s->next) {
+            if (s->tagclass != CLASS_UNIVERSAL || s->tagnum != universal) return false;
+            if (!log.set(s, basetype)) return false;
+            if (s->child != nullptr && !segments(s, universal, basetype, depth + 1)) return false;
+        }
+        return true;
+    }
+};
+
+int Matcher::match(int32_t at, zelstruct* z, int depth) {
+    const Node& n = nodes[at];
+    // The walk runs n.pre handlers first, then the type's own, each only
+    // below its depth limit.
+    depth += n.pre;
+    if (depth >= kMaxHandlerDepth) return kDecline;
+    ++depth;  // the depth inside the type's handler
+    switch (n.kind) {
+        case K::Bail:
+            return kDecline;
+        case K::Prim: {
+            if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
+            if (n.prim == Prim::String) {
+                if (z->form == 1) {
+                    if (!segments(z, n.universal, n.basetype, 1)) return kDecline;
+                } else if (z->form != 0) {
+                    return kDecline;
+                }
+            } else {
+                if (z->form != 0) return kDecline;
+                if (n.prim == Prim::Boolean && z->loc != 1) return kDecline;
+                if (n.prim == Prim::Null && z->loc != 0) return kDecline;
+            }
+            if (!name(n, z)) return kDecline;
+            return constraint(n, z, depth) ? 0 : kDecline;
+        }
+        case K::Explicit: {
+            if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
+            zelstruct* child = z->child;
+            if (z->form != 1 || child == nullptr || child->next != nullptr) return kDecline;
+            int rc = match(n.inner, child, depth);
+            if (rc != 0) return rc;
+            z->typname = n.name;
+            z->modname = n.modname;
+            if (!log.set(z, child->basetype)) return kDecline;
+            if (treearray != nullptr) treearray[n.slot] = z;
+            return 0;
+        }
+        case K::Sequence: {
+            if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
+            if (z->form != 1 || !name(n, z)) return kDecline;
+            zelstruct* child = z->child;
+            for (const Edge* e = edges + n.first;; ++e) {
+                if (e->code == SEQUENCE_END) return child != nullptr ? kDecline : 0;
+                if (e->code == kBadEdge) return kDecline;
+                if (child == nullptr) {
+                    if (e->code == COMPONENT) return kDecline;
+                    continue;
+                }
+                int rc = match(e->node, child, depth);
+                if (rc < 0) return rc;
+                if (rc == 0) child = child->next;
+                else if (e->code == COMPONENT) return rc;
+            }
+        }
+        case K::Set: {
+            if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
+            if (z->form != 1 || !name(n, z)) return kDecline;
+            for (zelstruct* c = z->child; c != nullptr; c = c->next) c->pending = 1;
+            for (const Edge* e = edges + n.first;; ++e) {
+                if (e->code == SEQUENCE_END) {
+                    for (zelstruct* c = z->child; c != nullptr; c = c->next)
+                        if (c->pending) return kDecline;
+                    return 0;
+                }
+                if (e->code == kBadEdge) return kDecline;
+                bool found = false;
+                for (zelstruct* c = z->child; c != nullptr && !found; c = c->next) {
+                    if (!c->pending) continue;
+                    int rc = match(e->node, c, depth);
+                    if (rc < 0) return rc;
+                    if (rc == 0) {
+                        c->pending = 0;
+                        found = true;
+                    }
+                }
+                if (!found && e->code == COMPONENT) return kDecline;
+            }
+        }
+        case K::SequenceOf: {
+            if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
+            if (z->form != 1) return kDecline;
+            z->typname = n.name;
+            z->modname = n.modname;
+            int rc = 0;
+            for (zelstruct* c = z->child; c != nullptr; c = c->next)
+                if ((rc = match(n.inner, c, depth)) != 0) break;
+            if (rc != 0) return rc;
+            return name(n, z) ? 0 : kDecline;
+        }
+        case K::Choice: {
+            int rc = 1;
+            for (const Edge* e = edges + n.first;; ++e) {
+                if (e->code == CHOICE_END) break;
+                if (e->code == kBadEdge) return kDecline;
+                if ((rc = match(e->node, z, depth)) != 1) break;
+            }
+            if (rc < 0) return rc;
+            return rc != 0 || constraint(n, z, depth) ? rc : kDecline;
+        }
+        case K::Any:
+            z->typname = n.name;
+            z->modname = n.modname;
+            if (treearray != nullptr) treearray[n.slot] = z;
+            return constraint(n, z, depth) ? 0 : kDecline;
+        case K::Constrained: {
+            // The reference's handler runs at depth (it was entered at depth - 1).
+            int rc = match(n.inner, z, depth);
+            if (rc < 0) return rc;
+            return rc != 0 || constraint(n, z, depth) ? rc : kDecline;
+        }
+    }
+    return kDecline;
+}
+
+}  // namespace
+
+void usePlans(bool on) { tCache.off = !on; }
+
+int planDecode(moddef* module, uint16_t offset, zelstruct* root, zelstruct** treearray, zelenv* env) {
+    if (env->decexit != nullptr) return kDecline;
+    int32_t at = 0;
+    Plan* plan = planFor(module, offset, &at);
+    if (plan == nullptr) return kDecline;
+    Matcher m{plan->nodes.data(), plan->edges.data(), module, treearray, env, {}};
+    int rc = m.match(at, root, 0);
+    if (rc != 0) m.log.undo();
+    return rc;
+}
+
+}  // namespace zel::ber

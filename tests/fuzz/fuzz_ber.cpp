@@ -1,0 +1,56 @@
+// BER streams: ZELdecber in copy and in-place mode through a read exit over
+// the input, ZELdecode of the tree against a compiled example type (with a
+// tree array), the trace printer, ZELencber back to a memory sink, release.
+//
+// Input: selector (2 octets) picking the type, flags, the stream.
+//   flags bit 0: 150-octet stream buffer instead of one larger than the input
+//   flags bit 1: the read exit hands out 7 octets a call
+//   flags bit 2: re-encode with indefinite lengths
+//   flags bit 3: trace in the second format
+#include <cstdint>
+#include <cstdlib>
+
+#include "fuzz_support.h"
+
+using namespace zelfuzz;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const Schemas& schemas = Schemas::get();
+    if (size < kPrefix || size > (1u << 20)) return 0;
+    const TypeRef& type = pick(schemas.types(false), data);
+    const uint8_t flags = data[2];
+    data += kPrefix;
+    size -= kPrefix;
+    const unsigned bufsize = (flags & 1) ? 150u : static_cast<unsigned>(size) + 150u;
+
+    for (unsigned char inPlace : {0, 1}) {
+        Source src{data, size, 0, (flags & 2) ? size_t(7) : SIZE_MAX};
+        unsigned char flag = inPlace;
+        unsigned char* io = &flag;
+        unsigned int count = 0;
+        zelstruct* tree = nullptr;
+        int rc = ZELdecber(&tree, bufsize, &count, &io, type.env, &src);
+        if (io == &flag) io = nullptr;
+        if (count > size) std::abort();  // consumed more than the stream holds
+        if (rc == 0 && tree != nullptr) {
+            zelstruct** slots = nullptr;
+            if (ZELallocateZelTreeArray(type.module, &slots) != 0) slots = nullptr;
+            unsigned short offset = type.offset;
+            zelstruct* at = tree;
+            ZELdecode(type.module, &offset, &at, slots, type.env, nullptr);
+            ZELprintzel(tree, 0, 400, 79, devNull(), (flags & 8) ? 1 : 0);
+            Sink sink;
+            unsigned char* kept = nullptr;
+            unsigned int written = 0;
+            zelstruct* again = tree;
+            if (ZELencber(&again, 4096, &kept, &written, (flags & 4) ? 1 : 0, type.env, &sink) == 0 &&
+                written != sink.out.size())
+                std::abort();  // the count must tell the octets written
+            std::free(kept);
+            ZELfreeZelTreeArray(slots);
+        }
+        ZELfreezel(tree, type.env);
+        std::free(io);
+    }
+    return 0;
+}
