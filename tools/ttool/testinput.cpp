@@ -372,6 +372,9 @@ int Reader::itemValue(Keyword keyword, const std::string& value) {
 }
 
 int Reader::occurrenceValue(Keyword keyword, const std::string& value) {
+    // Only a file that grows while it is read holds more occurrences than
+    // its size allowed for.
+    if (occurrence_ >= listSize_[index_]) return fail(kInputValue, "NumOfContents out of range");
     contlistitem& item = list_[occurrence_];
     switch (keyword) {
         case Keyword::Item:
@@ -409,17 +412,21 @@ int Reader::occurrenceValue(Keyword keyword, const std::string& value) {
 // Sets up a repeated item of `count` occurrences and skips to its first
 // occurrence block.
 int Reader::repeatItem(contentsitem& entry, long long count) {
-    // Every occurrence ends with a UsrContent line, so a count the rest of
-    // the file cannot hold is not a count of occurrences.
-    if (count < 0 || count > maxOccurrences_) return fail(kInputValue, "NumOfContents out of range");
+    if (count < 0 || count > INT_MAX) return fail(kInputValue, "NumOfContents out of range");
     dropContList(entry, index_);
     entry.contlength = static_cast<int>(count);
     if (count > 0) {
+        // Every occurrence ends with a UsrContent line, so the file holds at
+        // most maxOccurrences_ of them: the ContList gets room for those the
+        // file can fill. Entries past them would stay empty; finish() adds
+        // them where a SEQUENCE OF count reaches that far.
+        long long size = count < maxOccurrences_ ? count : maxOccurrences_;
+        if (size < 1) size = 1;
         contlistitem* list = nullptr;
-        if (ZELallocateContListArray(static_cast<int>(count), &list) != 0)
+        if (ZELallocateContListArray(static_cast<int>(size), &list) != 0)
             return fail(kInputMemory, "not enough memory for a ContList array");
         entry.contlist = list;
-        listSize_[index_] = static_cast<int>(count);
+        listSize_[index_] = static_cast<int>(size);
     }
     list_ = entry.contlist;
     occurrence_ = 0;
