@@ -327,6 +327,8 @@ TEST_F(Reader, ContListCoversTheCountOfAnImportedSequenceOf) {
     EXPECT_EQ(list[3].contlength, -1);
 }
 
+const std::string kHead2 = "TableIndex: 70\nBaseType: INTEGER\n";
+
 TEST_F(Reader, EndOfFileInsideARepeatedItemEndsTheFile) {
     ASSERT_EQ(read("TableIndex: 70\nBaseType: INTEGER\nNumOfContents: 3\nItem: o\nNumOfContents: 1\n"
                    "ContLength: 1\nContent: 9\nUsrContent:\nItem: o\nContent: 8\n"),
@@ -336,6 +338,26 @@ TEST_F(Reader, EndOfFileInsideARepeatedItemEndsTheFile) {
     EXPECT_EQ(octets(list[0].content, 1), Bytes{9});
     EXPECT_EQ(octets(list[1].content, 1), Bytes{8});
     EXPECT_EQ(list[2].content, nullptr);
+}
+
+// A count above the occurrences that follow is kept as the item's count; the
+// missing occurrences stay empty, however small the file.
+TEST_F(Reader, CountLargerThanTheOccurrencesOfASmallFile) {
+    for (const char* count : {"12", "2000000000"}) {
+        ASSERT_EQ(read(kHead2 + "NumOfContents: " + count + "\nItem: o\nNumOfContents: 1\nContLength: 1\nContent: 9\nUsrContent:\n"),
+                  0) << count << err;
+        EXPECT_NE(out.find("Array successfull filled. End of file reached.\n"), std::string::npos);
+        EXPECT_EQ(contents[kElement].contlength, std::stoi(count));
+        const contlistitem* list = contents[kElement].contlist;
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(octets(list[0].content, 1), Bytes{9});
+    }
+    // The ContList covers a SEQUENCE OF count past the occurrences given.
+    ASSERT_EQ(read("TableIndex: 60\nContLength: 12\n" + kHead2 + "NumOfContents: 12\nItem: o\nUsrContent:\n"), 0) << err;
+    const contlistitem* list = contents[kElement].contlist;
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list[11].content, nullptr);
+    EXPECT_EQ(list[11].contlength, -1);
 }
 
 struct BadCase {
@@ -375,7 +397,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"TableIndexHuge", "TableIndex: 99999999999999999999999\n", 5, "TableIndex outside the contents array"},
         BadCase{"ValueBeforeTableIndex", "BaseType: INTEGER\nContent: 5\n", 5, "Item value before its TableIndex"},
         BadCase{"NegativeCount", kHead + "NumOfContents: -4\n", 5, "NumOfContents out of range"},
-        BadCase{"CountTheFileCannotHold", kHead + "NumOfContents: 2000000000\n", 5, "NumOfContents out of range"},
+        BadCase{"CountPastInt", kHead + "NumOfContents: 4294967296\n", 5, "NumOfContents out of range"},
         BadCase{"CountPastLongLong", kHead + "NumOfContents: 99999999999999999999999\n", 5, "NumOfContents out of range"},
         BadCase{"ContLengthPastInt", kHead + "ContLength: 4294967296\n", 5, "ContLength out of range"},
         BadCase{"IntegerPastInt", kHead + "Content: 2147483648\n", 5, "INTEGER value out of range"},
