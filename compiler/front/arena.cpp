@@ -94,5 +94,18 @@ char* arenaCopy(const char* text, size_t length) {
   return copy;
 }
 
+void arenaReleaseAll() {
+  // Dedicated blocks are linked behind the current block, so the chain of
+  // `previous` reaches every block.
+  while (currentBlock) {
+    ArenaBlock* previous = currentBlock->previous;
+    std::free(currentBlock->storage);
+    std::free(currentBlock);
+    currentBlock = previous;
+  }
+  bytesUsed = 0;
+  blockCount = 0;
+}
+
 size_t arenaBytesUsed() { return bytesUsed; }
 size_t arenaBlockCount() { return blockCount; }

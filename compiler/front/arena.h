@@ -27,5 +27,10 @@ char* arenaCopy(const char* text, size_t length);
 size_t arenaBytesUsed();
 size_t arenaBlockCount();
 
+// Returns every block to the C heap: all areas handed out become invalid and
+// the counts start again at 0. For programs that run the compiler many times
+// in one process (the fuzz targets), after a run whose tree is no longer used.
+void arenaReleaseAll();
+
 // Writes "Memory exhausted\n" to standard error and exits with code 1.
 [[noreturn]] void memoryExhausted();

@@ -523,6 +523,34 @@ struct Matcher {
 
     int match(int32_t at, zelstruct* z, int depth);
 
+    // A primitive type, matched inline by the loops over children (most
+    // structures are primitives); `depth` is the handler depth inside it.
+    [[gnu::always_inline]] int primitive(const Node& n, zelstruct* z, int depth) {
+        if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
+        if (n.prim == Prim::String) {
+            if (z->form == 1) {
+                if (!segments(z, n.universal, n.basetype, 1)) return kDecline;
+            } else if (z->form != 0) {
+                return kDecline;
+            }
+        } else {
+            if (z->form != 0) return kDecline;
+            if (n.prim == Prim::Boolean && z->loc != 1) return kDecline;
+            if (n.prim == Prim::Null && z->loc != 0) return kDecline;
+        }
+        if (!name(n, z)) return kDecline;
+        return constraint(n, z, depth) ? 0 : kDecline;
+    }
+    [[gnu::always_inline]] int step(int32_t at, zelstruct* z, int depth) {
+        const Node& n = nodes[at];
+        if (n.kind == K::Prim) {
+            depth += n.pre;
+            if (depth >= kMaxHandlerDepth) return kDecline;
+            return primitive(n, z, depth + 1);
+        }
+        return match(at, z, depth);
+    }
+
     // The walk's tag test, form tests and naming of a matched type.
     bool name(const Node& n, zelstruct* z) {
         z->typname = n.name;
@@ -560,22 +588,8 @@ int Matcher::match(int32_t at, zelstruct* z, int depth) {
     switch (n.kind) {
         case K::Bail:
             return kDecline;
-        case K::Prim: {
-            if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
-            if (n.prim == Prim::String) {
-                if (z->form == 1) {
-                    if (!segments(z, n.universal, n.basetype, 1)) return kDecline;
-                } else if (z->form != 0) {
-                    return kDecline;
-                }
-            } else {
-                if (z->form != 0) return kDecline;
-                if (n.prim == Prim::Boolean && z->loc != 1) return kDecline;
-                if (n.prim == Prim::Null && z->loc != 0) return kDecline;
-            }
-            if (!name(n, z)) return kDecline;
-            return constraint(n, z, depth) ? 0 : kDecline;
-        }
+        case K::Prim:
+            return primitive(n, z, depth);
         case K::Explicit: {
             if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
             zelstruct* child = z->child;
@@ -599,7 +613,7 @@ int Matcher::match(int32_t at, zelstruct* z, int depth) {
                     if (e->code == COMPONENT) return kDecline;
                     continue;
                 }
-                int rc = match(e->node, child, depth);
+                int rc = step(e->node, child, depth);
                 if (rc < 0) return rc;
                 if (rc == 0) child = child->next;
                 else if (e->code == COMPONENT) return rc;
@@ -636,7 +650,7 @@ int Matcher::match(int32_t at, zelstruct* z, int depth) {
             z->modname = n.modname;
             int rc = 0;
             for (zelstruct* c = z->child; c != nullptr; c = c->next)
-                if ((rc = match(n.inner, c, depth)) != 0) break;
+                if ((rc = step(n.inner, c, depth)) != 0) break;
             if (rc != 0) return rc;
             return name(n, z) ? 0 : kDecline;
         }
@@ -645,7 +659,7 @@ int Matcher::match(int32_t at, zelstruct* z, int depth) {
             for (const Edge* e = edges + n.first;; ++e) {
                 if (e->code == CHOICE_END) break;
                 if (e->code == kBadEdge) return kDecline;
-                if ((rc = match(e->node, z, depth)) != 1) break;
+                if ((rc = step(e->node, z, depth)) != 1) break;
             }
             if (rc < 0) return rc;
             return rc != 0 || constraint(n, z, depth) ? rc : kDecline;

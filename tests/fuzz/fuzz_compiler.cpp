@@ -8,7 +8,8 @@
 // do before each run. It ends a run with exit() on an item too long for its
 // item buffer (a reported error, return code 4); this program is linked with
 // --wrap=exit, so that call comes back here through longjmp while a compile
-// runs (the frames it skips hold no resources).
+// runs (the frames it skips hold no resources). After each run the arena is
+// released, so memory stays bounded over any number of inputs.
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -73,6 +74,9 @@ std::string compileOnce(std::string& source, bool zeld) {
     table = nullptr;
     compilerStreams = CompilerStreams();
     std::fclose(input);
+    // The arena never frees on its own; the tree of this run is done with,
+    // and the next run resets every table that points into it.
+    arenaReleaseAll();
     return out;
 }
 

@@ -65,3 +65,16 @@ TEST(Arena, CopyIsTerminated) {
   EXPECT_STREQ(copy, "abc");
   EXPECT_STREQ(arenaCopy("", 0), "");
 }
+
+TEST(Arena, ReleaseAllStartsAfresh) {
+  for (size_t n : {size_t{100}, 3 * kArenaBlockSize}) std::memset(arenaAlloc(n), 0x5A, n);
+  arenaReleaseAll();
+  EXPECT_EQ(arenaBytesUsed(), 0u);
+  EXPECT_EQ(arenaBlockCount(), 0u);
+  // Fresh areas are zero-filled again, also a large one.
+  for (size_t n : {size_t{100}, 3 * kArenaBlockSize}) {
+    auto* area = static_cast<uint8_t*>(arenaAlloc(n));
+    for (size_t i = 0; i < n; ++i) ASSERT_EQ(area[i], 0);
+  }
+  EXPECT_EQ(arenaBlockCount(), 2u);
+}

@@ -327,7 +327,7 @@ TEST_F(Reader, ContListCoversTheCountOfAnImportedSequenceOf) {
     EXPECT_EQ(list[3].contlength, -1);
 }
 
-const std::string kHead2 = "TableIndex: 70\nBaseType: INTEGER\n";
+const std::string kHead = "TableIndex: 70\nBaseType: INTEGER\n";
 
 TEST_F(Reader, EndOfFileInsideARepeatedItemEndsTheFile) {
     ASSERT_EQ(read("TableIndex: 70\nBaseType: INTEGER\nNumOfContents: 3\nItem: o\nNumOfContents: 1\n"
@@ -344,7 +344,7 @@ TEST_F(Reader, EndOfFileInsideARepeatedItemEndsTheFile) {
 // missing occurrences stay empty, however small the file.
 TEST_F(Reader, CountLargerThanTheOccurrencesOfASmallFile) {
     for (const char* count : {"12", "2000000000"}) {
-        ASSERT_EQ(read(kHead2 + "NumOfContents: " + count + "\nItem: o\nNumOfContents: 1\nContLength: 1\nContent: 9\nUsrContent:\n"),
+        ASSERT_EQ(read(kHead + "NumOfContents: " + count + "\nItem: o\nNumOfContents: 1\nContLength: 1\nContent: 9\nUsrContent:\n"),
                   0) << count << err;
         EXPECT_NE(out.find("Array successfull filled. End of file reached.\n"), std::string::npos);
         EXPECT_EQ(contents[kElement].contlength, std::stoi(count));
@@ -353,7 +353,7 @@ TEST_F(Reader, CountLargerThanTheOccurrencesOfASmallFile) {
         EXPECT_EQ(octets(list[0].content, 1), Bytes{9});
     }
     // The ContList covers a SEQUENCE OF count past the occurrences given.
-    ASSERT_EQ(read("TableIndex: 60\nContLength: 12\n" + kHead2 + "NumOfContents: 12\nItem: o\nUsrContent:\n"), 0) << err;
+    ASSERT_EQ(read("TableIndex: 60\nContLength: 12\n" + kHead + "NumOfContents: 12\nItem: o\nUsrContent:\n"), 0) << err;
     const contlistitem* list = contents[kElement].contlist;
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list[11].content, nullptr);
@@ -375,8 +375,6 @@ TEST_P(BadInput, IsRejectedWithItsCode) {
     EXPECT_EQ(err.rfind(c.message, 0), 0u) << err;
     EXPECT_EQ(out.find("Array successfull filled"), std::string::npos);
 }
-
-const std::string kHead = "TableIndex: 70\nBaseType: INTEGER\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BadInput,
