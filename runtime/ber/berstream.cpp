@@ -393,7 +393,8 @@ template <bool InPlace>
 int decodeTree(Reader& r, zelstruct** root) {
     static constexpr unsigned char kClass[4] = {1, 2, 0, 3};
     Open open[kMaxNesting];
-    int depth = 0;  // open elements
+    Open* top = open - 1;  // innermost open element; open - 1 while none
+    Open* const last = open + kMaxNesting - 1;
     *root = nullptr;
     int rc = 0;
     zelenv* const env = r.env;
@@ -402,15 +403,22 @@ int decodeTree(Reader& r, zelstruct** root) {
     uint32_t have = r.have;
     uint64_t base = r.base;
     uint64_t mark = base + pos;  // end of the last complete element or header
-    auto save = [&] { r.pos = pos; };
+    zelstruct* spare = env->freelist;  // the free node list while the loop runs
+    // Around calls that may reach the read exit, the Reader and the
+    // environment hold the state.
+    auto save = [&] {
+        r.pos = pos;
+        env->freelist = spare;
+    };
     auto load = [&] {
         pos = r.pos;
         have = r.have;
         base = r.base;
+        spare = env->freelist;
     };
     for (;;) {
-        // An element starts here: the root, or the next child of open[depth-1].
-        if (depth >= kMaxNesting) [[unlikely]] {
+        // An element starts here: the root, or the next child of *top.
+        if (top == last) [[unlikely]] {
             rc = zel::ber::kDecberTooDeep;
             break;
         }
@@ -478,9 +486,9 @@ int decodeTree(Reader& r, zelstruct** root) {
         }
         // The structure, as ZELnewzel makes it: from the free node list, else
         // from the heap.
-        zelstruct* z = env->freelist;
+        zelstruct* z = spare;
         if (z != nullptr) [[likely]] {
-            env->freelist = z->next;
+            spare = z->next;
         } else {
             z = static_cast<zelstruct*>(mallocate(sizeof(zelstruct)));
             if (z == nullptr) {
@@ -508,26 +516,26 @@ int decodeTree(Reader& r, zelstruct** root) {
         z->usrcontent = nullptr;
         z->segments = nullptr;
         const uint64_t here = base + pos;
-        if (depth == 0) {
-            z->parent = nullptr;
-            *root = z;
-            if (!constructed) {  // a primitive root
-                save();
-                return 0;
+        mark = here;
+        if (top >= open) {
+            z->parent = top->z;
+            *top->link = z;
+            top->link = &z->next;
+            if (!constructed) {
+                if (here < top->end) [[likely]]  // (never for the indefinite form: its end is its start)
+                    continue;  // a sibling follows
+            } else {
+                *++top = Open{z, &z->child, here, here + static_cast<uint32_t>(length), octets, indefinite};
             }
         } else {
-            Open& p = open[depth - 1];
-            z->parent = p.z;
-            *p.link = z;
-            p.link = &z->next;
-        }
-        mark = here;
-        if (constructed) {
-            open[depth++] = Open{z, &z->child, here, here + static_cast<uint32_t>(length), octets, indefinite};
+            z->parent = nullptr;
+            *root = z;
+            if (!constructed) break;  // a primitive root
+            *++top = Open{z, &z->child, here, here + static_cast<uint32_t>(length), octets, indefinite};
         }
         // Close every element that is complete now; stop where another child follows.
         for (;;) {
-            Open& o = open[depth - 1];
+            Open& o = *top;
             const uint64_t at = base + pos;
             if (o.indefinite) {
                 if (have - pos < 2) {
@@ -557,21 +565,17 @@ int decodeTree(Reader& r, zelstruct** root) {
                 o.z->log = static_cast<int>(o.octets + (o.end - o.start));
             }
             mark = base + pos;
-            if (--depth == 0) {
-                save();
-                return 0;
-            }
+            if (--top < open) break;
         }
-        if (rc != 0) break;
+        if (rc != 0 || top < open) break;
     }
     save();
     // Failure: close the open elements with the octets up to the last
     // complete child (or header).
-    while (depth > 0) {
-        Open& o = open[--depth];
-        const uint64_t sum = mark - o.start;
-        o.z->log = static_cast<int>(o.octets + sum);
-        if (o.indefinite) o.z->loc = static_cast<int>(sum);
+    for (; top >= open; --top) {
+        const uint64_t sum = mark - top->start;
+        top->z->log = static_cast<int>(top->octets + sum);
+        if (top->indefinite) top->z->loc = static_cast<int>(sum);
     }
     return rc;
 }
