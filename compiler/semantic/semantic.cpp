@@ -275,6 +275,8 @@ void resetSemanticIndex() {
   ownersIndexed = false;
   resolutionStop = nullptr;
   resetCopyIndexes();
+  resetValueCheckIndexes();
+  resetZeldCheckIndexes();
 }
 
 ModuleNode* findModule(const char* name) {

@@ -46,6 +46,10 @@ Reference* referenceOf(const ValueNode* value) {
 // Index of a list of named numbers (or alternatives) by interned name; the
 // first entry of each name wins.
 using NameIndex = std::unordered_map<const char*, void*>;
+// The indexes of long lists by type node; cleared with the semantic index,
+// since a later run in the same process may reuse a node's address.
+std::unordered_map<const TypeNode*, NameIndex> namedNumberIndexes;
+std::unordered_map<const TypeNode*, NameIndex> alternativeIndexes;
 
 NamedNumber* findNamedNumber(TypeNode* type, const char* name) {
   if (!type || !name) return nullptr;
@@ -59,8 +63,7 @@ NamedNumber* findNamedNumber(TypeNode* type, const char* name) {
     if (!c->next) return nullptr;
   }
   if (!list) return nullptr;
-  static std::unordered_map<const TypeNode*, NameIndex> indexes;
-  auto [it, made] = indexes.try_emplace(type);
+  auto [it, made] = namedNumberIndexes.try_emplace(type);
   if (made) {
     for (ListCell* c = list; c; c = c->next) {
       NamedNumber* n = static_cast<NamedNumber*>(c->item);
@@ -73,6 +76,11 @@ NamedNumber* findNamedNumber(TypeNode* type, const char* name) {
 
 }  // namespace
 
+void resetValueCheckIndexes() {
+  namedNumberIndexes.clear();
+  alternativeIndexes.clear();
+}
+
 Alternative* findNamedAlternative(TypeNode* choice, const char* name) {
   if (!choice || choice->kind != kTypeChoice || !name) return nullptr;
   ListCell* list = static_cast<ListCell*>(choice->detail);
@@ -83,8 +91,7 @@ Alternative* findNamedAlternative(TypeNode* choice, const char* name) {
     if (!c->next) return nullptr;
   }
   if (!list) return nullptr;
-  static std::unordered_map<const TypeNode*, NameIndex> indexes;
-  auto [it, made] = indexes.try_emplace(choice);
+  auto [it, made] = alternativeIndexes.try_emplace(choice);
   if (made) {
     for (ListCell* c = list; c; c = c->next) {
       Alternative* a = static_cast<Alternative*>(c->item);

@@ -373,6 +373,8 @@ void checkAlternativeClass(TypeNode* alternative) {
   }
 }
 
+void resetZeldCheckIndexes() { segmentationOfReferenced.clear(); }
+
 int checkSegmentation(TypeNode* type, bool inside, bool report) {
   return segmentation(type, inside, report, 0);
 }

@@ -428,20 +428,31 @@ int decodeTree(Reader& r, zelstruct** root) {
         bool indefinite = false;
         unsigned char* start;  // first identifier octet (valid in place)
         {
-            unsigned char id = 0, l = 0x80;
-            if (have - pos >= 2) [[likely]] {
+            // Short tag with a length of up to two octets: the common case.
+            const uint32_t avail = have - pos;
+            unsigned char id = 0x1F, l = 0;
+            if (avail >= 2) [[likely]] {
                 id = buf[pos];
                 l = buf[pos + 1];
             }
-            if ((id & 0x1F) != 31 && l < 128) [[likely]] {
-                // Short tag and short length: the common case.
-                start = buf + pos;
-                cls = kClass[id >> 6];
-                constructed = (id >> 5) & 1;
-                tagnum = id & 0x1F;
+            start = buf + pos;
+            cls = kClass[id >> 6];
+            constructed = (id >> 5) & 1;
+            tagnum = id & 0x1F;
+            if (tagnum != 31 && l < 128) [[likely]] {
                 length = l;
                 octets = 2;
-                pos += 2;
+            } else if (tagnum != 31 && l == 0x81 && avail >= 3) {
+                length = buf[pos + 2];
+                octets = 3;
+            } else if (tagnum != 31 && l == 0x82 && avail >= 4) {
+                length = buf[pos + 2] << 8 | buf[pos + 3];
+                octets = 4;
+            } else {
+                octets = 0;
+            }
+            if (octets != 0) [[likely]] {
+                pos += octets;
             } else {
                 Header h;
                 save();

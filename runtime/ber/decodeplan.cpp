@@ -476,18 +476,21 @@ class UndoLog {
  public:
     UndoLog() {}  // leaves the inline items uninitialised
     ~UndoLog() {
-        if (items_ != inline_) std::free(items_);
+        if (first_ != inline_) std::free(first_);
     }
     bool set(zelstruct* z, int basetype) {
-        if (used_ == cap_ && !grow()) return false;
-        items_[used_++] = {z, z->basetype};
+        if (next_ == end_ && !grow()) [[unlikely]]
+            return false;
+        next_->z = z;
+        next_->basetype = z->basetype;
+        ++next_;
         z->basetype = basetype;
         return true;
     }
     void undo() {
-        while (used_ > 0) {
-            --used_;
-            items_[used_].z->basetype = items_[used_].basetype;
+        while (next_ != first_) {
+            --next_;
+            next_->z->basetype = next_->basetype;
         }
     }
 
@@ -497,20 +500,22 @@ class UndoLog {
         int basetype;
     };
     bool grow() {
-        size_t cap = cap_ * 2;
+        const size_t used = static_cast<size_t>(next_ - first_);
+        const size_t cap = used * 2;
         Item* bigger = static_cast<Item*>(std::malloc(cap * sizeof(Item)));
         if (bigger == nullptr) return false;
-        std::memcpy(bigger, items_, used_ * sizeof(Item));
-        if (items_ != inline_) std::free(items_);
-        items_ = bigger;
-        cap_ = cap;
+        std::memcpy(bigger, first_, used * sizeof(Item));
+        if (first_ != inline_) std::free(first_);
+        first_ = bigger;
+        next_ = bigger + used;
+        end_ = bigger + cap;
         return true;
     }
     static constexpr size_t kInline = 512;
     Item inline_[kInline];
-    Item* items_ = inline_;
-    size_t used_ = 0;
-    size_t cap_ = kInline;
+    Item* first_ = inline_;
+    Item* next_ = inline_;
+    Item* end_ = inline_ + kInline;
 };
 
 struct Matcher {
@@ -541,12 +546,18 @@ struct Matcher {
         if (!name(n, z)) return kDecline;
         return constraint(n, z, depth) ? 0 : kDecline;
     }
+    [[gnu::always_inline]] int any(const Node& n, zelstruct* z, int depth) {
+        z->typname = n.name;
+        z->modname = n.modname;
+        if (treearray != nullptr) treearray[n.slot] = z;
+        return constraint(n, z, depth) ? 0 : kDecline;
+    }
     [[gnu::always_inline]] int step(int32_t at, zelstruct* z, int depth) {
         const Node& n = nodes[at];
-        if (n.kind == K::Prim) {
+        if (n.kind == K::Prim || n.kind == K::Any) {
             depth += n.pre;
             if (depth >= kMaxHandlerDepth) return kDecline;
-            return primitive(n, z, depth + 1);
+            return n.kind == K::Prim ? primitive(n, z, depth + 1) : any(n, z, depth + 1);
         }
         return match(at, z, depth);
     }
@@ -665,10 +676,7 @@ int Matcher::match(int32_t at, zelstruct* z, int depth) {
             return rc != 0 || constraint(n, z, depth) ? rc : kDecline;
         }
         case K::Any:
-            z->typname = n.name;
-            z->modname = n.modname;
-            if (treearray != nullptr) treearray[n.slot] = z;
-            return constraint(n, z, depth) ? 0 : kDecline;
+            return any(n, z, depth);
         case K::Constrained: {
             // The reference's handler runs at depth (it was entered at depth - 1).
             int rc = match(n.inner, z, depth);

@@ -498,6 +498,9 @@ int Reader::makeOid(const std::string& value, unsigned char*& block) {
     }
     arcs[count] = -1;
     int entries = count < kMaxOidComponents ? count + 1 : count;
+    // The whole value is converted into a scratch block that holds the
+    // longest one, counting its octets from 0, so a long OBJECT IDENTIFIER
+    // is neither cut short nor written past the value block.
     unsigned char octets[kOidScratch];
     int length = 0;
     if (ZELlngs2OID(arcs, octets, static_cast<int>(sizeof octets), &length, 1) != 0)

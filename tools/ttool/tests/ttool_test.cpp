@@ -264,6 +264,32 @@ TEST_F(SimpleRun, MissingMandatoryComponentIsReportedAndTheRunGoesOn) {
     EXPECT_NE(r.out.find("\nlength of encoded data: "), std::string::npos) << r.out;
 }
 
+// A BOOLEAN written with no contents octets does not match its type when
+// decoded: the failure is reported, "ZELdecode OK" still follows, and the
+// whole decoded tree is traced and written again.
+TEST_F(SimpleRun, DecodeMismatchIsReportedAndTheRunGoesOn) {
+    std::string input = recInput();
+    std::string flag = "BaseType: BOOLEAN\nNumOfContents: 1\nContLength: 1\n";
+    ASSERT_NE(input.find(flag), std::string::npos);
+    input.replace(input.find(flag), flag.size(), "BaseType: BOOLEAN\nNumOfContents: 1\nContLength: 0\n");
+    Outcome r = roundTrip("simple", input, "Rec");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    std::string report = "\nZELdecode return code: -1\nmetatable type index where error occurred: " +
+                         std::to_string(at.flag) + "\nmodule name: ";
+    size_t failed = r.out.find(report);
+    ASSERT_NE(failed, std::string::npos) << r.out;
+    size_t ok = r.out.find("\nZELdecode OK\n", failed);
+    EXPECT_NE(ok, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n THE STREAMS MATCH.\n", ok), std::string::npos) << r.out;
+    std::string trace = file("simple.trc");
+    size_t decoded = trace.find("\n** trace of decoded ZEL structures tree **\n");
+    ASSERT_NE(decoded, std::string::npos);
+    // The trace starts at the root, in front of the BOOLEAN, and goes on
+    // past it to the SEQUENCE OF elements.
+    EXPECT_NE(trace.find("\nSimple.Rec [UNIVERSAL 16] type=SEQUENCE log=31 ", decoded), std::string::npos) << trace;
+    EXPECT_NE(trace.find("('012C'H)", decoded), std::string::npos) << trace;
+}
+
 // Untagged INTEGERs have no ZELD form: the encoder and the ZELD decoder fail,
 // both are reported, and the run goes on to the comparison.
 TEST_F(SimpleRun, ZeldFailuresAreReportedAndTheRunGoesOn) {
