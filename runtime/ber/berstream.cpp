@@ -401,7 +401,7 @@ int decodeTree(Reader& r, zelstruct** root) {
     unsigned char* const buf = r.buf;
     uint32_t pos = r.pos;
     uint32_t have = r.have;
-    uint64_t base = r.base;
+    uint64_t base = InPlace ? 0 : r.base;  // (in place nothing is refilled)
     uint64_t mark = base + pos;  // end of the last complete element or header
     zelstruct* spare = env->freelist;  // the free node list while the loop runs
     // Around calls that may reach the read exit, the Reader and the
@@ -413,7 +413,7 @@ int decodeTree(Reader& r, zelstruct** root) {
     auto load = [&] {
         pos = r.pos;
         have = r.have;
-        base = r.base;
+        base = InPlace ? 0 : r.base;
         spare = env->freelist;
     };
     for (;;) {
@@ -591,6 +591,173 @@ int decodeTree(Reader& r, zelstruct** root) {
     return rc;
 }
 
+// In place, decodeTree<true> with the position as a pointer: nothing is
+// refilled, so every octet of the element must lie between `p` and `end`.
+// Open elements keep their ends as addresses (integers, since a length may
+// point past the buffer). Same results, same tree.
+struct OpenInPlace {
+    zelstruct* z;
+    zelstruct** link;     // where the next child is linked in
+    uintptr_t start;      // first contents octet
+    uintptr_t end;        // definite: one past the last contents octet
+    uint32_t octets;      // its identifier and length octets
+    bool indefinite;
+};
+
+int decodeInPlace(Reader& r, zelstruct** root) {
+    static constexpr unsigned char kClass[4] = {1, 2, 0, 3};
+    OpenInPlace open[kMaxNesting];
+    OpenInPlace* top = open - 1;  // innermost open element; open - 1 while none
+    *root = nullptr;
+    int rc = 0;
+    unsigned char* const buf = r.buf;
+    unsigned char* p = buf + r.pos;
+    unsigned char* const end = buf + r.have;
+    unsigned char* mark = p;  // end of the last complete element or header
+    zelenv* const env = r.env;
+    zelstruct* spare = env->freelist;  // the free node list while the loop runs
+    for (;;) {
+        // An element starts here: the root, or the next child of *top.
+        if (top == open + kMaxNesting - 1) [[unlikely]] {
+            rc = zel::ber::kDecberTooDeep;
+            break;
+        }
+        unsigned char* const start = p;
+        unsigned char id, constructed;
+        int32_t tagnum, length;
+        uint32_t octets;
+        bool indefinite = false;
+        const size_t avail = static_cast<size_t>(end - p);
+        if (avail >= 2 && (p[0] & 0x1F) != 31 && p[1] < 0x80) [[likely]] {
+            id = p[0];
+            length = p[1];
+            octets = 2;
+            tagnum = id & 0x1F;
+        } else if (avail >= 3 && (p[0] & 0x1F) != 31 && p[1] == 0x81) {
+            id = p[0];
+            length = p[2];
+            octets = 3;
+            tagnum = id & 0x1F;
+        } else if (avail >= 4 && (p[0] & 0x1F) != 31 && p[1] == 0x82) {
+            id = p[0];
+            length = p[2] << 8 | p[3];
+            octets = 4;
+            tagnum = id & 0x1F;
+        } else {
+            Header h;
+            r.pos = static_cast<uint32_t>(p - buf);
+            if ((rc = readLongHeader(r, h)) != 0) {  // (never refills in place)
+                p = buf + r.pos;  // the octets read count as consumed
+                break;
+            }
+            id = static_cast<unsigned char>(h.start[0]);
+            tagnum = h.tagnum;
+            length = h.length;
+            octets = h.octets;
+            indefinite = h.indefinite;
+            p = buf + r.pos - octets;
+        }
+        p += octets;
+        constructed = (id >> 5) & 1;
+        unsigned char* contents = nullptr;
+        if (!constructed) {
+            if (static_cast<size_t>(end - p) < static_cast<uint32_t>(length)) {
+                rc = -1;
+                break;
+            }
+            contents = p;  // an empty value still points into the buffer
+            p += length;
+        }
+        // The structure, as ZELnewzel makes it: from the free node list, else
+        // from the heap.
+        zelstruct* z = spare;
+        if (z != nullptr) [[likely]] {
+            spare = z->next;
+        } else {
+            z = static_cast<zelstruct*>(mallocate(sizeof(zelstruct)));
+            if (z == nullptr) {
+                rc = -2;
+                break;
+            }
+            z->allocated = 1;
+        }
+        z->tagclass = kClass[id >> 6];
+        z->tagnum = tagnum;
+        z->form = constructed;
+        z->loc = length;
+        z->log = constructed ? -1 : static_cast<int>(octets) + length;
+        z->basetype = 0;
+        z->modname = nullptr;
+        z->typname = nullptr;
+        z->encoding = start;
+        z->contents = contents;
+        z->next = nullptr;
+        z->child = nullptr;
+        z->owned = 0;
+        z->pending = 1;
+        z->idlen = -1;
+        z->usrcontent = nullptr;
+        z->segments = nullptr;
+        mark = p;
+        const uintptr_t here = reinterpret_cast<uintptr_t>(p);
+        if (top >= open) {
+            z->parent = top->z;
+            *top->link = z;
+            top->link = &z->next;
+            if (!constructed) {
+                if (here < top->end) [[likely]]  // (never for the indefinite form: its end is its start)
+                    continue;
+            } else {
+                *++top = OpenInPlace{z, &z->child, here, here + static_cast<uint32_t>(length), octets, indefinite};
+            }
+        } else {
+            z->parent = nullptr;
+            *root = z;
+            if (!constructed) break;  // a primitive root
+            *++top = OpenInPlace{z, &z->child, here, here + static_cast<uint32_t>(length), octets, indefinite};
+        }
+        // Close every element that is complete now; stop where another child follows.
+        for (;;) {
+            OpenInPlace& o = *top;
+            const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+            if (o.indefinite) {
+                if (end - p < 2) {
+                    rc = -1;
+                    break;
+                }
+                if (p[0] != 0 || p[1] != 0) {
+                    if (at - o.start + o.octets > 0x7FFFFFFD) rc = zel::ber::kDecberMalformed;
+                    break;
+                }
+                p += 2;
+                const uintptr_t sum = at + 2 - o.start;
+                o.z->loc = static_cast<int>(sum);
+                o.z->log = static_cast<int>(o.octets + sum);
+            } else {
+                if (at < o.end) break;
+                if (at > o.end) {
+                    rc = zel::ber::kDecberMalformed;  // the last child runs past its parent
+                    break;
+                }
+                o.z->log = static_cast<int>(o.octets + (o.end - o.start));
+            }
+            mark = p;
+            if (--top < open) break;
+        }
+        if (rc != 0 || top < open) break;
+    }
+    env->freelist = spare;
+    r.pos = static_cast<uint32_t>(p - buf);
+    // Failure: close the open elements with the octets up to the last
+    // complete child (or header).
+    for (; top >= open; --top) {
+        const uintptr_t sum = reinterpret_cast<uintptr_t>(mark) - top->start;
+        top->z->log = static_cast<int>(top->octets + sum);
+        if (top->indefinite) top->z->loc = static_cast<int>(sum);
+    }
+    return rc;
+}
+
 }  // namespace
 
 extern "C" ZELEXPORT int ZELencber(zelstruct** tree, unsigned int bufsize, unsigned char** bufferout,
@@ -649,7 +816,7 @@ extern "C" ZELEXPORT int ZELdecber(zelstruct** treeout, unsigned int bufsize, un
         rc = -3;
     } else {
         r.have = static_cast<uint32_t>(got);
-        rc = r.inPlace ? decodeTree<true>(r, &root) : decodeTree<false>(r, &root);
+        rc = r.inPlace ? decodeInPlace(r, &root) : decodeTree<false>(r, &root);
     }
 
     if (bufferio != nullptr) {

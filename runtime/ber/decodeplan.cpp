@@ -32,7 +32,8 @@ namespace {
 
 using namespace zel::meta;
 
-enum class K : uint8_t { Bail, Prim, Explicit, Sequence, Set, SequenceOf, Choice, Any, Constrained };
+// (Prim and Any first: the loops over children match those two inline.)
+enum class K : uint8_t { Prim, Any, Bail, Explicit, Sequence, Set, SequenceOf, Choice, Constrained };
 enum class Prim : uint8_t { Plain, Boolean, Null, String };
 // How a node's constraint group is handled once its type has matched.
 enum class Check : uint8_t { None, Test, BailIfTested };
@@ -42,27 +43,32 @@ constexpr int kMaxNodes = 1 << 15;
 constexpr int kMaxChain = 64;       // records folded into one node
 constexpr int kBuildDepth = 512;    // nesting of the builder itself
 
-struct Node {
+struct alignas(64) Node {  // (a power of two: indexing is a shift)
     K kind = K::Bail;
     Prim prim = Prim::Plain;
     Check check = Check::None;
     uint8_t cls = 0;          // expected tag class
     uint8_t basetype = 0;
     uint8_t pre = 0;          // handlers the walk runs before the type's own
+    uint8_t childPre = 0;     // largest `pre` of the Prim and Any nodes inside
     uint16_t slot = 0;        // offset of the type's record (tree array slot)
     uint16_t constraint = 0;  // offset of the CONSTRAINT group (check != None)
     int32_t tagnum = 0;       // expected tag number
     int32_t universal = 0;    // tag of string segments
+    char* modname = nullptr;  // (in the order of the structure's fields)
     char* name = nullptr;
-    char* modname = nullptr;
     uint32_t first = 0;       // edges (components, alternatives) ...
     uint32_t count = 0;
     int32_t inner = 0;        // ... or the one inner node
+    // Addresses of the above, set by link() once a build is complete.
+    const struct Edge* edgeList = nullptr;
+    const Node* innerNode = nullptr;
 };
 
 struct Edge {
     uint8_t code;  // COMPONENT, OPTIONAL_COMPONENT, DEFAULT_COMPONENT, CHOICE_ALTERNATIVE or kBadEdge
     int32_t node;
+    const Node* to = nullptr;  // set by link()
 };
 
 struct Key {
@@ -423,6 +429,25 @@ int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const m
     return addKeyed(key, n);
 }
 
+// Turns the indexes of the nodes into addresses (the node and edge arrays
+// may have moved while the plan grew) and works out each container's
+// largest `pre` of the children that the matcher runs inline.
+void link(Plan& p) {
+    for (Edge& e : p.edges) e.to = &p.nodes[e.node];
+    for (Node& n : p.nodes) {
+        n.edgeList = p.edges.data() + n.first;
+        n.innerNode = &p.nodes[n.inner];
+        int most = 0;
+        auto see = [&](const Node& c) {
+            if (c.kind <= K::Any && c.pre > most) most = c.pre;
+        };
+        if (n.kind == K::SequenceOf) see(*n.innerNode);
+        if (n.kind == K::Sequence || n.kind == K::Set || n.kind == K::Choice)
+            for (uint32_t k = 0; k < n.count; ++k) see(p.nodes[p.edges[n.first + k].node]);
+        n.childPre = static_cast<uint8_t>(most);
+    }
+}
+
 // The plan of `m` in the cache, current and with a node for the type at
 // `offset`; null when the type has none (its node would decline anyway).
 Plan* planFor(const moddef* m, uint16_t offset, int32_t* root) {
@@ -460,6 +485,7 @@ Plan* planFor(const moddef* m, uint16_t offset, int32_t* root) {
     Builder b(*plan, m);
     *root = b.build(offset, nullptr, nullptr, 0);
     b.finish();
+    link(*plan);
     return *root != 0 ? plan : nullptr;
 }
 
@@ -519,14 +545,12 @@ class UndoLog {
 };
 
 struct Matcher {
-    const Node* nodes;
-    const Edge* edges;
     moddef* module;
     zelstruct** treearray;
     zelenv* env;
     UndoLog log;
 
-    int match(int32_t at, zelstruct* z, int depth);
+    int match(const Node& n, zelstruct* z, int depth);
 
     // A primitive type, matched inline by the loops over children (most
     // structures are primitives); `depth` is the handler depth inside it.
@@ -552,14 +576,12 @@ struct Matcher {
         if (treearray != nullptr) treearray[n.slot] = z;
         return constraint(n, z, depth) ? 0 : kDecline;
     }
-    [[gnu::always_inline]] int step(int32_t at, zelstruct* z, int depth) {
-        const Node& n = nodes[at];
-        if (n.kind == K::Prim || n.kind == K::Any) {
-            depth += n.pre;
-            if (depth >= kMaxHandlerDepth) return kDecline;
-            return n.kind == K::Prim ? primitive(n, z, depth + 1) : any(n, z, depth + 1);
-        }
-        return match(at, z, depth);
+    // A child of a container whose own test of childPre passed, so the
+    // depth of a Prim or Any child needs no test of its own.
+    [[gnu::always_inline]] int step(const Node& n, zelstruct* z, int depth) {
+        if (n.kind <= K::Any)
+            return n.kind == K::Prim ? primitive(n, z, depth + n.pre + 1) : any(n, z, depth + n.pre + 1);
+        return match(n, z, depth);
     }
 
     // The walk's tag test, form tests and naming of a matched type.
@@ -589,12 +611,13 @@ struct Matcher {
     }
 };
 
-int Matcher::match(int32_t at, zelstruct* z, int depth) {
-    const Node& n = nodes[at];
+int Matcher::match(const Node& n, zelstruct* z, int depth) {
     // The walk runs n.pre handlers first, then the type's own, each only
-    // below its depth limit.
+    // below its depth limit; the handlers of the children run deeper still
+    // (a container declines unless its Prim and Any children are all below
+    // the limit, see step()).
     depth += n.pre;
-    if (depth >= kMaxHandlerDepth) return kDecline;
+    if (depth + n.childPre + 1 >= kMaxHandlerDepth) return kDecline;
     ++depth;  // the depth inside the type's handler
     switch (n.kind) {
         case K::Bail:
@@ -605,7 +628,7 @@ int Matcher::match(int32_t at, zelstruct* z, int depth) {
             if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
             zelstruct* child = z->child;
             if (z->form != 1 || child == nullptr || child->next != nullptr) return kDecline;
-            int rc = match(n.inner, child, depth);
+            int rc = match(*n.innerNode, child, depth);
             if (rc != 0) return rc;
             z->typname = n.name;
             z->modname = n.modname;
@@ -617,14 +640,16 @@ int Matcher::match(int32_t at, zelstruct* z, int depth) {
             if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
             if (z->form != 1 || !name(n, z)) return kDecline;
             zelstruct* child = z->child;
-            for (const Edge* e = edges + n.first;; ++e) {
-                if (e->code == SEQUENCE_END) return child != nullptr ? kDecline : 0;
-                if (e->code == kBadEdge) return kDecline;
+            for (const Edge* e = n.edgeList;; ++e) {
+                if (e->code >= SEQUENCE_END) {  // the end, or a record the walk rejects
+                    if (e->code == SEQUENCE_END && child == nullptr) return 0;
+                    return kDecline;
+                }
                 if (child == nullptr) {
                     if (e->code == COMPONENT) return kDecline;
                     continue;
                 }
-                int rc = step(e->node, child, depth);
+                int rc = step(*e->to, child, depth);
                 if (rc < 0) return rc;
                 if (rc == 0) child = child->next;
                 else if (e->code == COMPONENT) return rc;
@@ -634,7 +659,7 @@ int Matcher::match(int32_t at, zelstruct* z, int depth) {
             if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
             if (z->form != 1 || !name(n, z)) return kDecline;
             for (zelstruct* c = z->child; c != nullptr; c = c->next) c->pending = 1;
-            for (const Edge* e = edges + n.first;; ++e) {
+            for (const Edge* e = n.edgeList;; ++e) {
                 if (e->code == SEQUENCE_END) {
                     for (zelstruct* c = z->child; c != nullptr; c = c->next)
                         if (c->pending) return kDecline;
@@ -644,7 +669,7 @@ int Matcher::match(int32_t at, zelstruct* z, int depth) {
                 bool found = false;
                 for (zelstruct* c = z->child; c != nullptr && !found; c = c->next) {
                     if (!c->pending) continue;
-                    int rc = match(e->node, c, depth);
+                    int rc = match(*e->to, c, depth);
                     if (rc < 0) return rc;
                     if (rc == 0) {
                         c->pending = 0;
@@ -661,16 +686,18 @@ int Matcher::match(int32_t at, zelstruct* z, int depth) {
             z->modname = n.modname;
             int rc = 0;
             for (zelstruct* c = z->child; c != nullptr; c = c->next)
-                if ((rc = step(n.inner, c, depth)) != 0) break;
+                if ((rc = step(*n.innerNode, c, depth)) != 0) break;
             if (rc != 0) return rc;
             return name(n, z) ? 0 : kDecline;
         }
         case K::Choice: {
             int rc = 1;
-            for (const Edge* e = edges + n.first;; ++e) {
-                if (e->code == CHOICE_END) break;
-                if (e->code == kBadEdge) return kDecline;
-                if ((rc = step(e->node, z, depth)) != 1) break;
+            for (const Edge* e = n.edgeList;; ++e) {
+                if (e->code != CHOICE_ALTERNATIVE) {  // the end, or a record the walk rejects
+                    if (e->code == CHOICE_END) break;
+                    return kDecline;
+                }
+                if ((rc = step(*e->to, z, depth)) != 1) break;
             }
             if (rc < 0) return rc;
             return rc != 0 || constraint(n, z, depth) ? rc : kDecline;
@@ -679,7 +706,7 @@ int Matcher::match(int32_t at, zelstruct* z, int depth) {
             return any(n, z, depth);
         case K::Constrained: {
             // The reference's handler runs at depth (it was entered at depth - 1).
-            int rc = match(n.inner, z, depth);
+            int rc = match(*n.innerNode, z, depth);
             if (rc < 0) return rc;
             return rc != 0 || constraint(n, z, depth) ? rc : kDecline;
         }
@@ -696,8 +723,8 @@ int planDecode(moddef* module, uint16_t offset, zelstruct* root, zelstruct** tre
     int32_t at = 0;
     Plan* plan = planFor(module, offset, &at);
     if (plan == nullptr) return kDecline;
-    Matcher m{plan->nodes.data(), plan->edges.data(), module, treearray, env, {}};
-    int rc = m.match(at, root, 0);
+    Matcher m{module, treearray, env, {}};
+    int rc = m.match(plan->nodes[at], root, 0);
     if (rc != 0) m.log.undo();
     return rc;
 }

@@ -7,6 +7,9 @@
 //   flags bit 1: the read exit hands out 7 octets a call
 //   flags bit 2: re-encode with indefinite lengths
 //   flags bit 3: trace in the second format
+//   flags bit 4: the read exit fails at the end of the input
+//   flags bits 5-7: with a nonzero value n, a decode exit that accepts
+//                   n - 1 values and fails on the next
 #include <cstdint>
 #include <cstdlib>
 
@@ -24,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const unsigned bufsize = (flags & 1) ? 150u : static_cast<unsigned>(size) + 150u;
 
     for (unsigned char inPlace : {0, 1}) {
-        Source src{data, size, 0, (flags & 2) ? size_t(7) : SIZE_MAX};
+        Source src{data, size, 0, (flags & 2) ? size_t(7) : SIZE_MAX, (flags & 16) != 0};
         unsigned char flag = inPlace;
         unsigned char* io = &flag;
         unsigned int count = 0;
@@ -37,7 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (ZELallocateZelTreeArray(type.module, &slots) != 0) slots = nullptr;
             unsigned short offset = type.offset;
             zelstruct* at = tree;
-            ZELdecode(type.module, &offset, &at, slots, type.env, nullptr);
+            int remaining = (flags >> 5) - 1;
+            ZELsetUsrDec((flags >> 5) != 0 ? decodeExit : nullptr, type.env);
+            ZELdecode(type.module, &offset, &at, slots, type.env, &remaining);
+            ZELsetUsrDec(nullptr, type.env);
             ZELprintzel(tree, 0, 400, 79, devNull(), (flags & 8) ? 1 : 0);
             Sink sink;
             unsigned char* kept = nullptr;

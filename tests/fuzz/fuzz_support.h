@@ -30,17 +30,27 @@ struct Source {
     size_t size = 0;
     size_t pos = 0;
     size_t chunk = SIZE_MAX;
+    bool failAtEnd = false;  // at the end, fail (-1) instead of answering 0
 };
 
 inline int readExit(unsigned char* buf, unsigned int max, void* userdata) {
     auto* s = static_cast<Source*>(userdata);
     if (s == nullptr) return 0;
+    if (s->failAtEnd && s->pos == s->size) return -1;
     size_t n = s->size - s->pos;
     if (n > max) n = max;
     if (n > s->chunk) n = s->chunk;
     if (n > 0) std::memcpy(buf, s->data + s->pos, n);
     s->pos += n;
     return static_cast<int>(n);
+}
+
+// Decode exit that accepts `remaining` values and fails on the next one
+// (a negative count accepts all); its user data is an int counter.
+inline int decodeExit(unsigned short, zelstruct*, unsigned char*, int, void* userdata) {
+    auto* remaining = static_cast<int*>(userdata);
+    if (remaining == nullptr || *remaining < 0) return 0;
+    return (*remaining)-- == 0 ? 1 : 0;
 }
 
 // Memory sink for the write exit.

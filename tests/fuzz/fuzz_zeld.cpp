@@ -6,6 +6,9 @@
 //   flags bit 0: 300-octet stream buffer instead of one larger than the input
 //   flags bit 1: the read exit hands out 13 octets a call
 //   flags bit 2: re-encode with segmented strings (segment mode 1)
+//   flags bit 4: the read exit fails at the end of the input
+//   flags bits 5-7: with a nonzero value n, a decode exit that accepts
+//                   n - 1 values and fails on the next
 #include <cstdint>
 #include <cstdlib>
 
@@ -22,14 +25,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size -= kPrefix;
     const unsigned bufsize = (flags & 1) ? 300u : static_cast<unsigned>(size) + 300u;
 
-    Source src{data, size, 0, (flags & 2) ? size_t(13) : SIZE_MAX};
+    Source src{data, size, 0, (flags & 2) ? size_t(13) : SIZE_MAX, (flags & 16) != 0};
+    int remaining = (flags >> 5) - 1;
+    ZELsetUsrDec((flags >> 5) != 0 ? decodeExit : nullptr, type.env);
     zelstruct** slots = nullptr;
     if (ZELallocateZelTreeArray(type.module, &slots) != 0) slots = nullptr;
     zelstruct* tree = nullptr;
     unsigned int count = 0;
     unsigned short offset = type.offset;
     zelerrorvalue error{nullptr, -1};
-    int rc = ZELdeczeld(&tree, bufsize, &count, type.module, &offset, slots, &error, type.env, nullptr, &src);
+    int rc = ZELdeczeld(&tree, bufsize, &count, type.module, &offset, slots, &error, type.env, &remaining, &src);
+    ZELsetUsrDec(nullptr, type.env);
     if (count > size) std::abort();  // consumed more than the stream holds
     if (error.value != nullptr && error.length > 0) {
         // The offending octets must be readable.

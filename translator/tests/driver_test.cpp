@@ -136,8 +136,17 @@ TEST_F(Driver, DebuggingOutput) {
     EXPECT_EQ(fs::file_size(dir_ / "debug.txt"), 0u);
 }
 
-TEST_F(Driver, MemoryExhausted) {
+// gcc marks AddressSanitizer with __SANITIZE_ADDRESS__, clang through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define ZELT_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZELT_TEST_ASAN 1
+#endif
+#endif
+
+TEST_F(Driver, MemoryExhausted) {
+#if defined(ZELT_TEST_ASAN)
     GTEST_SKIP() << "address space limits do not work under AddressSanitizer";
 #else
     // A table file larger than the address space the program may use.

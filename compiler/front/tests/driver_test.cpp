@@ -154,7 +154,15 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, Golden, ::testing::Values("lexical", "script"
 // million distinct names cannot be held; the program says so on standard
 // error and exits with 1. (The sanitizers reserve address space of their
 // own, so the cap cannot be applied there.)
-#if !defined(__SANITIZE_ADDRESS__)
+// gcc marks AddressSanitizer with __SANITIZE_ADDRESS__, clang through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZELC_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZELC_TEST_ASAN 1
+#endif
+#endif
+#if !defined(ZELC_TEST_ASAN)
 TEST(Driver, MemoryExhaustedExitsWithOne) {
   std::string text;
   text.reserve(27000000);
