@@ -167,23 +167,28 @@ Node* tailOf(Node* first) {
   while (tail->next) tail = tail->next;
   return tail;
 }
-}  // namespace
 
-ListCell* appendCell(ListCell** head, ListCell* cell) {
+// Appends the chain starting at `item` to the chain at `*head`; the head's
+// `last` keeps the tail so that the next append does not walk the chain.
+template <typename Node>
+Node* appendChain(Node** head, Node* item) {
   if (!head) {
     std::fprintf(stderr, "Assertion failed: head != NULL, file zelcsmtl, line 360\n");
     std::abort();
   }
-  if (!cell) return *head;
-  ListCell* cellTail = tailOf(cell);
+  if (!item) return *head;
+  Node* itemTail = tailOf(item);
   if (!*head) {
-    *head = cell;
+    *head = item;
   } else {
-    tailOf(*head)->next = cell;
+    tailOf(*head)->next = item;
   }
-  (*head)->last = cellTail;
+  (*head)->last = itemTail;
   return *head;
 }
+}  // namespace
+
+ListCell* appendCell(ListCell** head, ListCell* cell) { return appendChain(head, cell); }
 
 FragmentItem* newFragment(uint8_t code, uint8_t* record) {
   auto* item = arenaNew<FragmentItem>();
@@ -200,21 +205,7 @@ uint8_t* newRecordBytes(uint8_t code, size_t size) {
   return bytes;
 }
 
-FragmentItem* appendFragment(FragmentItem** chain, FragmentItem* item) {
-  if (!chain) {
-    std::fprintf(stderr, "Assertion failed: head != NULL, file zelcsmtl, line 360\n");
-    std::abort();
-  }
-  if (!item) return *chain;
-  FragmentItem* itemTail = tailOf(item);
-  if (!*chain) {
-    *chain = item;
-  } else {
-    tailOf(*chain)->next = item;
-  }
-  (*chain)->last = itemTail;
-  return *chain;
-}
+FragmentItem* appendFragment(FragmentItem** chain, FragmentItem* item) { return appendChain(chain, item); }
 
 void addPatch(ModuleNode* module, uint8_t* field, FragmentItem* target) {
   if (!module) return;
