@@ -11,6 +11,7 @@
 //                    most significant group first, bit 8 on all but the last.
 // Length octets:     <128 the length; 128 indefinite (ends with 00 00);
 //                    128+n: n octets of length follow, most significant first.
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -604,8 +605,18 @@ struct OpenInPlace {
     bool indefinite;
 };
 
+// What the first identifier octet says: the tree's class code (bits 0-1),
+// constructed (bit 2), a tag number in the octets that follow (kLongTag).
+constexpr unsigned kLongTag = 8;
+constexpr auto kIdInfo = [] {
+    std::array<unsigned char, 256> t{};
+    constexpr unsigned char kClass[4] = {1, 2, 0, 3};
+    for (unsigned id = 0; id < 256; ++id)
+        t[id] = static_cast<unsigned char>(kClass[id >> 6] | ((id >> 5) & 1) << 2 | ((id & 0x1F) == 31 ? kLongTag : 0));
+    return t;
+}();
+
 int decodeInPlace(Reader& r, zelstruct** root) {
-    static constexpr unsigned char kClass[4] = {1, 2, 0, 3};
     OpenInPlace open[kMaxNesting];
     OpenInPlace* top = open - 1;  // innermost open element; open - 1 while none
     *root = nullptr;
@@ -628,21 +639,27 @@ int decodeInPlace(Reader& r, zelstruct** root) {
         uint32_t octets;
         bool indefinite = false;
         const size_t avail = static_cast<size_t>(end - p);
-        if (avail >= 2 && (p[0] & 0x1F) != 31 && p[1] < 0x80) [[likely]] {
+        unsigned info;
+        if (avail >= 2 && !((info = kIdInfo[p[0]]) & kLongTag) && p[1] < 0x80) [[likely]] {
             id = p[0];
             length = p[1];
             octets = 2;
-            tagnum = id & 0x1F;
-        } else if (avail >= 3 && (p[0] & 0x1F) != 31 && p[1] == 0x81) {
+        } else if (avail >= 2 && !(kIdInfo[p[0]] & kLongTag) && p[1] > 0x80 && p[1] <= 0x84 &&
+                   avail >= 2u + (p[1] & 0x7F)) {
+            // A short tag with one to four length octets.
             id = p[0];
-            length = p[2];
-            octets = 3;
-            tagnum = id & 0x1F;
-        } else if (avail >= 4 && (p[0] & 0x1F) != 31 && p[1] == 0x82) {
-            id = p[0];
-            length = p[2] << 8 | p[3];
-            octets = 4;
-            tagnum = id & 0x1F;
+            info = kIdInfo[id];
+            const unsigned n = p[1] & 0x7F;
+            uint32_t len = 0;
+            for (unsigned k = 0; k < n; ++k) len = len << 8 | p[2 + k];
+            octets = 2 + n;
+            // The total length of the element must stay a signed 32-bit number.
+            if (len > 0x7FFFFFFFu - octets) {
+                p += octets;  // the octets read count as consumed
+                rc = zel::ber::kDecberMalformed;
+                break;
+            }
+            length = static_cast<int32_t>(len);
         } else {
             Header h;
             r.pos = static_cast<uint32_t>(p - buf);
@@ -651,14 +668,18 @@ int decodeInPlace(Reader& r, zelstruct** root) {
                 break;
             }
             id = static_cast<unsigned char>(h.start[0]);
-            tagnum = h.tagnum;
+            info = kIdInfo[id];
             length = h.length;
             octets = h.octets;
             indefinite = h.indefinite;
             p = buf + r.pos - octets;
+            tagnum = h.tagnum;
+            goto known;
         }
+        tagnum = id & 0x1F;
+    known:
         p += octets;
-        constructed = (id >> 5) & 1;
+        constructed = (info >> 2) & 1;
         unsigned char* contents = nullptr;
         if (!constructed) {
             if (static_cast<size_t>(end - p) < static_cast<uint32_t>(length)) {
@@ -681,7 +702,7 @@ int decodeInPlace(Reader& r, zelstruct** root) {
             }
             z->allocated = 1;
         }
-        z->tagclass = kClass[id >> 6];
+        z->tagclass = static_cast<unsigned char>(info & 3);
         z->tagnum = tagnum;
         z->form = constructed;
         z->loc = length;
@@ -709,6 +730,8 @@ int decodeInPlace(Reader& r, zelstruct** root) {
                     continue;
             } else {
                 *++top = OpenInPlace{z, &z->child, here, here + static_cast<uint32_t>(length), octets, indefinite};
+                if (length != 0 && !indefinite) [[likely]]
+                    continue;  // its first child follows
             }
         } else {
             z->parent = nullptr;

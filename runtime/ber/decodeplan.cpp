@@ -96,6 +96,10 @@ struct Plan {
     std::vector<Edge> edges;
     std::unordered_map<Key, int32_t, KeyHash> memo;
     bool full = false;                // kMaxNodes reached: no more building
+    uint16_t lastType = 0;            // the type looked up last, its node and
+    int32_t lastRoot = -1;            // whether its matches keep an undo log
+    bool lastUndo = true;
+    std::unordered_map<int32_t, bool> undo;  // per type node, see needsUndo()
 
     bool current(const moddef* m) const {
         return m == module && m->metatbl == metatbl && m->tblsize == tblsize && m->symtbl == symtbl &&
@@ -448,9 +452,66 @@ void link(Plan& p) {
     }
 }
 
+// Whether a match from `root` must log the base types it writes, so that a
+// declined match can restore them. The walk that runs after a decline reads
+// a base type only where ANY keeps the one a structure has (an explicit tag
+// and the constraint step then pass it on). The walk and the plan path make
+// the same writes in the same order, so such a read can see a value of the
+// plan path that the walk has not written yet only when the plan path wrote
+// into the structure after the ANY matched it: when the ANY lies in a trial
+// whose failure hands the same structure to another node (a CHOICE
+// alternative before the last, an OPTIONAL or DEFAULT component followed by
+// another component, a SET component before the last). Without such an ANY
+// the walk overwrites every value it could read before reading it.
+bool needsUndo(const Plan& p, int32_t root) {
+    std::vector<uint8_t> seen(p.nodes.size(), 0);  // bit 0: reached, bit 1: reached in a trial
+    std::vector<std::pair<int32_t, bool>> todo{{root, false}};
+    auto isComponent = [](uint8_t code) {
+        return code == COMPONENT || code == OPTIONAL_COMPONENT || code == DEFAULT_COMPONENT;
+    };
+    while (!todo.empty()) {
+        auto [at, trial] = todo.back();
+        todo.pop_back();
+        const uint8_t bit = trial ? 2 : 1;
+        if (seen[at] & bit) continue;
+        seen[at] |= bit;
+        const Node& n = p.nodes[at];
+        switch (n.kind) {
+            case K::Any:
+                if (trial) return true;
+                break;
+            case K::Explicit:
+            case K::SequenceOf:
+            case K::Constrained:
+                todo.push_back({n.inner, trial});
+                break;
+            case K::Sequence:
+            case K::Set:
+            case K::Choice:
+                for (uint32_t k = 0; k < n.count; ++k) {
+                    const Edge& e = p.edges[n.first + k];
+                    const uint8_t next = k + 1 < n.count ? p.edges[n.first + k + 1].code : kBadEdge;
+                    bool retried;
+                    if (n.kind == K::Choice) {
+                        if (e.code != CHOICE_ALTERNATIVE) continue;
+                        retried = next == CHOICE_ALTERNATIVE;
+                    } else {
+                        if (!isComponent(e.code)) continue;
+                        retried = isComponent(next) && (n.kind == K::Set || e.code != COMPONENT);
+                    }
+                    todo.push_back({e.node, trial || retried});
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return false;
+}
+
 // The plan of `m` in the cache, current and with a node for the type at
 // `offset`; null when the type has none (its node would decline anyway).
-Plan* planFor(const moddef* m, uint16_t offset, int32_t* root) {
+Plan* planFor(const moddef* m, uint16_t offset, int32_t* root, bool* undo) {
     Cache& c = tCache;
     if (c.off) return nullptr;
     Plan* plan = nullptr;
@@ -463,7 +524,18 @@ Plan* planFor(const moddef* m, uint16_t offset, int32_t* root) {
         }
     const Key key{offset, 0, nullptr};
     if (plan != nullptr) {
+        if (plan->lastRoot >= 0 && plan->lastType == offset) {
+            *root = plan->lastRoot;
+            *undo = plan->lastUndo;
+            return plan->lastRoot != 0 ? plan : nullptr;
+        }
         if (auto it = plan->memo.find(key); it != plan->memo.end()) {
+            auto u = plan->undo.find(it->second);
+            if (u == plan->undo.end()) u = plan->undo.emplace(it->second, needsUndo(*plan, it->second)).first;
+            *undo = u->second;
+            plan->lastType = offset;
+            plan->lastRoot = it->second;
+            plan->lastUndo = *undo;
             *root = it->second;
             return it->second != 0 ? plan : nullptr;
         }
@@ -486,6 +558,11 @@ Plan* planFor(const moddef* m, uint16_t offset, int32_t* root) {
     *root = b.build(offset, nullptr, nullptr, 0);
     b.finish();
     link(*plan);
+    *undo = needsUndo(*plan, *root);
+    plan->undo[*root] = *undo;
+    plan->lastType = offset;
+    plan->lastRoot = *root;
+    plan->lastUndo = *undo;
     return *root != 0 ? plan : nullptr;
 }
 
@@ -498,6 +575,7 @@ constexpr int kDecline = -1;
 // Base types written on the plan path, so that a declined match can put the
 // tree back as it was (the walk reads base types: ANY keeps one, an explicit
 // tag copies its child's).
+template <bool Keep>  // false: the writes are not logged
 class UndoLog {
  public:
     UndoLog() {}  // leaves the inline items uninitialised
@@ -505,6 +583,10 @@ class UndoLog {
         if (first_ != inline_) std::free(first_);
     }
     bool set(zelstruct* z, int basetype) {
+        if (!Keep) {
+            z->basetype = basetype;
+            return true;
+        }
         if (next_ == end_ && !grow()) [[unlikely]]
             return false;
         next_->z = z;
@@ -544,14 +626,27 @@ class UndoLog {
     Item* end_ = inline_ + kInline;
 };
 
+// Array: a tree array is given (the slots are written). Undo: the base
+// types written are logged (see needsUndo()).
+template <bool Array, bool Undo>
 struct Matcher {
+    Matcher(moddef* m, zelstruct** a, zelenv* e) : module(m), treearray(a), env(e) {}  // (log uninitialised)
+
     moddef* module;
     zelstruct** treearray;
     zelenv* env;
-    UndoLog log;
+    UndoLog<Undo> log;
 
     int match(const Node& n, zelstruct* z, int depth);
 
+    // The walk's naming of a matched type.
+    bool name(const Node& n, zelstruct* z) {
+        z->typname = n.name;
+        z->modname = n.modname;
+        if (!log.set(z, n.basetype)) return false;
+        if (Array) treearray[n.slot] = z;
+        return true;
+    }
     // A primitive type, matched inline by the loops over children (most
     // structures are primitives); `depth` is the handler depth inside it.
     [[gnu::always_inline]] int primitive(const Node& n, zelstruct* z, int depth) {
@@ -573,7 +668,7 @@ struct Matcher {
     [[gnu::always_inline]] int any(const Node& n, zelstruct* z, int depth) {
         z->typname = n.name;
         z->modname = n.modname;
-        if (treearray != nullptr) treearray[n.slot] = z;
+        if (Array) treearray[n.slot] = z;
         return constraint(n, z, depth) ? 0 : kDecline;
     }
     // A child of a container whose own test of childPre passed, so the
@@ -584,14 +679,49 @@ struct Matcher {
         return match(n, z, depth);
     }
 
-    // The walk's tag test, form tests and naming of a matched type.
-    bool name(const Node& n, zelstruct* z) {
+    // Container bodies; `depth` is the depth inside the container's handler.
+    [[gnu::always_inline]] int sequence(const Node& n, zelstruct* z, int depth) {
+        if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
+        if (z->form != 1 || !name(n, z)) return kDecline;
+        zelstruct* child = z->child;
+        for (const Edge* e = n.edgeList;; ++e) {
+            if (e->code >= SEQUENCE_END) {  // the end, or a record the walk rejects
+                if (e->code == SEQUENCE_END && child == nullptr) return 0;
+                return kDecline;
+            }
+            if (child == nullptr) {
+                if (e->code == COMPONENT) return kDecline;
+                continue;
+            }
+            int rc = step(*e->to, child, depth);
+            if (rc < 0) return rc;
+            if (rc == 0) child = child->next;
+            else if (e->code == COMPONENT) return rc;
+        }
+    }
+    [[gnu::always_inline]] int sequenceOf(const Node& n, zelstruct* z, int depth) {
+        if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
+        if (z->form != 1) return kDecline;
         z->typname = n.name;
         z->modname = n.modname;
-        if (!log.set(z, n.basetype)) return false;
-        if (treearray != nullptr) treearray[n.slot] = z;
-        return true;
+        const Node& element = *n.innerNode;
+        for (zelstruct* c = z->child; c != nullptr; c = c->next)
+            if (int rc = step(element, c, depth); rc != 0) return rc;
+        return name(n, z) ? 0 : kDecline;
     }
+    [[gnu::always_inline]] int choice(const Node& n, zelstruct* z, int depth) {
+        int rc = 1;
+        for (const Edge* e = n.edgeList;; ++e) {
+            if (e->code != CHOICE_ALTERNATIVE) {  // the end, or a record the walk rejects
+                if (e->code == CHOICE_END) break;
+                return kDecline;
+            }
+            if ((rc = step(*e->to, z, depth)) != 1) break;
+        }
+        if (rc < 0) return rc;
+        return rc != 0 || constraint(n, z, depth) ? rc : kDecline;
+    }
+
     // The constraint step after a matched type, at handler depth `depth`.
     bool constraint(const Node& n, zelstruct* z, int depth) {
         if (n.check == Check::None || z->contents == nullptr) return true;
@@ -611,7 +741,8 @@ struct Matcher {
     }
 };
 
-int Matcher::match(const Node& n, zelstruct* z, int depth) {
+template <bool Array, bool Undo>
+int Matcher<Array, Undo>::match(const Node& n, zelstruct* z, int depth) {
     // The walk runs n.pre handlers first, then the type's own, each only
     // below its depth limit; the handlers of the children run deeper still
     // (a container declines unless its Prim and Any children are all below
@@ -633,28 +764,11 @@ int Matcher::match(const Node& n, zelstruct* z, int depth) {
             z->typname = n.name;
             z->modname = n.modname;
             if (!log.set(z, child->basetype)) return kDecline;
-            if (treearray != nullptr) treearray[n.slot] = z;
+            if (Array) treearray[n.slot] = z;
             return 0;
         }
-        case K::Sequence: {
-            if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
-            if (z->form != 1 || !name(n, z)) return kDecline;
-            zelstruct* child = z->child;
-            for (const Edge* e = n.edgeList;; ++e) {
-                if (e->code >= SEQUENCE_END) {  // the end, or a record the walk rejects
-                    if (e->code == SEQUENCE_END && child == nullptr) return 0;
-                    return kDecline;
-                }
-                if (child == nullptr) {
-                    if (e->code == COMPONENT) return kDecline;
-                    continue;
-                }
-                int rc = step(*e->to, child, depth);
-                if (rc < 0) return rc;
-                if (rc == 0) child = child->next;
-                else if (e->code == COMPONENT) return rc;
-            }
-        }
+        case K::Sequence:
+            return sequence(n, z, depth);
         case K::Set: {
             if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
             if (z->form != 1 || !name(n, z)) return kDecline;
@@ -679,29 +793,10 @@ int Matcher::match(const Node& n, zelstruct* z, int depth) {
                 if (!found && e->code == COMPONENT) return kDecline;
             }
         }
-        case K::SequenceOf: {
-            if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
-            if (z->form != 1) return kDecline;
-            z->typname = n.name;
-            z->modname = n.modname;
-            int rc = 0;
-            for (zelstruct* c = z->child; c != nullptr; c = c->next)
-                if ((rc = step(*n.innerNode, c, depth)) != 0) break;
-            if (rc != 0) return rc;
-            return name(n, z) ? 0 : kDecline;
-        }
-        case K::Choice: {
-            int rc = 1;
-            for (const Edge* e = n.edgeList;; ++e) {
-                if (e->code != CHOICE_ALTERNATIVE) {  // the end, or a record the walk rejects
-                    if (e->code == CHOICE_END) break;
-                    return kDecline;
-                }
-                if ((rc = step(*e->to, z, depth)) != 1) break;
-            }
-            if (rc < 0) return rc;
-            return rc != 0 || constraint(n, z, depth) ? rc : kDecline;
-        }
+        case K::SequenceOf:
+            return sequenceOf(n, z, depth);
+        case K::Choice:
+            return choice(n, z, depth);
         case K::Any:
             return any(n, z, depth);
         case K::Constrained: {
@@ -721,12 +816,21 @@ void usePlans(bool on) { tCache.off = !on; }
 int planDecode(moddef* module, uint16_t offset, zelstruct* root, zelstruct** treearray, zelenv* env) {
     if (env->decexit != nullptr) return kDecline;
     int32_t at = 0;
-    Plan* plan = planFor(module, offset, &at);
+    bool undo = true;
+    Plan* plan = planFor(module, offset, &at, &undo);
     if (plan == nullptr) return kDecline;
-    Matcher m{module, treearray, env, {}};
-    int rc = m.match(plan->nodes[at], root, 0);
-    if (rc != 0) m.log.undo();
-    return rc;
+    const Node& root0 = plan->nodes[at];
+    auto run = [&](auto&& m) {
+        int rc = m.match(root0, root, 0);
+        if (rc != 0) m.log.undo();
+        return rc;
+    };
+    if (treearray != nullptr) {
+        if (undo) return run(Matcher<true, true>(module, treearray, env));
+        return run(Matcher<true, false>(module, treearray, env));
+    }
+    if (undo) return run(Matcher<false, true>(module, nullptr, env));
+    return run(Matcher<false, false>(module, nullptr, env));
 }
 
 }  // namespace zel::ber

@@ -117,8 +117,7 @@ std::pair<zelstruct*, zelstruct*> damaged(zelenv* env, const std::vector<unsigne
 
 // The same damaged tree matched with plans and by the walk alone must come
 // out the same. Every construct of the test schemas has a plan, so the plan
-// path itself must also match exactly the trees that the walk matches, and
-// where it declines it must leave the base types as they were.
+// path itself must also match exactly the trees that the walk matches.
 void compare(zelenv* env, moddef* def, unsigned short type, const std::vector<unsigned char>& stream, Damage d,
              size_t at, const std::string& what) {
     Outcome out[2];
@@ -131,15 +130,8 @@ void compare(zelenv* env, moddef* def, unsigned short type, const std::vector<un
     EXPECT_EQ(out[1], out[0]) << what << "\nwith plans:\n" << describe(out[1]) << "walk:\n" << describe(out[0]);
 
     auto [tree, cut] = damaged(env, stream, d, at);
-    std::vector<zelstruct*> all;
-    flatten(tree, all);
-    std::vector<int> before;
-    for (zelstruct* z : all) before.push_back(z->basetype);
     const int rc = zel::ber::planDecode(def, type, tree, nullptr, env);
     EXPECT_EQ(rc == 0, out[0].rc == 0) << what << ": plan path " << rc << ", walk " << out[0].rc;
-    if (rc != 0) {
-        for (size_t k = 0; k < all.size(); ++k) EXPECT_EQ(all[k]->basetype, before[k]) << what << " structure " << k;
-    }
     ZELfreezel(tree, env);
     ZELfreezel(cut, env);
 }
@@ -275,6 +267,54 @@ TEST(Plans, ConstructsMatchAsByTheWalk) {
         {"h outside the range of Small", Constructs::rec({}, tlv(0x81, {}), false, false, 11)},
     };
     for (auto& [what, s] : streams) compareAll(c.env, c.def, type, s, what);
+}
+
+// An ANY in a CHOICE alternative that fails after it matched, and a later
+// alternative that writes into the same structure and fails too: the walk
+// that runs after the plan path declined must see the base types as they
+// were on entry (ANY keeps the one it finds, and the explicit tag passes it
+// on to its own structure).
+//   Outer ::= SEQUENCE { d Alt, e BOOLEAN }
+//   Alt ::= CHOICE { a SEQUENCE { x [0] ANY, y BOOLEAN },
+//                    b SEQUENCE { x [0] IMPLICIT SEQUENCE OF SEQUENCE { i INTEGER } } }
+TEST(Plans, AnyInARetriedAlternativeAsByTheWalk) {
+    Symbols syms;
+    Module m(syms, "Retry", ZEL_EXPLICIT);
+    m.type("Outer", [&] {
+        m.sequence("SEQUENCE", [&] {
+            m.component([&] { m.ref("d", "Alt"); });
+            m.component([&] { m.boolean("e"); });
+        });
+    });
+    m.type("Alt", [&] {
+        m.choice("CHOICE", [&] {
+            m.alternative([&] {
+                m.sequence("a", [&] {
+                    m.component([&] { m.explicitTag("x", 0, 0, [&] { m.any("ANY"); }); });
+                    m.component([&] { m.boolean("y"); });
+                });
+            });
+            m.alternative([&] {
+                m.sequence("b", [&] {
+                    m.component([&] {
+                        m.implicitTag("x", 0, 0, [&] {
+                            m.sequenceOf("SEQUENCE OF", [&] {
+                                m.sequence("SEQUENCE", [&] { m.component([&] { m.integer("i"); }); });
+                            });
+                        });
+                    });
+                });
+            });
+        });
+    });
+    syms.freeze();
+    moddef* def = m.finish();
+    Env env;
+    ASSERT_EQ(ZELaddmodule(def, &env->modules), 0);
+    const auto z = tlv(0x30, tlv(0x01, {0xFF}));
+    const auto alt = tlv(0x30, cat({tlv(0xA0, z), tlv(0x02, {5})}));
+    compareAll(env, def, m.head("Outer"), tlv(0x30, alt), "retried alternative");
+    compareAll(env, def, m.head("Outer"), tlv(0x30, cat({alt, tlv(0x01, {0})})), "retried alternative, e present");
 }
 
 // A recursive type whose handler chain grows by four records per level: deep
