@@ -386,12 +386,13 @@ struct Open {
 // failure every open element is closed with what it holds (the octets up to
 // the last complete child), and the partial tree stays linked.
 //
-// The read position lives in locals while the loop runs (so that the stores
-// into the structures do not force it back to memory); it is handed to the
-// Reader around the calls that refill the buffer or read long forms. In
-// place the buffer is never refilled and `base` stays 0.
-template <bool InPlace>
-int decodeTree(Reader& r, zelstruct** root) {
+// This is the copy mode: every primitive gets its own contents block, and
+// the buffer is refilled through the read exit as often as needed
+// (decodeInPlace below is the in-place form). The read position lives in
+// locals while the loop runs (so that the stores into the structures do not
+// force it back to memory); it is handed to the Reader around the calls that
+// refill the buffer or read long forms.
+int decodeCopy(Reader& r, zelstruct** root) {
     static constexpr unsigned char kClass[4] = {1, 2, 0, 3};
     Open open[kMaxNesting];
     Open* top = open - 1;  // innermost open element; open - 1 while none
@@ -402,7 +403,7 @@ int decodeTree(Reader& r, zelstruct** root) {
     unsigned char* const buf = r.buf;
     uint32_t pos = r.pos;
     uint32_t have = r.have;
-    uint64_t base = InPlace ? 0 : r.base;  // (in place nothing is refilled)
+    uint64_t base = r.base;
     uint64_t mark = base + pos;  // end of the last complete element or header
     zelstruct* spare = env->freelist;  // the free node list while the loop runs
     // Around calls that may reach the read exit, the Reader and the
@@ -414,7 +415,7 @@ int decodeTree(Reader& r, zelstruct** root) {
     auto load = [&] {
         pos = r.pos;
         have = r.have;
-        base = InPlace ? 0 : r.base;
+        base = r.base;
         spare = env->freelist;
     };
     for (;;) {
@@ -427,7 +428,6 @@ int decodeTree(Reader& r, zelstruct** root) {
         int32_t tagnum, length;
         uint32_t octets;
         bool indefinite = false;
-        unsigned char* start;  // first identifier octet (valid in place)
         {
             // Short tag with a length of up to two octets: the common case.
             const uint32_t avail = have - pos;
@@ -436,7 +436,6 @@ int decodeTree(Reader& r, zelstruct** root) {
                 id = buf[pos];
                 l = buf[pos + 1];
             }
-            start = buf + pos;
             cls = kClass[id >> 6];
             constructed = (id >> 5) & 1;
             tagnum = id & 0x1F;
@@ -460,7 +459,6 @@ int decodeTree(Reader& r, zelstruct** root) {
                 rc = readLongHeader(r, h);
                 load();
                 if (rc != 0) break;
-                start = h.start;
                 cls = h.cls;
                 constructed = h.constructed ? 1 : 0;
                 tagnum = h.tagnum;
@@ -472,14 +470,7 @@ int decodeTree(Reader& r, zelstruct** root) {
         unsigned char* contents = nullptr;
         if (!constructed) {
             const uint32_t len = static_cast<uint32_t>(length);
-            if (InPlace) {
-                if (have - pos < len) {
-                    rc = -1;
-                    break;
-                }
-                contents = buf + pos;  // an empty value still points into the buffer
-                pos += len;
-            } else if (len != 0) {
+            if (len != 0) {
                 if (have - pos >= len) [[likely]] {
                     contents = static_cast<unsigned char*>(std::malloc(len));
                     if (contents == nullptr) {
@@ -504,7 +495,7 @@ int decodeTree(Reader& r, zelstruct** root) {
         } else {
             z = static_cast<zelstruct*>(mallocate(sizeof(zelstruct)));
             if (z == nullptr) {
-                if (!InPlace) std::free(contents);
+                std::free(contents);
                 rc = -2;
                 break;
             }
@@ -518,11 +509,11 @@ int decodeTree(Reader& r, zelstruct** root) {
         z->basetype = 0;
         z->modname = nullptr;
         z->typname = nullptr;
-        z->encoding = InPlace ? start : nullptr;
+        z->encoding = nullptr;
         z->contents = contents;
         z->next = nullptr;
         z->child = nullptr;
-        z->owned = InPlace ? 0 : 1;
+        z->owned = 1;
         z->pending = 1;
         z->idlen = -1;
         z->usrcontent = nullptr;
@@ -551,10 +542,6 @@ int decodeTree(Reader& r, zelstruct** root) {
             const uint64_t at = base + pos;
             if (o.indefinite) {
                 if (have - pos < 2) {
-                    if (InPlace) {
-                        rc = -1;
-                        break;
-                    }
                     save();
                     rc = refill(r, 2);
                     load();
@@ -592,8 +579,9 @@ int decodeTree(Reader& r, zelstruct** root) {
     return rc;
 }
 
-// In place, decodeTree<true> with the position as a pointer: nothing is
-// refilled, so every octet of the element must lie between `p` and `end`.
+// In place, the same with the position as a pointer: nothing is refilled,
+// so every octet of the element must lie between `p` and `end`, and the
+// structures point into the buffer.
 // Open elements keep their ends as addresses (integers, since a length may
 // point past the buffer). Same results, same tree.
 struct OpenInPlace {
@@ -644,15 +632,22 @@ int decodeInPlace(Reader& r, zelstruct** root) {
             id = p[0];
             length = p[1];
             octets = 2;
-        } else if (avail >= 2 && !(kIdInfo[p[0]] & kLongTag) && p[1] > 0x80 && p[1] <= 0x84 &&
-                   avail >= 2u + (p[1] & 0x7F)) {
-            // A short tag with one to four length octets.
+        } else if (avail >= 3 && !(kIdInfo[p[0]] & kLongTag) && p[1] == 0x81) {
             id = p[0];
             info = kIdInfo[id];
-            const unsigned n = p[1] & 0x7F;
-            uint32_t len = 0;
-            for (unsigned k = 0; k < n; ++k) len = len << 8 | p[2 + k];
-            octets = 2 + n;
+            length = p[2];
+            octets = 3;
+        } else if (avail >= 4 && !(kIdInfo[p[0]] & kLongTag) && p[1] == 0x82) {
+            id = p[0];
+            info = kIdInfo[id];
+            length = p[2] << 8 | p[3];
+            octets = 4;
+        } else if (avail >= 6 && !(kIdInfo[p[0]] & kLongTag) && p[1] == 0x84) {
+            // Four length octets (as some encoders always write them).
+            id = p[0];
+            info = kIdInfo[id];
+            const uint32_t len = static_cast<uint32_t>(p[2]) << 24 | p[3] << 16 | p[4] << 8 | p[5];
+            octets = 6;
             // The total length of the element must stay a signed 32-bit number.
             if (len > 0x7FFFFFFFu - octets) {
                 p += octets;  // the octets read count as consumed
@@ -839,7 +834,7 @@ extern "C" ZELEXPORT int ZELdecber(zelstruct** treeout, unsigned int bufsize, un
         rc = -3;
     } else {
         r.have = static_cast<uint32_t>(got);
-        rc = r.inPlace ? decodeInPlace(r, &root) : decodeTree<false>(r, &root);
+        rc = r.inPlace ? decodeInPlace(r, &root) : decodeCopy(r, &root);
     }
 
     if (bufferio != nullptr) {

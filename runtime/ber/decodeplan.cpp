@@ -111,8 +111,9 @@ constexpr int kCachedModules = 4;
 
 struct Cache {
     std::unique_ptr<Plan> plans[kCachedModules];
-    unsigned next = 0;  // slot replaced next
-    bool off = false;   // plans turned off (tests)
+    Plan* last = nullptr;  // the plan used last
+    unsigned next = 0;     // slot replaced next
+    bool off = false;      // plans turned off (tests)
 };
 thread_local Cache tCache;
 
@@ -180,6 +181,16 @@ class Builder {
         return static_cast<int32_t>(p_.nodes.size() - 1);
     }
     Check checkAt(unsigned off);
+    // Gives node `at` its edges (components or alternatives), closed by an
+    // edge of code `last` (the end record, or kBadEdge).
+    int32_t attach(int32_t at, std::vector<Edge>& edges, uint8_t last) {
+        edges.push_back({last, 0});
+        Node& self = p_.nodes[at];
+        self.first = static_cast<uint32_t>(p_.edges.size());
+        self.count = static_cast<uint32_t>(edges.size());
+        p_.edges.insert(p_.edges.end(), edges.begin(), edges.end());
+        return at;
+    }
     int32_t typeNode(const Key& key, uint16_t off, const mtok* rec, const mtok* pending, char* name, int pre, int depth);
     // Adds the node of `key` before the nodes inside it are built, so that a
     // recursive type finds itself.
@@ -364,12 +375,7 @@ int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const m
             if (at == 0) return 0;
             std::vector<Edge> edges;
             for (auto [code, first] : groups) edges.push_back({code, build(first, nullptr, nullptr, depth + 1)});
-            edges.push_back({last, 0});
-            Node& self = p_.nodes[at];
-            self.first = static_cast<uint32_t>(p_.edges.size());
-            self.count = static_cast<uint32_t>(edges.size());
-            p_.edges.insert(p_.edges.end(), edges.begin(), edges.end());
-            return at;
+            return attach(at, edges, last);
         }
         case SEQUENCE_OF:
         case SET_OF: {
@@ -411,12 +417,7 @@ int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const m
             if (at == 0) return 0;
             std::vector<Edge> edges;
             for (uint16_t first : alts) edges.push_back({CHOICE_ALTERNATIVE, build(first, nullptr, nullptr, depth + 1)});
-            edges.push_back({last, 0});
-            Node& self = p_.nodes[at];
-            self.first = static_cast<uint32_t>(p_.edges.size());
-            self.count = static_cast<uint32_t>(edges.size());
-            p_.edges.insert(p_.edges.end(), edges.begin(), edges.end());
-            return at;
+            return attach(at, edges, last);
         }
         case ANY:
         case ANY_DEFINED_BY: {
@@ -516,14 +517,19 @@ Plan* planFor(const moddef* m, uint16_t offset, int32_t* root, bool* undo) {
     if (c.off) return nullptr;
     Plan* plan = nullptr;
     std::unique_ptr<Plan>* slot = nullptr;
-    for (auto& p : c.plans)
-        if (p != nullptr && p->module == m) {
-            if (p->current(m)) plan = p.get();
-            else slot = &p;  // the module changed: a new plan in its place
-            break;
-        }
+    if (c.last != nullptr && c.last->module == m && c.last->current(m)) {
+        plan = c.last;
+    } else {
+        for (auto& p : c.plans)
+            if (p != nullptr && p->module == m) {
+                if (p->current(m)) plan = p.get();
+                else slot = &p;  // the module changed: a new plan in its place
+                break;
+            }
+    }
     const Key key{offset, 0, nullptr};
     if (plan != nullptr) {
+        c.last = plan;
         if (plan->lastRoot >= 0 && plan->lastType == offset) {
             *root = plan->lastRoot;
             *undo = plan->lastUndo;
@@ -547,6 +553,7 @@ Plan* planFor(const moddef* m, uint16_t offset, int32_t* root, bool* undo) {
         }
         *slot = std::make_unique<Plan>();
         plan = slot->get();
+        c.last = nullptr;  // (it may have been the plan just replaced)
         plan->module = m;
         plan->metatbl = m->metatbl;
         plan->tblsize = m->tblsize;
@@ -558,6 +565,7 @@ Plan* planFor(const moddef* m, uint16_t offset, int32_t* root, bool* undo) {
     *root = b.build(offset, nullptr, nullptr, 0);
     b.finish();
     link(*plan);
+    c.last = plan;
     *undo = needsUndo(*plan, *root);
     plan->undo[*root] = *undo;
     plan->lastType = offset;
@@ -575,7 +583,7 @@ constexpr int kDecline = -1;
 // Base types written on the plan path, so that a declined match can put the
 // tree back as it was (the walk reads base types: ANY keeps one, an explicit
 // tag copies its child's).
-template <bool Keep>  // false: the writes are not logged
+template <bool Keep>  // false: the writes are not logged (see the specialisation)
 class UndoLog {
  public:
     UndoLog() {}  // leaves the inline items uninitialised
@@ -583,10 +591,6 @@ class UndoLog {
         if (first_ != inline_) std::free(first_);
     }
     bool set(zelstruct* z, int basetype) {
-        if (!Keep) {
-            z->basetype = basetype;
-            return true;
-        }
         if (next_ == end_ && !grow()) [[unlikely]]
             return false;
         next_->z = z;
@@ -624,6 +628,16 @@ class UndoLog {
     Item* first_ = inline_;
     Item* next_ = inline_;
     Item* end_ = inline_ + kInline;
+};
+
+template <>
+class UndoLog<false> {
+ public:
+    static bool set(zelstruct* z, int basetype) {
+        z->basetype = basetype;
+        return true;
+    }
+    static void undo() {}
 };
 
 // Array: a tree array is given (the slots are written). Undo: the base
@@ -821,7 +835,14 @@ int planDecode(moddef* module, uint16_t offset, zelstruct* root, zelstruct** tre
     if (plan == nullptr) return kDecline;
     const Node& root0 = plan->nodes[at];
     auto run = [&](auto&& m) {
-        int rc = m.match(root0, root, 0);
+        // The root's handler runs at depth root0.pre + 1 (see match()); the
+        // usual root types are matched here without the call.
+        const int depth = root0.pre + 1;
+        int rc;
+        if (root0.kind == K::Sequence && depth + root0.childPre < kMaxHandlerDepth) rc = m.sequence(root0, root, depth);
+        else if (root0.kind == K::SequenceOf && depth + root0.childPre < kMaxHandlerDepth)
+            rc = m.sequenceOf(root0, root, depth);
+        else rc = m.match(root0, root, 0);
         if (rc != 0) m.log.undo();
         return rc;
     };
