@@ -394,7 +394,10 @@ struct Open {
 // refill the buffer or read long forms.
 int decodeCopy(Reader& r, zelstruct** root) {
     static constexpr unsigned char kClass[4] = {1, 2, 0, 3};
-    Open open[kMaxNesting];
+    // slots[0] stands below the stack so that "none open" (open - 1) is a
+    // pointer into the array.
+    Open slots[kMaxNesting + 1];
+    Open* const open = slots + 1;
     Open* top = open - 1;  // innermost open element; open - 1 while none
     Open* const last = open + kMaxNesting - 1;
     *root = nullptr;
@@ -605,7 +608,8 @@ constexpr auto kIdInfo = [] {
 }();
 
 int decodeInPlace(Reader& r, zelstruct** root) {
-    OpenInPlace open[kMaxNesting];
+    OpenInPlace slots[kMaxNesting + 1];  // slots[0] as in decodeCopy
+    OpenInPlace* const open = slots + 1;
     OpenInPlace* top = open - 1;  // innermost open element; open - 1 while none
     *root = nullptr;
     int rc = 0;

@@ -43,7 +43,7 @@ constexpr int kMaxNodes = 1 << 15;
 constexpr int kMaxChain = 64;       // records folded into one node
 constexpr int kBuildDepth = 512;    // nesting of the builder itself
 
-struct alignas(64) Node {  // (a power of two: indexing is a shift)
+struct Node {
     K kind = K::Bail;
     Prim prim = Prim::Plain;
     Check check = Check::None;

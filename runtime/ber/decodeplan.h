@@ -4,10 +4,12 @@
 //
 // The plan path gives exactly the matches of the record walk, or declines:
 // on anything it does not take on (a decode exit, references into other
-// modules, a failure of any kind, whose error report only the walk makes) it
-// undoes the base types it wrote and the walk runs from the start. Names,
-// module names and tree array slots that the plan path wrote are written
-// again, with the same values, by the walk.
+// modules, a failure of any kind, whose error report only the walk makes)
+// the walk runs from the start. The walk makes the same writes in the same
+// order, so it writes again, with the same values, every name, module name
+// and tree array slot that the plan path wrote; base types are restored
+// first wherever the walk could read one before writing it (see needsUndo()
+// in decodeplan.cpp).
 #pragma once
 
 #include <cstdint>
@@ -18,7 +20,7 @@ namespace zel::ber {
 
 // Matches `root` against the type at `offset` of `module` by its plan.
 // 0 when it matched; any other value means that the caller must run the
-// record walk (the tree's base types are then as they were on entry).
+// record walk, which then gives what it gives on the untouched tree.
 int planDecode(moddef* module, uint16_t offset, zelstruct* root, zelstruct** treearray, zelenv* env);
 
 // Constraint step of the record walk for a plan: tests the CONSTRAINT group
