@@ -4,10 +4,12 @@
 # Fails on the first crash, hang, leak or sanitizer report (the input is left
 # in <build>/fuzz-artifacts/<target>/).
 #   tests/fuzz/run_fuzz.sh [seconds per target, default 20]
-# ZEL_FUZZ_BUILD_DIR overrides the build directory (default build-fuzz).
+# ZEL_FUZZ_BUILD_DIR overrides the build directory (default build-fuzz);
+# ZEL_FUZZ_SEED the random seed (default 1, so that a CI run can be repeated).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds="${1:-20}"
+seed="${ZEL_FUZZ_SEED:-1}"
 build="${ZEL_FUZZ_BUILD_DIR:-build-fuzz}"
 targets=(compiler table datfile ber zeld testinput)
 
@@ -24,7 +26,7 @@ for t in "${targets[@]}"; do
   # A small quarantine lets freed memory be reused quickly, which is what
   # exposes state kept from one input to the next.
   if ASAN_OPTIONS=quarantine_size_mb=32 UBSAN_OPTIONS=print_stacktrace=1 \
-     "$fuzz/zel_fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+     "$fuzz/zel_fuzz_$t" -max_total_time="$seconds" -seed="$seed" -timeout=10 -rss_limit_mb=2048 \
        -artifact_prefix="$artifacts/" "$corpus" "$fuzz/seeds/$t" \
        $( [ -d "tests/fuzz/regressions/$t" ] && echo "tests/fuzz/regressions/$t" ) >"$log" 2>&1; then
     echo "fuzz $t: $(grep -E '^#[0-9]+' "$log" | tail -1)"
