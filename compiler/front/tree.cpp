@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <initializer_list>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -99,6 +100,18 @@ void reportDuplicate(const TokenValue& nameToken, SourcePos earlier) {
   std::snprintf(line, sizeof line, "%hd", earlier.line);
   std::snprintf(column, sizeof column, "%hd", earlier.column);
   reportMessageAt(ZELC0401, nameToken.pos, nameToken.text, line, column);
+}
+
+// Looks the new name up in the given maps, in order; when an earlier
+// definition is found, reports ZELC0401 and answers true.
+bool definedEarlier(const TokenValue& nameToken,
+                    std::initializer_list<const std::unordered_map<const char*, SourcePos>*> maps) {
+  for (const auto* map : maps)
+    if (const SourcePos* earlier = lookup(*map, nameToken.text)) {
+      reportDuplicate(nameToken, *earlier);
+      return true;
+    }
+  return false;
 }
 
 }  // namespace
@@ -279,13 +292,7 @@ TypeAssignment* newTypeAssignment(const TokenValue& nameToken, TypeNode* type) {
   ModuleNode* module = assignmentModule();
   ModuleIndex& index = indexOf(module);
   const char* name = nameToken.text;
-  const SourcePos* earlier = lookup(index.imports, name);
-  if (!earlier) earlier = lookup(index.types, name);
-  if (!earlier) earlier = lookup(index.tables, name);
-  if (earlier) {
-    reportDuplicate(nameToken, *earlier);
-    return nullptr;
-  }
+  if (definedEarlier(nameToken, {&index.imports, &index.types, &index.tables})) return nullptr;
   if (!type) return nullptr;
   auto* assignment = arenaNew<TypeAssignment>();
   assignment->nameToken = nameToken;
@@ -300,12 +307,7 @@ ValueAssignment* newValueAssignment(const TokenValue& nameToken, TypeNode* type,
   ModuleNode* module = assignmentModule();
   ModuleIndex& index = indexOf(module);
   const char* name = nameToken.text;
-  const SourcePos* earlier = lookup(index.imports, name);
-  if (!earlier) earlier = lookup(index.values, name);
-  if (earlier) {
-    reportDuplicate(nameToken, *earlier);
-    return nullptr;
-  }
+  if (definedEarlier(nameToken, {&index.imports, &index.values})) return nullptr;
   if (!type || !value) return nullptr;
   auto* assignment = arenaNew<ValueAssignment>();
   assignment->nameToken = nameToken;
@@ -321,13 +323,7 @@ TableAssignment* newTableAssignment(const TokenValue& nameToken, ListCell* rows)
   ModuleNode* module = assignmentModule();
   ModuleIndex& index = indexOf(module);
   const char* name = nameToken.text;
-  const SourcePos* earlier = lookup(index.imports, name);
-  if (!earlier) earlier = lookup(index.types, name);
-  if (!earlier) earlier = lookup(index.tables, name);
-  if (earlier) {
-    reportDuplicate(nameToken, *earlier);
-    return nullptr;
-  }
+  if (definedEarlier(nameToken, {&index.imports, &index.types, &index.tables})) return nullptr;
   auto* assignment = arenaNew<TableAssignment>();
   assignment->nameToken = nameToken;
   assignment->rows = rows;
