@@ -19,9 +19,19 @@ zelenv* environment = nullptr;
 
 const char* resultText(int rc) {
     switch (rc) {
-        case -4: return "Wrong version";
-        case -3: return "Open error";
-        case -1: return "Duplicate module name";
+        case ZEL_LOAD_VERSION: return "Wrong version";
+        case ZEL_LOAD_OPEN: return "Open error";
+        case ZEL_LOAD_DUPLICATE: return "Duplicate module name";
+        // The loader's answers to a damaged file.
+        case ZEL_LOAD_NOMEM: return "Not enough memory";
+        case ZEL_LOAD_TRUNCATED: return "File ends inside an item";
+        case ZEL_LOAD_OVERSIZE: return "Metatable size out of range";
+        case ZEL_LOAD_SYMTAB: return "Symbol table not terminated";
+        case ZEL_LOAD_NAME: return "Name outside the symbol table";
+        case ZEL_LOAD_RECORD: return "Damaged metatable record";
+        case ZEL_LOAD_REFERENCE: return "Metatable reference to no record";
+        case ZEL_LOAD_INDEX: return "Index or export entry to no record";
+        case ZEL_LOAD_BADMODULE: return "Incomplete module definition";
         default: return "Unknown return code";
     }
 }
