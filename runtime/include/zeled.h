@@ -29,6 +29,28 @@
 #define ZELEXPORT
 #endif
 
+/* ------------------------------------------------------------------------ */
+/* Threads                                                                   */
+/* ------------------------------------------------------------------------ */
+
+/* Calls on different threads may run at the same time when each thread works
+ * with its own environment. An environment, the modules in its list, and the
+ * trees, contents arrays and buffers made with it are used by one thread at
+ * a time and are not locked; handing them to another thread is safe once the
+ * application orders the hand-over (a mutex, a join). A module definition is
+ * in one environment's list at a time, so two environments never share one.
+ *   - State the library keeps for itself is safe: module files load and
+ *     unload on several threads at once, and the trace and report headers
+ *     take the time without the C library's shared buffers.
+ *   - ZELdeczeld's error value lies in a buffer of the calling thread; it
+ *     holds until that thread's next failing ZELdeczeld call or its end.
+ *   - Functions without an environment argument (mallocate, ZELtypestr and
+ *     the value conversions) may be called from any thread.
+ *   - User exits run on the thread of the call that invokes them. The default
+ *     read and write exits share standard input and output, so threads that
+ *     stream should set exits of their own; likewise give ZELprintzel and
+ *     ZELPrintUnresolvedImports one output stream per thread. */
+
 #ifdef __cplusplus
 extern "C" {
 #endif

@@ -1,0 +1,209 @@
+// Decoding on eight threads at once, each thread with its own environment and
+// module: BER and ZELD streams, good ones and failing ones, with every result,
+// every decoded value and every ZELD error value checked against what the
+// thread itself decoded. Built with -DZEL_TSAN=ON it also shows that the
+// library's shared state is free of data races.
+#include <gtest/gtest.h>
+
+#include <barrier>
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "schema_builder.h"
+#include "test_support.h"
+
+namespace {
+
+namespace meta = zel::meta;
+using Bytes = std::vector<unsigned char>;
+
+constexpr int kThreads = 8;
+constexpr int kRounds = 20000;
+constexpr int kTraceEvery = 64;  // rounds between two traces
+constexpr int kDecodesPerRound = 6;
+
+// The module of one thread: Pair for BER, Rec (a ZELTL element with a 2-octet
+// identifier C1C1 and a 1-octet length) for ZELD.
+struct Schema {
+    zeltest::Symbols syms;
+    zeltest::Module m{syms, "Threads", ZEL_IMPLICIT};
+    moddef* def = nullptr;
+
+    Schema() {
+        m.type("Pair", [&] {
+            m.sequence("SEQUENCE", [&] {
+                m.component([&] { m.integer("n"); });
+                m.component([&] { m.octetString("s"); });
+            });
+        });
+        m.type("Rec", [&] { m.tag(false, "IMPLICIT", meta::CLASS_ZELTL, 0xC1C1, [&] { m.integer("INTEGER"); }, 2, 1); });
+        syms.freeze();
+        def = m.finish();
+    }
+};
+
+struct Result {
+    int rc = 0;
+    zelstruct* tree = nullptr;
+    Bytes error;                         // ZELD error value octets, copied
+    const unsigned char* value = nullptr;  // where the library keeps them
+};
+
+Result decodeZeld(zelenv* env, Schema& s, const Bytes& stream) {
+    zeltest::Source src{stream.data(), stream.size()};
+    Result r;
+    unsigned count = 0;
+    unsigned short type = s.m.head("Rec");
+    zelerrorvalue ev{nullptr, 0};
+    r.rc = ZELdeczeld(&r.tree, 300, &count, s.def, &type, nullptr, &ev, env, nullptr, &src);
+    r.value = ev.value;
+    if (r.rc != 0 && ev.value != nullptr) r.error.assign(ev.value, ev.value + ev.length);
+    return r;
+}
+
+// ZELdecber, then ZELdecode against Pair when the stream decoded: the first
+// nonzero result, or 0.
+Result decodeBer(zelenv* env, Schema& s, const Bytes& stream) {
+    Result r;
+    r.rc = zeltest::decodeStream(env, stream, false, &r.tree, nullptr);
+    if (r.rc == 0) {
+        unsigned short type = s.m.head("Pair");
+        zelstruct* z = r.tree;
+        r.rc = ZELdecode(s.def, &type, &z, nullptr, env, nullptr);
+    }
+    return r;
+}
+
+Bytes contents(const zelstruct* z) {
+    return z == nullptr || z->contents == nullptr ? Bytes{} : Bytes(z->contents, z->contents + z->loc);
+}
+
+// Streams of thread t, round r. Each carries values of its own thread.
+Bytes berGood(int t, int r) {
+    return {0x30, 10, 0x02, 2, static_cast<unsigned char>(t << 4), static_cast<unsigned char>(r),
+            0x04, 4, 'T', static_cast<unsigned char>(t), static_cast<unsigned char>(r >> 8), static_cast<unsigned char>(r)};
+}
+Bytes berTruncated(int t, int r) {
+    Bytes b = berGood(t, r);
+    b.resize(7);
+    return b;
+}
+const Bytes kBerNotAPair = {0x02, 0x01, 0x05};
+Bytes zeldGood(int t, int r) { return {0xC1, 0xC1, 5, static_cast<unsigned char>(t), static_cast<unsigned char>(r)}; }
+// An identifier that is not C1C1: -5 with the identifier as error value.
+Bytes zeldWrongId(int t, int r) {
+    return {static_cast<unsigned char>(t + 1), static_cast<unsigned char>(r), 5, 0, 0};
+}
+// A length below the prefix's 3 octets: -7 with the length as error value.
+Bytes zeldShortLength(int r) { return {0xC1, 0xC1, static_cast<unsigned char>(r % 3)}; }
+
+// What one thread saw that it should not have.
+struct Report {
+    int faults = 0;
+    std::string first;
+    std::string traces;  // trace and report headers written on the thread
+    void fault(const std::string& what) {
+        if (faults++ == 0) first = what;
+    }
+};
+
+// Results the single-threaded run gives for the failing BER streams.
+struct Expected {
+    int truncated, notAPair;
+};
+
+void work(int t, const Expected& want, std::barrier<>& start, Report& out) {
+    Schema schema;
+    zeltest::Env env;  // after the schema: unlinks the module while it exists
+    if (ZELaddmodule(schema.def, &env->modules) != 0) return out.fault("module not added");
+
+    // Every thread fails once and then waits for all the others to fail too:
+    // its error value must still be its own.
+    Result first = decodeZeld(env, schema, zeldWrongId(t, 0xEE));
+    ZELfreezel(first.tree, env);
+    if (first.rc != -5 || first.error.size() != 2) out.fault("first failing decode");
+    start.arrive_and_wait();
+    if (first.value == nullptr || Bytes(first.value, first.value + 2) != first.error)
+        out.fault("error value overwritten by another thread");
+
+    char* traceText = nullptr;
+    size_t traceSize = 0;
+    FILE* trace = open_memstream(&traceText, &traceSize);
+    for (int r = 0; r < kRounds; ++r) {
+        const std::string at = " (thread " + std::to_string(t) + ", round " + std::to_string(r) + ")";
+        Result b = decodeBer(env, schema, berGood(t, r));
+        const Bytes good = berGood(t, r);
+        if (b.rc != 0 || b.tree == nullptr || b.tree->child == nullptr ||
+            contents(b.tree->child) != Bytes(good.begin() + 4, good.begin() + 6) ||
+            contents(b.tree->child->next) != Bytes(good.begin() + 8, good.end()))
+            out.fault("BER value" + at);
+        if (r % kTraceEvery == 0 && b.tree != nullptr) {
+            ZELprintzel(b.tree, 0, 400, 79, trace, 0);
+            ZELPrintUnresolvedImports(trace, &env->modules);
+        }
+        ZELfreezel(b.tree, env);
+        b = decodeBer(env, schema, berTruncated(t, r));
+        if (b.rc != want.truncated) out.fault("truncated BER result " + std::to_string(b.rc) + at);
+        ZELfreezel(b.tree, env);
+        b = decodeBer(env, schema, kBerNotAPair);
+        if (b.rc != want.notAPair) out.fault("BER mismatch result " + std::to_string(b.rc) + at);
+        ZELfreezel(b.tree, env);
+
+        Result z = decodeZeld(env, schema, zeldGood(t, r));
+        if (z.rc != 0 || contents(z.tree) != Bytes{static_cast<unsigned char>(t), static_cast<unsigned char>(r)})
+            out.fault("ZELD value" + at);
+        ZELfreezel(z.tree, env);
+        z = decodeZeld(env, schema, zeldWrongId(t, r));
+        if (z.rc != -5 || z.error != Bytes{static_cast<unsigned char>(t + 1), static_cast<unsigned char>(r)})
+            out.fault("ZELD wrong identifier: result " + std::to_string(z.rc) + at);
+        ZELfreezel(z.tree, env);
+        z = decodeZeld(env, schema, zeldShortLength(r));
+        if (z.rc != -7 || z.error != Bytes{static_cast<unsigned char>(r % 3)})
+            out.fault("ZELD short length: result " + std::to_string(z.rc) + at);
+        ZELfreezel(z.tree, env);
+    }
+    std::fclose(trace);
+    out.traces.assign(traceText, traceSize);
+    std::free(traceText);
+}
+
+TEST(Threads, EachThreadDecodesWithItsOwnEnvironment) {
+    // The failing BER streams' results, from this thread alone.
+    Expected want{};
+    {
+        Schema schema;
+        zeltest::Env env;
+        ASSERT_EQ(ZELaddmodule(schema.def, &env->modules), 0);
+        Result r = decodeBer(env, schema, berTruncated(0, 0));
+        want.truncated = r.rc;
+        ZELfreezel(r.tree, env);
+        r = decodeBer(env, schema, kBerNotAPair);
+        want.notAPair = r.rc;
+        ZELfreezel(r.tree, env);
+    }
+    ASSERT_NE(want.truncated, 0);
+    ASSERT_NE(want.notAPair, 0);
+
+    std::barrier<> start(kThreads);
+    std::vector<Report> reports(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) threads.emplace_back(work, t, std::cref(want), std::ref(start), std::ref(reports[t]));
+    for (std::thread& th : threads) th.join();
+
+    // Every header carries the date in the C library's 24-character form.
+    const std::regex date("generated on [A-Z][a-z]{2} [A-Z][a-z]{2} [ 1-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4}\n\n");
+    const int traces = (kRounds + kTraceEvery - 1) / kTraceEvery;
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(reports[t].faults, 0) << "thread " << t << ": " << reports[t].first;
+        const std::string& text = reports[t].traces;
+        auto dates = std::distance(std::sregex_iterator(text.begin(), text.end(), date), std::sregex_iterator());
+        EXPECT_EQ(dates, 2 * traces) << "thread " << t;
+    }
+    RecordProperty("decodes", kThreads * kRounds * kDecodesPerRound);
+}
+
+}  // namespace
