@@ -284,6 +284,8 @@ int Run::execute() {
     if (rc != 0) return rc;
     rc = readTestInput(inputFile_, contents_, module_, pool_);
     if (rc != 0) return rc;
+    rc = checkCounts(inputFile_, module_, typeIndex_, contents_);
+    if (rc != 0) return rc;
 
     encodeContents();
     if (tree_ == nullptr) {

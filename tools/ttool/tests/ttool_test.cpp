@@ -180,6 +180,14 @@ protected:
         return text + extra;
     }
 
+    // A Rec whose nums count is `count`, every element taking the one value 7.
+    static std::string bigList(const std::string& count) {
+        return item(at.rec, "SEQUENCE", "", "") + item(at.id, "INTEGER", "1", "-5") +
+               item(at.flag, "BOOLEAN", "1", "true") + item(at.name, "CharacterString", "5", "hello") +
+               item(at.oid, "OBJECT_IDENTIFIER", "3", "1.2.840") + item(at.seqof, "SEQUENCE_OF", count, "") +
+               item(at.element, "INTEGER", "1", "7");
+    }
+
     static Index at;
 };
 
@@ -341,6 +349,10 @@ TEST_F(SimpleRun, BadInputFileEndsWithItsCode) {
         {item(at.element, "INTEGER", "", "") + "NumOfContents: 2\nItem: o\nNumOfContents: 3\n", 6,
          "NumOfContent must be equal 1"},
         {"TableIndex: 4\nContent: " + std::string(71, 'x'), 7, "End of file after a continued Content line"},
+        // One Content line would serve every element of a count that the
+        // few hundred octets of the file cannot back.
+        {bigList("1000000"), 5, "SEQUENCE OF or SET OF counts too large for the input file: a file of "},
+        {bigList("2147483647"), 5, "SEQUENCE OF or SET OF counts too large for the input file: a file of "},
     };
     for (const Case& c : cases) {
         Outcome r = roundTrip("simple", c.input, "Rec");
