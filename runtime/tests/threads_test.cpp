@@ -116,6 +116,28 @@ struct Expected {
     int truncated, notAPair;
 };
 
+// Module files loaded, resolved, used and unloaded while the other threads do
+// the same: Client imports Num from Server. Empty when all went well.
+std::string loadAndDecode(int r) {
+    zeltest::Env env;
+    const std::string dir = ZEL_THREAD_MODULES;
+    if (ZELreaddatfile((dir + "/client.dat").c_str(), &env->modules) != 0 ||
+        ZELreaddatfile((dir + "/server.dat").c_str(), &env->modules) != 0)
+        return "module files not loaded";
+    if (ZELresolveallimports(&env->modules) != 0) return "imports not resolved";
+    moddef* server = ZELfindmodule("Server", &env->modules);
+    unsigned short num = 0;
+    if (server == nullptr || ZELfindtype(server, "Num", &num) != 0) return "Server.Num not found";
+    const Bytes stream{0x02, 0x01, static_cast<unsigned char>(r & 0x7F)};
+    zelstruct* tree = nullptr;
+    int rc = zeltest::decodeStream(env, stream, false, &tree, nullptr);
+    zelstruct* z = tree;
+    if (rc == 0) rc = ZELdecode(server, &num, &z, nullptr, env, nullptr);
+    const bool same = rc == 0 && contents(tree) == Bytes{stream[2]};
+    ZELfreezel(tree, env);
+    return same ? "" : "Server.Num value";
+}
+
 void work(int t, const Expected& want, std::barrier<>& start, Report& out) {
     Schema schema;
     zeltest::Env env;  // after the schema: unlinks the module while it exists
@@ -144,6 +166,8 @@ void work(int t, const Expected& want, std::barrier<>& start, Report& out) {
         if (r % kTraceEvery == 0 && b.tree != nullptr) {
             ZELprintzel(b.tree, 0, 400, 79, trace, 0);
             ZELPrintUnresolvedImports(trace, &env->modules);
+            const std::string loaded = loadAndDecode(r);
+            if (!loaded.empty()) out.fault(loaded + at);
         }
         ZELfreezel(b.tree, env);
         b = decodeBer(env, schema, berTruncated(t, r));
@@ -203,7 +227,7 @@ TEST(Threads, EachThreadDecodesWithItsOwnEnvironment) {
         auto dates = std::distance(std::sregex_iterator(text.begin(), text.end(), date), std::sregex_iterator());
         EXPECT_EQ(dates, 2 * traces) << "thread " << t;
     }
-    RecordProperty("decodes", kThreads * kRounds * kDecodesPerRound);
+    RecordProperty("decodes", kThreads * (kRounds * kDecodesPerRound + traces));
 }
 
 }  // namespace
