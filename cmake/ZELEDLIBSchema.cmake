@@ -21,10 +21,13 @@
 #
 # After the call ZEL_SCHEMA_<base>_DIR holds the folder of the outputs. The
 # target must have the C language enabled and links ZELEDLIB::ZELEDLIB itself.
-set(ZEL_SCHEMA_BUILD_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ZELEDLIBSchemaBuild.cmake)
+# A global property, since the function is called from other directory
+# scopes than the one that includes this file.
+set_property(GLOBAL PROPERTY ZEL_SCHEMA_BUILD_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ZELEDLIBSchemaBuild.cmake)
 
 function(zel_add_schema target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "ZELD;MODULE_FILE" "SOURCE;NAME;WARNING_LEVEL" "")
+  get_property(script GLOBAL PROPERTY ZEL_SCHEMA_BUILD_SCRIPT)
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "zel_add_schema: unknown arguments ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -68,8 +71,8 @@ function(zel_add_schema target)
     OUTPUT ${outputs}
     COMMAND ${CMAKE_COMMAND} -DZELASN1=$<TARGET_FILE:ZELEDLIB::zelasn1> -DZELTABLE=$<TARGET_FILE:ZELEDLIB::zeltable>
             -DSOURCE=${source} -DDIR=${dir} -DNAME=${base} -DZELD=${zeld} -DLEVEL=${level} -DDAT=${dat}
-            -P ${ZEL_SCHEMA_BUILD_SCRIPT}
-    DEPENDS ${source} ${ZEL_SCHEMA_BUILD_SCRIPT} ZELEDLIB::zelasn1 ZELEDLIB::zeltable
+            -P ${script}
+    DEPENDS ${source} ${script} ZELEDLIB::zelasn1 ZELEDLIB::zeltable
     COMMENT "Compiling the ASN.1 schema ${arg_SOURCE}"
     VERBATIM)
   target_sources(${target} PRIVATE ${dir}/${base}.c ${dir}/${base}.h)
