@@ -7,6 +7,6 @@ scripts/deps.sh
 san="${ZEL_SANITIZE:-OFF}"
 build="${ZEL_BUILD_DIR:-build}"
 [ "$san" = ON ] && build="${ZEL_BUILD_DIR:-build-san}"
-cmake -S . -B "$build" -G Ninja -DZEL_SANITIZE="$san" >/dev/null
+cmake -S . -B "$build" -G "${ZEL_GENERATOR:-Ninja}" -DZEL_WERROR=ON -DZEL_SANITIZE="$san" ${ZEL_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

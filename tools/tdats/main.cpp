@@ -55,7 +55,22 @@ bool readLine(std::string& line, bool& tooLong) {
 
 }  // namespace
 
+static void printHelp() {
+    std::fputs("\n1.Type ZELTDATS to invoke the program\n", stdout);
+    std::fputs("2.Enter the .DAT files you want to test\n", stdout);
+    std::fputs("3.Enter nothing to end the program\n\n", stdout);
+}
+
 int main(int argc, char** argv) {
+    // --help and --version answer alone, without the banner.
+    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+        printHelp();
+        return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("ZELTDATS ASN.1 Module File Checker - %s\n", ZEL_VERSION_STRING);
+        return 0;
+    }
     std::time_t now = std::time(nullptr);
     std::fputs(kStars, stdout);
     std::printf("ZELTDATS ASN.1 Module File Checker - %s\n", ZEL_VERSION_STRING);
@@ -64,9 +79,7 @@ int main(int argc, char** argv) {
     std::fputs("\n", stdout);
 
     if (argc > 1 && std::strcmp(argv[1], "?") == 0) {
-        std::fputs("\n1.Type ZELTDATS to invoke the program\n", stdout);
-        std::fputs("2.Enter the .DAT files you want to test\n", stdout);
-        std::fputs("3.Enter nothing to end the program\n\n", stdout);
+        printHelp();
         return 0;
     }
 

@@ -325,6 +325,14 @@ int Run::execute() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // --help and --version answer alone, without the banner.
+    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "--version") == 0)) {
+        if (argv[1][2] == 'h')
+            usage();
+        else
+            std::printf("ZELTTOOL ASN.1 Encoder/Decoder Test Tool - %s\n", ZEL_VERSION_STRING);
+        return 0;
+    }
     std::time_t now = std::time(nullptr);
     std::fputs(kStars, stdout);
     std::printf("ZELTTOOL ASN.1 Encoder/Decoder Test Tool - %s\n", ZEL_VERSION_STRING);

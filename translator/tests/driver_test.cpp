@@ -125,6 +125,32 @@ TEST_F(Driver, EveryOpeningFailureIsReported) {
                                "ZELT0408 Error opening table input file, '.'\n");
 }
 
+TEST_F(Driver, HelpVersionAndEndOfOptions) {
+    // --help and --version print their text alone and succeed, wherever they
+    // stand before a "--".
+    const std::string version = "ZELTABLE ASN.1 Table Translator - Kodrex version 1.00 - 4172-309\n";
+    const std::pair<std::vector<std::string>, std::string> info[] = {
+        {{"--help"}, kUsage}, {{"/Tt.tbl", "--version"}, version}, {{"--version", "--help"}, version}};
+    for (const auto& [args, out] : info) {
+        RunResult r = runProgram(dir_.path(), args);
+        EXPECT_EQ(r.rc, 0);
+        EXPECT_EQ(r.out, out);
+    }
+    // After "--" an argument names the table file, also an absolute path;
+    // before it the same path is read as an option.
+    const std::string absolute = (dir_ / "t.tbl").string();
+    RunResult r = runProgram(dir_.path(), {"/Dm.dat", "--", absolute});
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_NE(r.out.find("          table: " + absolute + "\n"), std::string::npos);
+    EXPECT_EQ(readFile(dir_ / "m.dat").substr(0, 31), kVersionLine);
+    r = runProgram(dir_.path(), {"--", "--help"});
+    EXPECT_EQ(r.rc, 4);
+    EXPECT_NE(r.out.find("ZELT0408 Error opening table input file, '--help'"), std::string::npos);
+    r = runProgram(dir_.path(), {absolute});
+    EXPECT_EQ(r.rc, 4);
+    EXPECT_EQ(r.out.find("Translating"), std::string::npos);
+}
+
 TEST_F(Driver, DebuggingOutput) {
     RunResult r = runProgram(dir_.path(), {"/Tt.tbl", "/B"});
     EXPECT_EQ(r.rc, 0);

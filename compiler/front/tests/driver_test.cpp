@@ -61,6 +61,48 @@ TEST(Driver, UnknownArguments) {
   }
 }
 
+TEST(Driver, HelpVersionAndEndOfOptions) {
+  std::string usage = readFile(kData + "/usage.out");
+  const std::string version = "ZELASN1 ASN.1 schema compiler, Kodrex version 1.00 - 4172-309\n";
+  struct Case {
+    const char* args;
+    std::string out;
+  } info[] = {{"--help", usage}, {"/W2 --version x.asn", version}, {"--help --version", usage}};
+  for (const Case& c : info) {
+    std::string out;
+    EXPECT_EQ(run(c.args, &out), 0) << c.args;
+    EXPECT_EQ(out, c.out) << c.args;
+  }
+
+  // After "--" every argument is an input path: an absolute one, one that
+  // looks like an option, "--help".
+  std::string schema = scratch("abs.asn");
+  writeFile(schema, "");
+  std::string out;
+  EXPECT_EQ(run("/W2 -- " + schema, &out), 0);
+  EXPECT_EQ(normaliseDate(out), kBanner + summary(schema, "none", "standard output", 2) + kEmptyTrailer);
+  EXPECT_EQ(run("-- --help", &out), 4);
+  EXPECT_EQ(out, kBanner + "\n Unable to open input file \"--help\"\n");
+  // Before "--" the absolute path is read as an option (its second
+  // character picks the letter), never as the input.
+  run(schema, &out);
+  EXPECT_EQ(out.find("Compiling " + schema), std::string::npos);
+}
+
+TEST(Driver, SecondInputFileWinsWithAWarning) {
+  std::string first = scratch("first.asn"), second = scratch("second.asn");
+  writeFile(first, "");
+  writeFile(second, "");
+  std::string out, err;
+  std::string dir = ::testing::TempDir() + "/zelc_driver";
+  int rc = runCommand("cd " + dir + " && " + kExe + " first.asn -- " + second + " 2>&1 >/dev/null", &err);
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(err, "zelasn1: warning: two input files given; \"first.asn\" is not read, \"" + second + "\" is\n");
+  EXPECT_EQ(run("first.asn second.asn", &out), 0);
+  EXPECT_NE(out.find("\nCompiling second.asn on "), std::string::npos);
+  EXPECT_NE(out.find("warning: two input files given"), std::string::npos);
+}
+
 TEST(Driver, EmptyInputListing) {
   std::string out;
   EXPECT_EQ(run("", &out), 0);
@@ -102,9 +144,11 @@ TEST(Driver, FileNamesKeepTheirCaseAndFollowTheLetter) {
   writeFile(scratch("in.asn"), "A ::= B\n");
   writeFile(scratch("Old.Tbl"), "stale contents");
   std::string out;
-  // /TABLE.TBL names ABLE.TBL; two bare arguments: the second is the input.
+  // /TABLE.TBL names ABLE.TBL; two bare arguments: the second is the input
+  // (with a warning on standard error, which is unbuffered and comes first).
   EXPECT_EQ(run("nothere.asn in.asn /TABLE.TBL /ELst.Txt", &out), 0);
-  EXPECT_EQ(out, kBanner);
+  EXPECT_EQ(out, "zelasn1: warning: two input files given; \"nothere.asn\" is not read, \"in.asn\" is\n" +
+                     kBanner);
   EXPECT_TRUE(std::filesystem::exists(scratch("ABLE.TBL")));
   EXPECT_EQ(normaliseDate(readFile(scratch("Lst.Txt"))),
             summary("in.asn", "ABLE.TBL", "Lst.Txt") + kEmptyTrailer);

@@ -2,8 +2,8 @@
 // decoded with ZELdecber + ZELdecode against the certificate schema, in copy
 // and in-place mode, and written again with ZELencber byte for byte. The
 // schema comes from the metatable built in test code and, when the compiler
-// and the translator are built, from data/x509.asn through zelasn1 and
-// zeltable.
+// and the translator are built, from data/x509.asn and from the shipped
+// example examples/x509-certificates.asn through zelasn1 and zeltable.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -35,7 +35,7 @@ int run(const std::string& cmd) {
 }
 
 // Where the schema comes from.
-enum class Source { Built, Compiled };
+enum class Source { Built, Compiled, Example };
 
 class Certificates : public ::testing::TestWithParam<Source> {
  protected:
@@ -56,13 +56,19 @@ class Certificates : public ::testing::TestWithParam<Source> {
             const std::string table = workdir + "/x509.tbl", dat = workdir + "/x509.dat";
             // The compiler takes an argument that starts with '/' for an
             // option, so the source is named relative to its directory.
-            int rc = run(std::string("cd ") + ZELBER_TEST_DATA + " && " + zelasn1 + " x509.asn /T" + table + " /E" +
-                         workdir + "/zelasn1.lst >/dev/null");
+            const bool example = GetParam() == Source::Example;
+            const std::string source = example ? std::string(ZELBER_EXAMPLES_DIR) + "/x509-certificates.asn"
+                                               : std::string(ZELBER_TEST_DATA) + "/x509.asn";
+            int rc = run(zelasn1 + " /T" + table + " /E" + workdir + "/zelasn1.lst -- " + source + " >/dev/null");
             ASSERT_TRUE(rc >= 0 && rc <= 3) << "zelasn1 returned " << rc << ", see " << workdir << "/zelasn1.lst";
             rc = run(zeltable + " /T" + table + " /D" + dat + " /E" + workdir + "/zeltable.lst >/dev/null");
             ASSERT_EQ(rc, 0) << "zeltable failed, see " << workdir << "/zeltable.lst";
             ASSERT_EQ(ZELreaddatfile(dat.c_str(), &env->modules), 0);
-            module = ZELfindmodule("CertificateModule", &env->modules);
+            if (example) {
+                moduleName = "Example-Certificates";
+                tbsName = "toBeSigned";
+            }
+            module = ZELfindmodule(moduleName.c_str(), &env->modules);
             ASSERT_NE(module, nullptr);
             ASSERT_EQ(ZELresolveallimports(&env->modules), 0);
         }
@@ -88,6 +94,8 @@ class Certificates : public ::testing::TestWithParam<Source> {
     std::string workdir;
     moddef* module = nullptr;
     unsigned short certType = 0;
+    // Names that differ between the test schema and the shipped example.
+    std::string moduleName = "CertificateModule", tbsName = "tbsCertificate";
 };
 
 TEST_P(Certificates, AllDecodeAndReencodeByteForByte) {
@@ -132,8 +140,8 @@ TEST_P(Certificates, MatchedStructuresCarryNamesAndBaseTypes) {
     std::free(buffer);
     zelstruct* tbs = tree->child;
     ASSERT_NE(tbs, nullptr);
-    EXPECT_STREQ(tbs->typname, "tbsCertificate");
-    EXPECT_STREQ(tbs->modname, "CertificateModule");
+    EXPECT_EQ(tbs->typname, tbsName);
+    EXPECT_EQ(tbs->modname, moduleName);
     ASSERT_NE(tbs->next, nullptr);
     EXPECT_STREQ(tbs->next->typname, "signatureAlgorithm");
     ASSERT_NE(tbs->next->next, nullptr);
@@ -197,8 +205,11 @@ TEST_P(Certificates, MismatchReportsTheRecordAndTheStructure) {
     ZELfreezel(root, env);
 }
 
-INSTANTIATE_TEST_SUITE_P(Schema, Certificates, ::testing::Values(Source::Built, Source::Compiled),
-                         [](const auto& info) { return info.param == Source::Built ? "Built" : "Compiled"; });
+INSTANTIATE_TEST_SUITE_P(Schema, Certificates, ::testing::Values(Source::Built, Source::Compiled, Source::Example),
+                         [](const auto& info) {
+                             return info.param == Source::Built ? "Built"
+                                    : info.param == Source::Compiled ? "Compiled" : "Example";
+                         });
 
 }  // namespace
 

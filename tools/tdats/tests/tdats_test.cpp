@@ -151,7 +151,7 @@ TEST_F(Tdats, LoadFailuresAreReportedAndSkipped) {
     w[3] = 'x';
     ASSERT_TRUE(writeFile(wrong, w));
     Bytes d = fileB();
-    d.resize(d.size() - 5);
+    d.erase(d.end() - 5, d.end());  // cut short (erase: gcc 12 -O3 misreads resize here)
     ASSERT_TRUE(writeFile(damaged, d));
     Outcome r = run(b + "\n" + b + "\n" + missing + "\n" + wrong + "\n" + damaged + "\n" + std::string(300, 'x') + "\n\n");
     std::remove(wrong.c_str());

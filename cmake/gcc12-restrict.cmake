@@ -1,0 +1,27 @@
+# gcc 12 with optimisation (-O2 in RelWithDebInfo, -O3 in Release) reports
+# -Wrestrict inside std::string's operator+ when a test or benchmark builds a
+# schema text by concatenation (a false positive of that compiler's inliner;
+# gcc 13 no longer reports it). Only the targets defined under a tests/ or
+# bench/ folder, and only with gcc 12, leave that one warning out; the tool
+# chain's own code keeps it.
+if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR CMAKE_CXX_COMPILER_VERSION VERSION_LESS 12
+   OR NOT CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  return()
+endif()
+
+function(zel_quiet_gcc12_restrict dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  if(dir MATCHES "/(tests|bench)(/|$)")
+    foreach(t ${targets})
+      get_target_property(type ${t} TYPE)
+      if(type MATCHES "EXECUTABLE|LIBRARY" AND NOT type STREQUAL "INTERFACE_LIBRARY")
+        target_compile_options(${t} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-restrict>)
+      endif()
+    endforeach()
+  endif()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    zel_quiet_gcc12_restrict(${sub})
+  endforeach()
+endfunction()
+zel_quiet_gcc12_restrict(${PROJECT_SOURCE_DIR})
