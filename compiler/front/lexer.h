@@ -124,6 +124,7 @@ extern const Keyword keywordTable[kKeywordCount];
 const Keyword* findKeyword(const char* text);
 
 // Longest item the scanner accepts, counting the character that ends it.
+// Character strings are not limited: they may be of any length.
 constexpr int kItemBufferSize = 199;
 
 // Starts a new run over `input` (the state machine restarts at its first

@@ -20,9 +20,10 @@
 // ---------------------------------------------------------------------------
 
 // A source position: line counting from 1, column from 1 (0 for "nowhere").
+// Both are 32-bit, so that positions in large schemas are kept exactly.
 struct SourcePos {
-  int16_t line;
-  int16_t column;
+  int32_t line;
+  int32_t column;
 };
 
 // The parser's semantic value, and the way every name is carried into the
@@ -349,6 +350,10 @@ struct TreeState {
   ListCell* modules;           // ModuleNode*, creation order, global first
   ModuleNode* currentModule;   // where new assignments go
   ModuleNode* globalModule;
+  // TypeNode* of every unqualified defined type named UTF8String, BMPString
+  // or UniversalString, in source order (the semantic pass gives those that
+  // their module neither defines nor imports their built-in meaning).
+  ListCell* laterStringTypes;
 };
 extern TreeState treeState;
 

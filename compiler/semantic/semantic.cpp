@@ -152,7 +152,43 @@ void checkExports(ModuleNode* m) {
   });
 }
 
+// UTF8String, BMPString and UniversalString, which later modules use without
+// defining them, have the meaning that 1988 modules give them. A reference
+// to one of these names whose module neither defines it (as a type or an
+// ANY table) nor imports it becomes that type in place, before any check
+// looks at it, so it gets the records the type would get if it were written
+// there: [UNIVERSAL 12] and [UNIVERSAL 30] are character string types,
+// UniversalString is [UNIVERSAL 28] IMPLICIT OCTET STRING (its constraint,
+// if any, then constrains the OCTET STRING).
+void adoptLaterStringTypes() {
+  forEach<TypeNode>(treeState.laterStringTypes, [](TypeNode* node) {
+    auto* ref = static_cast<Reference*>(node->detail);
+    ModuleNode* m = node->module;
+    if (node->kind != kTypeDefined || !ref || ref->qualified || !m) return;
+    const char* name = ref->nameToken.text;
+    if (findType(name, m) || findTable(name, m) || findImport(name, m).clause) return;
+    if (std::strcmp(name, "UniversalString") != 0) {
+      node->kind = kTypeCharacterString;
+      node->detail = const_cast<char*>(name);
+      setTag(node, kClassUniversal, std::strcmp(name, "UTF8String") == 0 ? 12 : 30, node);
+      return;
+    }
+    TypeNode* octets = newTypeNode(m, node->pos, kTypeOctetString);
+    setTag(octets, kClassUniversal, 4, octets);
+    octets->constraints = node->constraints;
+    TagSpec* spec = newTagSpec(28, nullptr, -1, 28);
+    spec->tagClass = kClassUniversal;
+    spec->mode = kTagImplicit;
+    spec->inner = octets;
+    node->kind = kTypeTagged;
+    node->detail = spec;
+    node->constraints = nullptr;
+    setTag(node, kClassUniversal, 28, node);
+  });
+}
+
 void checkModulesBody() {
+  adoptLaterStringTypes();
   std::unordered_map<const char*, std::vector<ModuleNode*>> seen;
   forEach<ModuleNode>(treeState.modules, [&](ModuleNode* m) {
     checkDuplicateModule(m, seen);

@@ -664,8 +664,6 @@ int checkObjectIdentifierValue(ValueNode* value) {
   uint8_t prefix[kMaxOidOctets];
   size_t prefixLength = 0;
   bool prefixOverflow = false;
-  const OidComponent* named[kMaxOidArcs];
-  size_t namedCount = 0;
   const OidComponent* last = nullptr;
 
   int taken = 0;
@@ -674,15 +672,9 @@ int checkObjectIdentifierValue(ValueNode* value) {
     const OidComponent* c = static_cast<const OidComponent*>(cell->item);
     if (!c) continue;
     last = c;
-    if (c->hasName) {
-      for (size_t i = 0; i < namedCount; ++i) {
-        if (named[i]->nameToken.text == c->nameToken.text) {
-          Decimal line(named[i]->nameToken.pos.line), column(named[i]->nameToken.pos.column);
-          reportMessageAt(ZELC0446, c->nameToken.pos, c->nameToken.text, line.text, column.text);
-        }
-      }
-      named[namedCount++] = c;
-    }
+    // The names of the components label different arcs, so one name may
+    // stand more than once (pkcs-10(10) ... pkcs-10(1)); nothing compares
+    // them.
     if (c->hasNumber) {
       arcs[arcCount++] = static_cast<uint32_t>(c->numberToken.number);
       continue;

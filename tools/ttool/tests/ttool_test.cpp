@@ -415,6 +415,37 @@ TEST_F(SimpleRun, DecodeOutputThatCannotBeOpened) {
     EXPECT_NE(r.out.find("open decoding user-exit output file failed\n"), std::string::npos) << r.out;
 }
 
+// UTF8String, BMPString and UniversalString used without a definition
+// encode with the universal tags 12, 30 and 28.
+TEST_F(Ttool, LaterStringTypesEncodeWithTheirUniversalTags) {
+    compile("later", "Later DEFINITIONS ::= BEGIN\n"
+                     "  R ::= SEQUENCE { u UTF8String, b BMPString, un UniversalString }\n"
+                     "END\n");
+    std::istringstream skeleton(file("later.tti"));
+    std::string line, name, input = "* filled for Later.R\n";
+    const std::pair<const char*, const char*> fills[] = {{"Later_R_SEQUENCE_u_CharacterString", "hi"},
+                                                         {"Later_R_SEQUENCE_b_CharacterString", "\x01\x02"},
+                                                         {"Later_R_SEQUENCE_un_OCTET_STRING", "wxyz"}};
+    int filled = 0;
+    while (std::getline(skeleton, line)) {
+        if (line.rfind("Item: ", 0) == 0) name = line.substr(6);
+        if (line.rfind("TableIndex: ", 0) != 0) continue;
+        for (const auto& [item, content] : fills) {
+            if (name != item) continue;
+            const bool octets = name.find("OCTET") != std::string::npos;
+            input += "Item: " + name + "\n" + line + "\nBaseType: " + (octets ? "OCTET_STRING" : "CharacterString") +
+                     "\nNumOfContents: 1\nContLength: " + std::to_string(std::string(content).size()) +
+                     "\nContent: " + content + "\nUsrContent:\n";
+            ++filled;
+        }
+    }
+    ASSERT_EQ(filled, 3) << file("later.tti");
+    Outcome r = roundTrip("later", input, "R");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("\n THE STREAMS MATCH.\n"), std::string::npos) << r.out;
+    EXPECT_EQ(hex(file("later.str")), "300e" "0c026869" "1e020102" "1c047778797a");
+}
+
 TEST_F(Ttool, UnresolvedImportsEndWithTheLibraryCode) {
     compile("needs",
             "Needs DEFINITIONS ::= BEGIN\n  IMPORTS Far FROM Elsewhere;\n  Near ::= SEQUENCE { x Far }\nEND\n");
