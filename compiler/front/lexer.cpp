@@ -141,6 +141,7 @@ struct Lexer {
   bool inComment = false;
   bool inExtension = false;
   bool fromSymbol = false;
+  bool macroBody = false;
   // Positions.
   int line = 1;
   int column = 0;
@@ -150,7 +151,7 @@ struct Lexer {
   State state = START;
   int ch = kEnd;
   bool keep = false;  // the current character is not consumed
-  char buffer[kItemBufferSize];
+  std::vector<char> buffer = std::vector<char>(kItemBufferSize);
   int length = 0;
   TokenValue value{};
   SourcePos lastDelivered{0, 0};
@@ -244,13 +245,17 @@ namespace {
 
 void resetBuffer() { lex.length = 0; }
 
-// Reads the next character and appends it to the item buffer; an item that
-// reaches the buffer's size ends the compilation.
+// Reads the next character and appends it to the item buffer; an item other
+// than a character string that reaches the buffer's size ends the
+// compilation. A character string grows the buffer instead.
 void advance() {
   lex.ch = readSourceChar();
   if (lex.length >= kItemBufferSize - 1) {
-    reportMessageAt(ZELC0417, lex.itemPos);
-    abortCompilation(4);
+    if (lex.state != DQUOTE && lex.state != DQUOTE_END) {
+      reportMessageAt(ZELC0417, lex.itemPos);
+      abortCompilation(4);
+    }
+    if (static_cast<size_t>(lex.length) >= lex.buffer.size()) lex.buffer.resize(lex.buffer.size() * 2);
   }
   lex.buffer[lex.length++] = static_cast<char>(lex.ch == kEnd ? 0xFF : lex.ch);
 }
@@ -270,7 +275,7 @@ int deliver(int code, SourcePos pos) {
 
 // A word of `n` characters at the start of the buffer.
 int classifyWord(int n) {
-  std::string text(lex.buffer, static_cast<size_t>(n));
+  std::string text(lex.buffer.data(), static_cast<size_t>(n));
   const Keyword* keyword = findKeyword(text.c_str());
   if (keyword) {
     if (keyword->keepText) lex.value.text = internName(text.c_str(), text.size());
@@ -282,7 +287,7 @@ int classifyWord(int n) {
 }
 
 int32_t numberValue(int n) {
-  std::string text(lex.buffer, static_cast<size_t>(n));
+  std::string text(lex.buffer.data(), static_cast<size_t>(n));
   errno = 0;
   long long v = std::strtoll(text.c_str(), nullptr, 10);
   if (v > INT32_MAX) v = INT32_MAX;
@@ -294,7 +299,7 @@ int32_t numberValue(int n) {
 // are buffer[1 .. length-3]; the buffer ends with the closing quote and B/H.
 int quotedString(bool bit) {
   int n = lex.length - 3;
-  const char* digits = lex.buffer + 1;
+  const char* digits = lex.buffer.data() + 1;
   for (int i = 0; i < n; ++i) {
     char c = digits[i];
     bool good = bit ? (c == '0' || c == '1') : (isDigit(c) || (c >= 'A' && c <= 'F'));
@@ -311,7 +316,7 @@ int quotedString(bool bit) {
 // Splits a control line (buffer without its last character) at spaces and
 // tells whether it reads ".*" "ASN.1" `third`.
 bool controlLineIs(const char* third) {
-  std::string line(lex.buffer, static_cast<size_t>(lex.length > 0 ? lex.length - 1 : 0));
+  std::string line(lex.buffer.data(), static_cast<size_t>(lex.length > 0 ? lex.length - 1 : 0));
   std::vector<std::string> words;
   size_t i = 0;
   while (i < line.size() && words.size() < 3) {
@@ -339,6 +344,7 @@ void lexerReset(FILE* input, bool scriptMode) {
   lex.inComment = false;
   lex.inExtension = false;
   lex.fromSymbol = false;
+  lex.macroBody = false;
   lex.line = 1;
   lex.column = 0;
   lex.charPos = makePos(0, 0);
@@ -412,6 +418,9 @@ int scanToken() {
             lex.state = CONTROL;
           else
             lex.state = c == '.' ? DOT : COLON;
+        } else if (c == '>' && lex.macroBody) {
+          resetBuffer();
+          return deliver(TK_GREATER, lex.charPos);
         } else if (c == kEnd) {
           keepCurrent();
           return deliver(TK_EOF, lex.charPos);
@@ -566,7 +575,7 @@ int scanToken() {
           --lex.length;  // a doubled quote stands for one quote
           lex.state = DQUOTE;
         } else {
-          lex.value.text = arenaCopy(lex.buffer + 1, static_cast<size_t>(lex.length - 3));
+          lex.value.text = arenaCopy(lex.buffer.data() + 1, static_cast<size_t>(lex.length - 3));
           lex.state = IDLE;
           keepCurrent();
           return deliver(TK_CSTRING, lex.itemPos);
@@ -661,6 +670,8 @@ const TokenValue& currentTokenValue() { return lex.value; }
 void pushBackToken(int code, const TokenValue& value) { lex.pushed.emplace_back(code, value); }
 
 void resetPushBack() { lex.pushed.clear(); }
+
+void lexerSetMacroBody(bool on) { lex.macroBody = on; }
 
 SourcePos lastTokenPos() { return lex.lastDelivered; }
 

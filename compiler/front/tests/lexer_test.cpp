@@ -223,7 +223,6 @@ TEST(LexerLimitDeathTest, OverlongItemsEndTheCompilation) {
   const std::string cases[] = {
       std::string(198, 'a') + " ",           // word
       std::string(198, '7') + "\n",          // number
-      "\"" + std::string(300, 'x') + "\"",   // quoted string
       "'" + std::string(50, '0'),            // unterminated: end of input fills the buffer
       std::string(10 * 1024 * 1024, 'Q'),    // a 10 MB line
   };
@@ -233,6 +232,24 @@ TEST(LexerLimitDeathTest, OverlongItemsEndTheCompilation) {
   // In a script document a control line is an item too.
   EXPECT_EXIT(lexWithListingOnStderr(".* asn.1 on\n." + std::string(200, 'c') + "\n", true),
               ::testing::ExitedWithCode(4), "   2   1 E4 ZELC0417");
+}
+
+// Character strings (DESCRIPTION texts of MIB modules run to thousands of
+// characters) have no length limit; the other items keep theirs.
+TEST(LexerLimit, CharacterStringsOfAnyLength) {
+  for (size_t n : {size_t{197}, size_t{198}, size_t{300}, size_t{1} << 20}) {
+    std::string text(n, 'x');
+    text[n / 2] = '"';
+    FrontRun run("a \"" + text.substr(0, n / 2) + "\"" + text.substr(n / 2) + "\" b");
+    std::vector<std::pair<int, std::string>> strings;
+    int code;
+    while ((code = nextToken()) != TK_EOF)
+      if (code == TK_CSTRING) strings.emplace_back(code, currentTokenValue().text);
+    ASSERT_EQ(strings.size(), 1u) << n;
+    EXPECT_EQ(strings[0].second.size(), n) << n;  // the doubled quote counts once
+    EXPECT_EQ(strings[0].second[n / 2], '"');
+    EXPECT_EQ(run.listing(), "");
+  }
 }
 
 TEST(LexerHostile, TenMegabyteLinesOfBlanksAndComments) {
