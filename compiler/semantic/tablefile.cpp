@@ -28,6 +28,7 @@
 #include "common/metatable.h"
 #include "front/diag.h"
 #include "front/tree.h"
+#include "semantic/semantic.h"
 
 namespace {
 
@@ -120,6 +121,7 @@ void writeBlock(ModuleNode* m, std::string& out) {
   lines.clear();
   long long exports = 0;
   forEach<ExportEntry>(m->exports, [&](ExportEntry* e) {
+    if (e->kind == kSymbolMacro) return;  // macros have no records
     appendNumber(lines, symbolOffset(e->nameToken.text));
     lines += " ";
     appendNumber(lines, headIndex(e));
