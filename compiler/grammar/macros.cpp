@@ -251,6 +251,12 @@ const MacroDefinition* findMacro(const char* name, const ModuleNode* module) {
   return m == it->second.end() ? nullptr : m->second;
 }
 
+bool importsMacro(const char* name, const char* moduleName) {
+  if (!name || !moduleName) return false;
+  if (ModuleNode* from = moduleNamed(moduleName)) return findMacro(name, from) != nullptr;
+  return isSmiModule(moduleName) && findSmiMacro(name);
+}
+
 MacroUse macroUse(const char* name, const char* origin) {
   const SmiMacro* smi = findSmiMacro(name);
   return smi && isSmiModule(origin) ? smi->use : kMacroOther;

@@ -48,6 +48,12 @@ void defineMacro(const TokenValue& nameToken);
 // The macro `name` defined in `module`, or null.
 const MacroDefinition* findMacro(const char* name, const ModuleNode* module);
 
+// Whether importing `name` from the module named `moduleName` imports a
+// macro: that module is in the input and defines the macro, or it is an SMI
+// module outside the input and `name` one of its macros. Such imports have
+// nothing to resolve at run time.
+bool importsMacro(const char* name, const char* moduleName);
+
 // The meaning of an instance of macro `name` that was defined in (or
 // imported from) the module named `origin`.
 MacroUse macroUse(const char* name, const char* origin);

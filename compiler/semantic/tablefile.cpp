@@ -28,6 +28,7 @@
 #include "common/metatable.h"
 #include "front/diag.h"
 #include "front/tree.h"
+#include "grammar/macros.h"
 #include "semantic/semantic.h"
 
 namespace {
@@ -99,6 +100,7 @@ void writeBlock(ModuleNode* m, std::string& out) {
   forEach<ImportClause>(m->imports, [&](ImportClause* clause) {
     uint16_t moduleOffset = symbolOffset(clause->moduleToken.text);
     forEach<ImportSymbol>(clause->symbols, [&](ImportSymbol* s) {
+      if (importsMacro(s->token.text, clause->moduleToken.text)) return;  // nothing to resolve
       appendNumber(lines, moduleOffset);
       lines += " ";
       appendNumber(lines, symbolOffset(s->token.text));
