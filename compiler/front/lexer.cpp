@@ -141,6 +141,7 @@ struct Lexer {
   bool inComment = false;
   bool inExtension = false;
   bool fromSymbol = false;
+  bool macroBody = false;
   // Positions.
   int line = 1;
   int column = 0;
@@ -252,8 +253,9 @@ namespace {
 
 void resetBuffer() { lex.length = 0; }
 
-// Reads the next character and appends it to the item buffer; an item that
-// reaches the buffer's size ends the compilation.
+// Reads the next character and appends it to the item buffer; an item other
+// than a character string that reaches the buffer's size ends the
+// compilation. A character string grows the buffer instead.
 void advance() {
   lex.ch = readSourceChar();
   const bool characterString = lex.state == DQUOTE || lex.state == DQUOTE_END;
@@ -356,6 +358,7 @@ void lexerReset(FILE* input, bool scriptMode) {
   lex.inComment = false;
   lex.inExtension = false;
   lex.fromSymbol = false;
+  lex.macroBody = false;
   lex.line = 1;
   lex.column = 0;
   lex.charPos = makePos(0, 0);
@@ -431,6 +434,9 @@ int scanToken() {
             lex.state = CONTROL;
           else
             lex.state = c == '.' ? DOT : COLON;
+        } else if (c == '>' && lex.macroBody) {
+          resetBuffer();
+          return deliver(TK_GREATER, lex.charPos);
         } else if (c == kEnd) {
           keepCurrent();
           return deliver(TK_EOF, lex.charPos);
@@ -696,6 +702,8 @@ const TokenValue& currentTokenValue() { return lex.value; }
 void pushBackToken(int code, const TokenValue& value) { lex.pushed.emplace_back(code, value); }
 
 void resetPushBack() { lex.pushed.clear(); }
+
+void lexerSetMacroBody(bool on) { lex.macroBody = on; }
 
 SourcePos lastTokenPos() { return lex.lastDelivered; }
 

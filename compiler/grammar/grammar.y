@@ -27,6 +27,7 @@
 #include "front/diag.h"
 #include "front/lexer.h"
 #include "front/settings.h"
+#include "grammar/macros.h"
 #include "grammar/parser.h"
 #include "grammar/parser_support.h"
 }
@@ -241,6 +242,12 @@ ModuleNode* current() { return treeState.currentModule; }
 %token ZELOccursWhenLKAHD 346 "ZELOccursWhenLKAHD"
 %token ZELOccursWhileLKAHD 347 "ZELOccursWhileLKAHD"
 %token ZELUNKNLT 348 "ZELUNKNLT"
+/* Tokens of the macro filter (grammar/macros.h). */
+%token MACRO 350 "MACRO"
+%token macrobody 351
+%token macroref 352
+%token macrosyntax 353
+%token BITS 354 "BITS"
 
 %start Start
 
@@ -397,6 +404,7 @@ Assignment
   : TypeAssignment
   | ValueAssignment
   | TableAssignment
+  | MacroDefinition
   | error                         { $$ = nothing();
                                     reportMessageAt(ZELC0424, currentCharPos());
                                     SKIP_TO_NEXT_ASSIGNMENT(); }
@@ -404,6 +412,8 @@ Assignment
 
 TypeAssignment
   : typereference "::=" Type      { $$ = yields($1, newTypeAssignment($1, ptr<TypeNode>($3))); }
+  | typereference "::=" macroref MacroSyntax
+                                  { $$ = yields($1, newTypeAssignment($1, macroInstanceType($3, ptr<TypeNode>($4)))); }
   | typereference "::=" error     { $$ = nothing();
                                     reportMessageAt(ZELC0425, $1.pos, $1.text, "type");
                                     SKIP_TO_NEXT_ASSIGNMENT(); }
@@ -414,6 +424,34 @@ ValueAssignment
                                                                        ptr<ValueNode>($4))); }
   | identifier Type "::=" error   { $$ = nothing();
                                     reportMessageAt(ZELC0425, $1.pos, $1.text, "value");
+                                    SKIP_TO_NEXT_ASSIGNMENT(); }
+  | identifier macroref MacroSyntax "::=" Value
+                                  { $$ = yields($1, newMacroValueAssignment($1, $2, ptr<TypeNode>($3),
+                                                                            ptr<ValueNode>($5))); }
+  | identifier macroref MacroSyntax "::=" error
+                                  { $$ = nothing();
+                                    reportMessageAt(ZELC0425, $1.pos, $1.text, "value");
+                                    SKIP_TO_NEXT_ASSIGNMENT(); }
+  ;
+
+/* The type of a macro instance's SYNTAX clause; the macro filter delivers
+   it behind a `macrosyntax` token and drops the instance's other clauses. */
+MacroSyntax
+  : %empty                        { $$ = nothing(); }
+  | macrosyntax Type              { $$ = $2; }
+  ;
+
+/* X.208 macro definitions. The filter hands the body BEGIN ... END over as
+   one `macrobody` token; a macro may also be defined as another macro. */
+MacroDefinition
+  : typereference MACRO "::=" macrobody
+                                  { $$ = nothing(); defineMacro($1); }
+  | typereference MACRO "::=" typereference
+                                  { $$ = nothing(); defineMacro($1); }
+  | typereference MACRO "::=" typereference "." typereference
+                                  { $$ = nothing(); defineMacro($1); }
+  | typereference MACRO error     { $$ = nothing();
+                                    reportMessageAt(ZELC0425, $1.pos, $1.text, "macro");
                                     SKIP_TO_NEXT_ASSIGNMENT(); }
   ;
 
@@ -521,6 +559,9 @@ BitStringType
 
 OctetStringType
   : OCTET STRING                  { $$ = yields($1, newBuiltinType($1, kTypeOctetString, nullptr)); }
+  /* SMIv2's BITS construct: an OCTET STRING whose bits are named. */
+  | BITS "{" NamedNumberList "}"  { $$ = yields($1, newBuiltinType($1, kTypeOctetString, nullptr)); }
+  | BITS "{" error                { $$ = nothingAt($1); reportMessageAt(ZELC0429, $1.pos); }
   | OCTET                         { $$ = nothingAt($1); reportMessageAt(ZELC0421, $1.pos, "OCTET"); }
   ;
 
@@ -1143,10 +1184,15 @@ static_assert(int{T_ZELOccursUntilLKAHD} == int{TK_ZELOccursUntilLKAHD});
 static_assert(int{T_ZELOccursWhenLKAHD} == int{TK_ZELOccursWhenLKAHD});
 static_assert(int{T_ZELOccursWhileLKAHD} == int{TK_ZELOccursWhileLKAHD});
 static_assert(int{T_ZELUNKNLT} == int{TK_ZELUNKNLT});
+static_assert(int{T_MACRO} == int{TK_MACRO});
+static_assert(int{T_macrobody} == int{TK_MACRO_BODY});
+static_assert(int{T_macroref} == int{TK_MACRO_REF});
+static_assert(int{T_macrosyntax} == int{TK_MACRO_SYNTAX});
+static_assert(int{T_BITS} == int{TK_BITS});
 
 static int yylex(void) {
-  int code = nextToken();
-  yylval = currentTokenValue();
+  int code = nextFilteredToken();
+  yylval = filteredTokenValue();
   return code;
 }
 
@@ -1160,5 +1206,6 @@ static int yyreport_syntax_error(const yypcontext_t*) {
 static void yyerror(const char*) { reportParserStackOverflow(); }
 
 int parseInput() {
+  resetMacros();
   return yyparse() == 0 ? 0 : 1;
 }

@@ -6,23 +6,24 @@
 
 #include "front/diag.h"
 #include "front/lexer.h"
+#include "grammar/macros.h"
 
 void skipToNextAssignment() {
-  int code = nextToken();
+  int code = nextFilteredToken();
   for (;;) {
     if (code == TK_EOF || code == TK_END) {
-      pushBackToken(code, currentTokenValue());
+      pushBackToken(code, filteredTokenValue());
       return;
     }
     if (code != TK_TYPEREFERENCE) {
-      code = nextToken();
+      code = nextFilteredToken();
       continue;
     }
-    TokenValue name = currentTokenValue();
-    int following = nextToken();
+    TokenValue name = filteredTokenValue();
+    int following = nextFilteredToken();
     if (following == TK_ASSIGN) {
       // Last pushed comes first: the name, then its "::=".
-      pushBackToken(following, currentTokenValue());
+      pushBackToken(following, filteredTokenValue());
       pushBackToken(code, name);
       return;
     }
@@ -31,7 +32,7 @@ void skipToNextAssignment() {
     if (following == TK_EOF || following == TK_END || following == TK_TYPEREFERENCE) {
       code = following;
     } else {
-      code = nextToken();
+      code = nextFilteredToken();
     }
   }
 }

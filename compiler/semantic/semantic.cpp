@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "common/metatable.h"
+#include "front/arena.h"
 #include "front/diag.h"
 #include "front/settings.h"
+#include "grammar/macros.h"
 #include "semantic/checks.h"
 #include "semantic/fragments.h"
 
@@ -124,7 +126,8 @@ void checkImports(ModuleNode* m) {
       if (!from) return;  // resolved only at run time
       if (from->exports && !findExport(name, from))
         reportMessageAt(ZELC0457, s->token.pos, name, from->nameToken.text);
-      if (!findType(name, from) && !findValue(name, from) && !findTable(name, from))
+      if (!findType(name, from) && !findValue(name, from) && !findTable(name, from) &&
+          !findMacro(name, from))
         reportMessageAt(ZELC0403, s->token.pos, "Imported symbol", name, from->nameToken.text);
     });
   });
@@ -146,6 +149,9 @@ void checkExports(ModuleNode* m) {
     } else if (TableAssignment* b = findTable(name, m)) {
       x->kind = kSymbolTable;
       x->definition = b;
+    } else if (const MacroDefinition* macro = findMacro(name, m)) {
+      x->kind = kSymbolMacro;
+      x->definition = const_cast<MacroDefinition*>(macro);
     } else {
       reportMessageAt(ZELC0403, x->nameToken.pos, "Exported symbol", name, m->nameToken.text);
     }
@@ -204,6 +210,13 @@ void checkModulesBody() {
       });
     forEach<ValueAssignment>(m->values, [](ValueAssignment* a) { chkvass(a); });
     forEach<TableAssignment>(m->tables, [](TableAssignment* a) { chkbass(a); });
+  });
+  // The SYNTAX types of OBJECT-TYPE instances are checked as the type of an
+  // assignment would be; their records are not written.
+  forEach<TypeNode>(macroSyntaxTypes(), [](TypeNode* type) {
+    auto* probe = arenaNew<TypeAssignment>();
+    probe->type = type;
+    checkTypeAssignment(probe);
   });
   // The import lines of the table file name every qualified reference; make
   // sure their names are in the symbol table before it is written.

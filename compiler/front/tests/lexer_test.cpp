@@ -271,6 +271,24 @@ TEST(LexerLimitDeathTest, OverlongItemsEndTheCompilation) {
               ::testing::ExitedWithCode(4), "   2   1 E4 ZELC0417");
 }
 
+// Character strings (DESCRIPTION texts of MIB modules run to thousands of
+// characters) have no length limit; the other items keep theirs.
+TEST(LexerLimit, CharacterStringsOfAnyLength) {
+  for (size_t n : {size_t{197}, size_t{198}, size_t{300}, size_t{1} << 20}) {
+    std::string text(n, 'x');
+    text[n / 2] = '"';
+    FrontRun run("a \"" + text.substr(0, n / 2) + "\"" + text.substr(n / 2) + "\" b");
+    std::vector<std::pair<int, std::string>> strings;
+    int code;
+    while ((code = nextToken()) != TK_EOF)
+      if (code == TK_CSTRING) strings.emplace_back(code, currentTokenValue().text);
+    ASSERT_EQ(strings.size(), 1u) << n;
+    EXPECT_EQ(strings[0].second.size(), n) << n;  // the doubled quote counts once
+    EXPECT_EQ(strings[0].second[n / 2], '"');
+    EXPECT_EQ(run.listing(), "");
+  }
+}
+
 TEST(LexerHostile, TenMegabyteLinesOfBlanksAndComments) {
   std::string input = std::string(10 * 1024 * 1024, ' ') + "a -- " +
                       std::string(10 * 1024 * 1024, 'c') + "\nb";
