@@ -273,7 +273,7 @@ TEST(LexerLimitDeathTest, OverlongItemsEndTheCompilation) {
 
 // Character strings (DESCRIPTION texts of MIB modules run to thousands of
 // characters) have no length limit; the other items keep theirs.
-TEST(LexerLimit, CharacterStringsOfAnyLength) {
+TEST(LexerLimit, LongStringsKeepADoubledQuote) {
   for (size_t n : {size_t{197}, size_t{198}, size_t{300}, size_t{1} << 20}) {
     std::string text(n, 'x');
     text[n / 2] = '"';
