@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <barrier>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -138,6 +138,31 @@ std::string loadAndDecode(int r) {
     return same ? "" : "Server.Num value";
 }
 
+// The headers in `text` whose date has the C library's 24-character form
+// ("Thu Dec 24 09:42:25 2026"), followed by its newline and the header's.
+int datedHeaders(const std::string& text) {
+    const std::string lead = "generated on ";
+    // A upper-case letter, a lower-case one, 9 a digit, ' ' a blank or a digit.
+    const std::string form = "Aaa Aaa  9 99:99:99 9999\n\n";
+    int found = 0;
+    for (size_t at = text.find(lead); at != std::string::npos; at = text.find(lead, at + 1)) {
+        const size_t date = at + lead.size();
+        bool ok = text.size() >= date + form.size();
+        for (size_t i = 0; ok && i < form.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(text[date + i]);
+            switch (form[i]) {
+                case 'A': ok = std::isupper(c); break;
+                case 'a': ok = std::islower(c); break;
+                case '9': ok = std::isdigit(c); break;
+                case ' ': ok = c == ' ' || (i == 8 && std::isdigit(c)); break;
+                default: ok = c == static_cast<unsigned char>(form[i]); break;
+            }
+        }
+        found += ok;
+    }
+    return found;
+}
+
 void work(int t, const Expected& want, std::barrier<>& start, Report& out) {
     Schema schema;
     zeltest::Env env;  // after the schema: unlinks the module while it exists
@@ -218,14 +243,10 @@ TEST(Threads, EachThreadDecodesWithItsOwnEnvironment) {
     for (int t = 0; t < kThreads; ++t) threads.emplace_back(work, t, std::cref(want), std::ref(start), std::ref(reports[t]));
     for (std::thread& th : threads) th.join();
 
-    // Every header carries the date in the C library's 24-character form.
-    const std::regex date("generated on [A-Z][a-z]{2} [A-Z][a-z]{2} [ 1-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4}\n\n");
     const int traces = (kRounds + kTraceEvery - 1) / kTraceEvery;
     for (int t = 0; t < kThreads; ++t) {
         EXPECT_EQ(reports[t].faults, 0) << "thread " << t << ": " << reports[t].first;
-        const std::string& text = reports[t].traces;
-        auto dates = std::distance(std::sregex_iterator(text.begin(), text.end(), date), std::sregex_iterator());
-        EXPECT_EQ(dates, 2 * traces) << "thread " << t;
+        EXPECT_EQ(datedHeaders(reports[t].traces), 2 * traces) << "thread " << t;
     }
     RecordProperty("decodes", kThreads * (kRounds * kDecodesPerRound + traces));
 }

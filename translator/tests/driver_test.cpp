@@ -162,18 +162,19 @@ TEST_F(Driver, DebuggingOutput) {
     EXPECT_EQ(fs::file_size(dir_ / "debug.txt"), 0u);
 }
 
-// gcc marks AddressSanitizer with __SANITIZE_ADDRESS__, clang through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define ZELT_TEST_ASAN 1
+// gcc marks AddressSanitizer and ThreadSanitizer with __SANITIZE_ADDRESS__ and
+// __SANITIZE_THREAD__, clang through __has_feature.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZELT_TEST_SANITIZER 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZELT_TEST_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ZELT_TEST_SANITIZER 1
 #endif
 #endif
 
 TEST_F(Driver, MemoryExhausted) {
-#if defined(ZELT_TEST_ASAN)
-    GTEST_SKIP() << "address space limits do not work under AddressSanitizer";
+#if defined(ZELT_TEST_SANITIZER)
+    GTEST_SKIP() << "address space limits do not work under the sanitizers";
 #else
     // A table file larger than the address space the program may use.
     {

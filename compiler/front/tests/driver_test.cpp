@@ -198,15 +198,16 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, Golden, ::testing::Values("lexical", "script"
 // million distinct names cannot be held; the program says so on standard
 // error and exits with 1. (The sanitizers reserve address space of their
 // own, so the cap cannot be applied there.)
-// gcc marks AddressSanitizer with __SANITIZE_ADDRESS__, clang through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define ZELC_TEST_ASAN 1
+// gcc marks AddressSanitizer and ThreadSanitizer with __SANITIZE_ADDRESS__ and
+// __SANITIZE_THREAD__, clang through __has_feature.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZELC_TEST_SANITIZER 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZELC_TEST_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ZELC_TEST_SANITIZER 1
 #endif
 #endif
-#if !defined(ZELC_TEST_ASAN)
+#if !defined(ZELC_TEST_SANITIZER)
 TEST(Driver, MemoryExhaustedExitsWithOne) {
   std::string text;
   text.reserve(27000000);
