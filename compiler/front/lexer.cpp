@@ -300,10 +300,14 @@ int classifyWord(int n) {
   return deliver(code, lex.itemPos);
 }
 
-int32_t numberValue(int n) {
+// The value of the number of `n` characters at the start of the buffer,
+// held to the signed 32-bit range; *beyond tells on which side digits
+// outside it lie.
+int32_t numberValue(int n, int8_t* beyond) {
   std::string text(lex.buffer.data(), static_cast<size_t>(n));
   errno = 0;
   long long v = std::strtoll(text.c_str(), nullptr, 10);
+  *beyond = v > INT32_MAX ? 1 : v < INT32_MIN ? -1 : 0;
   if (v > INT32_MAX) v = INT32_MAX;
   if (v < INT32_MIN) v = INT32_MIN;
   return static_cast<int32_t>(v);
@@ -532,7 +536,7 @@ int scanToken() {
 
       case NUMBER:
         if (isDigit(c)) break;
-        lex.value.number = numberValue(lex.length - 1);
+        lex.value.number = numberValue(lex.length - 1, &lex.value.beyond);
         lex.state = IDLE;
         keepCurrent();
         return deliver(TK_NUMBER, lex.itemPos);

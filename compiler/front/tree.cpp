@@ -633,8 +633,10 @@ ValueNode* newBooleanValue(const TokenValue& keywordToken) {
 }
 
 ValueNode* newNumberValue(const TokenValue& numberToken) {
-  auto* area = static_cast<int32_t*>(arenaAlloc(sizeof(int32_t)));
-  *area = numberToken.number;
+  // The value, then the side of the 32-bit range its digits lie beyond.
+  auto* area = static_cast<int32_t*>(arenaAlloc(2 * sizeof(int32_t)));
+  area[0] = numberToken.number;
+  area[1] = numberToken.beyond;
   ValueNode* value = valueAt(numberToken.pos, kValueNumber, area);
   value->fragment = simpleRecord(INTEGER_VALUE, INTEGER_VALUE_SIZE);
   putField32(value->fragment->record + 4, numberToken.number);

@@ -33,12 +33,15 @@ struct SourcePos {
 // `text` is the interned name for identifiers, type references and
 // keep-text keywords, or an arena copy of the characters between the quotes
 // for bit, hexadecimal and character strings. `number` is the signed 32-bit
-// value of a number token (code 308).
+// value of a number token (code 308); `beyond` tells for a number token
+// whose digits lie outside that range on which side they do (1 above, -1
+// below; `number` then holds the nearest limit), and is 0 otherwise.
 struct TokenValue {
   intptr_t code;
   SourcePos pos;
   const char* text;
   int32_t number;
+  int8_t beyond;
 
   template <class T>
   T* as() const { return reinterpret_cast<T*>(code); }

@@ -388,6 +388,8 @@ ZELEXPORT int ZELINTEGERtolong(const unsigned char *data, int length,
 ZELEXPORT int ZELlongtoINTEGER(int value, unsigned char *out, int *lengthout);
 ZELEXPORT int ZELlngs2OID(const int *arcs, unsigned char *out, int outsize,
                           int *lengthout, int combine);
+#define ZEL_OID_NO_ROOM      (-1)
+#define ZEL_OID_ARC_TOO_BIG  (-2)
 ZELEXPORT int ZELOIDtolngs(const unsigned char *data, int length, int *out,
                            int count);
 ZELEXPORT int ZELhex2str(char *out, int outsize, const unsigned char *data,
