@@ -253,7 +253,9 @@ namespace {
 void resetBuffer() { lex.length = 0; }
 
 // Reads the next character and appends it to the item buffer; an item that
-// reaches the buffer's size ends the compilation.
+// reaches kItemBufferSize characters ends the compilation, unless it is a
+// character string (scanned in DQUOTE and DQUOTE_END), for which the buffer
+// grows instead.
 void advance() {
   lex.ch = readSourceChar();
   const bool characterString = lex.state == DQUOTE || lex.state == DQUOTE_END;
