@@ -253,19 +253,23 @@ namespace {
 
 void resetBuffer() { lex.length = 0; }
 
-// Reads the next character and appends it to the item buffer; an item other
-// than a character string that reaches the buffer's size ends the
-// compilation. A character string grows the buffer instead.
+// Reads the next character and appends it to the item buffer; an item that
+// reaches kItemBufferSize characters ends the compilation, unless it is a
+// character string (scanned in DQUOTE and DQUOTE_END), for which the buffer
+// grows instead.
 void advance() {
   lex.ch = readSourceChar();
-  const bool characterString = lex.state == DQUOTE || lex.state == DQUOTE_END;
-  if (lex.length >= kItemBufferSize - 1 && !characterString) {
-    reportMessageAt(ZELC0417, lex.itemPos);
-    abortCompilation(4);
-  }
-  if (static_cast<size_t>(lex.length) == lex.buffer.size()) {
-    if (lex.buffer.size() > static_cast<size_t>(INT_MAX / 2)) memoryExhausted();
-    lex.buffer.resize(lex.buffer.size() * 2);
+  if (lex.length >= kItemBufferSize - 1) {
+    // The buffer never holds fewer than kItemBufferSize characters, so only
+    // a long item gets here.
+    if (lex.state != DQUOTE && lex.state != DQUOTE_END) {
+      reportMessageAt(ZELC0417, lex.itemPos);
+      abortCompilation(4);
+    }
+    if (static_cast<size_t>(lex.length) == lex.buffer.size()) {
+      if (lex.buffer.size() > static_cast<size_t>(INT_MAX / 2)) memoryExhausted();
+      lex.buffer.resize(lex.buffer.size() * 2);
+    }
   }
   lex.buffer[static_cast<size_t>(lex.length++)] = static_cast<char>(lex.ch == kEnd ? 0xFF : lex.ch);
 }
