@@ -139,6 +139,10 @@ ModuleNode* current() { return treeState.currentModule; }
  *     a selection type (a < Choice : value), not an exclusive lower bound;
  *     such a bound is written with a number, a module-qualified reference or
  *     MIN.
+ *  4. After the ")" of a subtype specification, a "(" continues the series
+ *     of specifications of the same (innermost) type, as in 1. and 2.:
+ *     [0] IA5String (SIZE (1..8)) (FROM ("a" | "b")) constrains IA5String
+ *     twice, not the tagged type.
  *
  * Brace lists raise no conflict: every brace list that could be a value list
  * is a `BraceValueList`; only a list that cannot be one (a name with a
@@ -147,7 +151,7 @@ ModuleNode* current() { return treeState.currentModule; }
  * by more components) is an `ObjectIdentifierValue`. The value checks turn a
  * brace list into an OBJECT IDENTIFIER value where the type asks for one.
  */
-%expect 3
+%expect 4
 
 /* Tokens, with the codes the lexer delivers (front/lexer.h). */
 %token INTEGER 257 "INTEGER"
@@ -479,8 +483,8 @@ TableRow
  * ---------------------------------------------------------------------- */
 
 Type
-  : BuiltinType Constraint        { $$ = $1; constrainType(ptr<TypeNode>($1), ptr<ListCell>($2)); }
-  | DefinedType Constraint        { $$ = $1; constrainType(ptr<TypeNode>($1), ptr<ListCell>($2)); }
+  : BuiltinType Constraint        { $$ = $1; constrainTypeInSeries(ptr<TypeNode>($1), ptr<ListCell>($2)); }
+  | DefinedType Constraint        { $$ = $1; constrainTypeInSeries(ptr<TypeNode>($1), ptr<ListCell>($2)); }
   ;
 
 BuiltinType
@@ -790,6 +794,12 @@ ObjIdComponents
                                     appendCell(&l, ptr<ListCell>($3));
                                     appendCell(&l, ptr<ListCell>($4));
                                     $$ = yields($1, l); }
+  | identifier number ObjIdComponent ObjIdTail
+                                  { ListCell* l = newOidComponent(nullptr, nullptr, newDefinedValue(nullptr, $1));
+                                    appendCell(&l, newOidComponent(nullptr, &$2, nullptr));
+                                    appendCell(&l, ptr<ListCell>($3));
+                                    appendCell(&l, ptr<ListCell>($4));
+                                    $$ = yields($1, l); }
   | typereference "." identifier ObjIdComponent ObjIdTail
                                   { ListCell* l = newOidComponent(nullptr, nullptr, newDefinedValue(&$1, $3));
                                     appendCell(&l, ptr<ListCell>($4));
@@ -960,13 +970,26 @@ LookaheadParams
  * Subtype constraints
  * ---------------------------------------------------------------------- */
 
+/* Subtype specifications in series, T (C1) (C2): the first one that keeps
+   elements is the type's constraint; the others are checked against the
+   same parent type in turn (parser_support.h). The series is right
+   recursive behind the first ")" so that a single specification takes the
+   parser stack exactly as deep as before. */
 Constraint
   : %empty                        { $$ = nothing(); }
-  | "(" ConstraintAlternatives ")"
-                                  { $$ = $2; }
+  | "(" ConstraintAlternatives ConstraintEnd
+                                  { $$ = yields($2, startConstraintSeries(ptr<ListCell>($2), ptr<ListCell>($3))); }
   | "(" error                     { $$ = nothing();
                                     reportMessageAt(ZELC0434, $1.pos);
                                     SKIP_TO_NEXT_ASSIGNMENT(); }
+  ;
+
+ConstraintEnd
+  : ")"                           { $$ = nothing(); }
+  | ")" "(" ConstraintAlternatives ConstraintEnd
+                                  { ListCell* later = ptr<ListCell>($3) ? newCell(ptr<ListCell>($3)) : nullptr;
+                                    appendCell(&later, ptr<ListCell>($4));
+                                    $$ = yields($1, later); }
   ;
 
 ConstraintAlternatives
@@ -1207,5 +1230,6 @@ static void yyerror(const char*) { reportParserStackOverflow(); }
 
 int parseInput() {
   resetMacros();
+  resetConstraintSeries();
   return yyparse() == 0 ? 0 : 1;
 }
