@@ -125,7 +125,7 @@ ModuleNode* current() { return treeState.currentModule; }
 %define api.token.prefix {T_}
 %define parse.error custom
 
-/* Conflicts. The notation is ambiguous in two places; each conflict is a
+/* Conflicts. The notation is ambiguous in a few places; each conflict is a
  * shift/reduce conflict that the parser resolves by shifting, which gives the
  * reading below. Any other conflict fails the build: %expect pins the count,
  * and a reduce/reduce conflict is always an error for this parser.
@@ -143,6 +143,10 @@ ModuleNode* current() { return treeState.currentModule; }
  *     of specifications of the same (innermost) type, as in 1. and 2.:
  *     [0] IA5String (SIZE (1..8)) (FROM ("a" | "b")) constrains IA5String
  *     twice, not the tagged type.
+ *  5. and 6. An ANY value written without the colon, `Type value`, whose
+ *     type is INTEGER or BIT STRING, followed by "{": the "{" starts the
+ *     type's named numbers or named bits (as in every type assignment), not
+ *     the value; such a value is written with the colon.
  *
  * Brace lists raise no conflict: every brace list that could be a value list
  * is a `BraceValueList`; only a list that cannot be one (a name with a
@@ -151,7 +155,15 @@ ModuleNode* current() { return treeState.currentModule; }
  * by more components) is an `ObjectIdentifierValue`. The value checks turn a
  * brace list into an OBJECT IDENTIFIER value where the type asks for one.
  */
-%expect 4
+%expect 6
+
+/* One ambiguity is settled by precedence instead: in a brace list, a name,
+ * a second name and a number, { a b 5 }, is the object identifier value it
+ * is today (ObjIdTail is reduced before the number), not the named item a
+ * holding the CHOICE value b 5 without colon; with any other value after
+ * the second name, { a b "x" }, the named item is the only reading. */
+%precedence number
+%precedence OID_TAIL
 
 /* Tokens, with the codes the lexer delivers (front/lexer.h). */
 %token INTEGER 257 "INTEGER"
@@ -689,13 +701,35 @@ UsefulType
  * Values
  * ---------------------------------------------------------------------- */
 
+/* X.208 writes a CHOICE value also as NamedValue, `alternative value`,
+   without the colon. That form takes only a value that cannot start the
+   next assignment or continue a brace list (no name or type reference):
+   after `v C ::= a` a name begins the next assignment, and inside braces
+   `{ a 5 }` stays the named item of a value list. */
 Value
+  : ValueNotBareChoice
+  | identifier BareChoiceValue    { $$ = yields($1, newChoiceValue($1, ptr<ValueNode>($2))); }
+  ;
+
+ValueNotBareChoice
   : BuiltinValue
   | DefinedValue
   ;
 
+BareChoiceValue
+  : BooleanValue
+  | NumberValue
+  | HexStringValue
+  | NullValue
+  | CharacterStringValue
+  | BraceValueList
+  | BitStringValue                { rejectForZeld(ZELC0469, $1, "BIT STRING"); }
+  | SpecialRealValue              { rejectForZeld(ZELC0469, $1, "REAL"); }
+  | ObjectIdentifierValue         { rejectForZeld(ZELC0469, $1, "OBJECT IDENTIFIER"); }
+  ;
+
 ObjIdTail
-  : %empty                        { $$ = nothing(); }
+  : %empty %prec OID_TAIL         { $$ = nothing(); }
   | ObjIdTail ObjIdComponent      { $$ = appendList($1, ptr<ListCell>($2)); }
   ;
 
@@ -754,6 +788,9 @@ ChoiceValue
 
 TypedValue
   : Type ":" Value                { $$ = yields($1, newTypedValue(ptr<TypeNode>($1), ptr<ValueNode>($3))); }
+  /* X.208's ANY value without the colon; its value may not start with a
+     name or type reference, as with the bare CHOICE value above. */
+  | Type BareChoiceValue          { $$ = yields($1, newTypedValue(ptr<TypeNode>($1), ptr<ValueNode>($2))); }
   ;
 
 BraceValueList
@@ -769,7 +806,7 @@ ValueList
   ;
 
 ListValueItem
-  : Value
+  : ValueNotBareChoice
   | identifier Value              { $$ = yields($1, nameValue($1, ptr<ValueNode>($2))); }
   ;
 
