@@ -250,8 +250,11 @@ void resetBuffer() { lex.length = 0; }
 // compilation. A character string grows the buffer instead.
 void advance() {
   lex.ch = readSourceChar();
-  if (lex.length >= kItemBufferSize - 1) {
-    if (lex.state != DQUOTE && lex.state != DQUOTE_END) {
+  // A character string still open at the end of input would grow without
+  // end; it ends the compilation as an overlong item always did.
+  const bool unterminated = lex.state == DQUOTE && lex.ch == kEnd;
+  if (lex.length >= kItemBufferSize - 1 || unterminated) {
+    if ((lex.state != DQUOTE && lex.state != DQUOTE_END) || unterminated) {
       reportMessageAt(ZELC0417, lex.itemPos);
       abortCompilation(4);
     }

@@ -224,6 +224,7 @@ TEST(LexerLimitDeathTest, OverlongItemsEndTheCompilation) {
       std::string(198, 'a') + " ",           // word
       std::string(198, '7') + "\n",          // number
       "'" + std::string(50, '0'),            // unterminated: end of input fills the buffer
+      "\"" + std::string(50, 'x'),           // a character string open at the end of input
       std::string(10 * 1024 * 1024, 'Q'),    // a 10 MB line
   };
   for (const std::string& input : cases)
