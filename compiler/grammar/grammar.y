@@ -125,7 +125,7 @@ ModuleNode* current() { return treeState.currentModule; }
 %define api.token.prefix {T_}
 %define parse.error custom
 
-/* Conflicts. The notation is ambiguous in two places; each conflict is a
+/* Conflicts. The notation is ambiguous in a few places; each conflict is a
  * shift/reduce conflict that the parser resolves by shifting, which gives the
  * reading below. Any other conflict fails the build: %expect pins the count,
  * and a reduce/reduce conflict is always an error for this parser.
@@ -139,6 +139,14 @@ ModuleNode* current() { return treeState.currentModule; }
  *     a selection type (a < Choice : value), not an exclusive lower bound;
  *     such a bound is written with a number, a module-qualified reference or
  *     MIN.
+ *  4. After the ")" of a subtype specification, a "(" continues the series
+ *     of specifications of the same (innermost) type, as in 1. and 2.:
+ *     [0] IA5String (SIZE (1..8)) (FROM ("a" | "b")) constrains IA5String
+ *     twice, not the tagged type.
+ *  5. and 6. An ANY value written without the colon, `Type value`, whose
+ *     type is INTEGER or BIT STRING, followed by "{": the "{" starts the
+ *     type's named numbers or named bits (as in every type assignment), not
+ *     the value; such a value is written with the colon.
  *
  * Brace lists raise no conflict: every brace list that could be a value list
  * is a `BraceValueList`; only a list that cannot be one (a name with a
@@ -147,7 +155,15 @@ ModuleNode* current() { return treeState.currentModule; }
  * by more components) is an `ObjectIdentifierValue`. The value checks turn a
  * brace list into an OBJECT IDENTIFIER value where the type asks for one.
  */
-%expect 3
+%expect 6
+
+/* One ambiguity is settled by precedence instead: in a brace list, a name,
+ * a second name and a number, { a b 5 }, is the object identifier value it
+ * is today (ObjIdTail is reduced before the number), not the named item a
+ * holding the CHOICE value b 5 without colon; with any other value after
+ * the second name, { a b "x" }, the named item is the only reading. */
+%precedence number
+%precedence OID_TAIL
 
 /* Tokens, with the codes the lexer delivers (front/lexer.h). */
 %token INTEGER 257 "INTEGER"
@@ -479,8 +495,8 @@ TableRow
  * ---------------------------------------------------------------------- */
 
 Type
-  : BuiltinType Constraint        { $$ = $1; constrainType(ptr<TypeNode>($1), ptr<ListCell>($2)); }
-  | DefinedType Constraint        { $$ = $1; constrainType(ptr<TypeNode>($1), ptr<ListCell>($2)); }
+  : BuiltinType Constraint        { $$ = $1; constrainTypeInSeries(ptr<TypeNode>($1), ptr<ListCell>($2)); }
+  | DefinedType Constraint        { $$ = $1; constrainTypeInSeries(ptr<TypeNode>($1), ptr<ListCell>($2)); }
   ;
 
 BuiltinType
@@ -685,13 +701,35 @@ UsefulType
  * Values
  * ---------------------------------------------------------------------- */
 
+/* X.208 writes a CHOICE value also as NamedValue, `alternative value`,
+   without the colon. That form takes only a value that cannot start the
+   next assignment or continue a brace list (no name or type reference):
+   after `v C ::= a` a name begins the next assignment, and inside braces
+   `{ a 5 }` stays the named item of a value list. */
 Value
+  : ValueNotBareChoice
+  | identifier BareChoiceValue    { $$ = yields($1, newChoiceValue($1, ptr<ValueNode>($2))); }
+  ;
+
+ValueNotBareChoice
   : BuiltinValue
   | DefinedValue
   ;
 
+BareChoiceValue
+  : BooleanValue
+  | NumberValue
+  | HexStringValue
+  | NullValue
+  | CharacterStringValue
+  | BraceValueList
+  | BitStringValue                { rejectForZeld(ZELC0469, $1, "BIT STRING"); }
+  | SpecialRealValue              { rejectForZeld(ZELC0469, $1, "REAL"); }
+  | ObjectIdentifierValue         { rejectForZeld(ZELC0469, $1, "OBJECT IDENTIFIER"); }
+  ;
+
 ObjIdTail
-  : %empty                        { $$ = nothing(); }
+  : %empty %prec OID_TAIL         { $$ = nothing(); }
   | ObjIdTail ObjIdComponent      { $$ = appendList($1, ptr<ListCell>($2)); }
   ;
 
@@ -750,6 +788,9 @@ ChoiceValue
 
 TypedValue
   : Type ":" Value                { $$ = yields($1, newTypedValue(ptr<TypeNode>($1), ptr<ValueNode>($3))); }
+  /* X.208's ANY value without the colon; its value may not start with a
+     name or type reference, as with the bare CHOICE value above. */
+  | Type BareChoiceValue          { $$ = yields($1, newTypedValue(ptr<TypeNode>($1), ptr<ValueNode>($2))); }
   ;
 
 BraceValueList
@@ -765,7 +806,7 @@ ValueList
   ;
 
 ListValueItem
-  : Value
+  : ValueNotBareChoice
   | identifier Value              { $$ = yields($1, nameValue($1, ptr<ValueNode>($2))); }
   ;
 
@@ -787,6 +828,12 @@ ObjIdComponents
   | identifier identifier ObjIdTail ObjIdComponent
                                   { ListCell* l = newOidComponent(&$1, nullptr, nullptr);
                                     appendCell(&l, newOidComponent(&$2, nullptr, nullptr));
+                                    appendCell(&l, ptr<ListCell>($3));
+                                    appendCell(&l, ptr<ListCell>($4));
+                                    $$ = yields($1, l); }
+  | identifier number ObjIdComponent ObjIdTail
+                                  { ListCell* l = newOidComponent(nullptr, nullptr, newDefinedValue(nullptr, $1));
+                                    appendCell(&l, newOidComponent(nullptr, &$2, nullptr));
                                     appendCell(&l, ptr<ListCell>($3));
                                     appendCell(&l, ptr<ListCell>($4));
                                     $$ = yields($1, l); }
@@ -960,13 +1007,26 @@ LookaheadParams
  * Subtype constraints
  * ---------------------------------------------------------------------- */
 
+/* Subtype specifications in series, T (C1) (C2): the first one that keeps
+   elements is the type's constraint; the others are checked against the
+   same parent type in turn (parser_support.h). The series is right
+   recursive behind the first ")" so that a single specification takes the
+   parser stack exactly as deep as before. */
 Constraint
   : %empty                        { $$ = nothing(); }
-  | "(" ConstraintAlternatives ")"
-                                  { $$ = $2; }
+  | "(" ConstraintAlternatives ConstraintEnd
+                                  { $$ = yields($2, startConstraintSeries(ptr<ListCell>($2), ptr<ListCell>($3))); }
   | "(" error                     { $$ = nothing();
                                     reportMessageAt(ZELC0434, $1.pos);
                                     SKIP_TO_NEXT_ASSIGNMENT(); }
+  ;
+
+ConstraintEnd
+  : ")"                           { $$ = nothing(); }
+  | ")" "(" ConstraintAlternatives ConstraintEnd
+                                  { ListCell* later = ptr<ListCell>($3) ? newCell(ptr<ListCell>($3)) : nullptr;
+                                    appendCell(&later, ptr<ListCell>($4));
+                                    $$ = yields($1, later); }
   ;
 
 ConstraintAlternatives
@@ -1207,5 +1267,6 @@ static void yyerror(const char*) { reportParserStackOverflow(); }
 
 int parseInput() {
   resetMacros();
+  resetConstraintSeries();
   return yyparse() == 0 ? 0 : 1;
 }

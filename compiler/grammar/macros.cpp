@@ -313,6 +313,8 @@ int nextFilteredToken() {
   for (;;) {
     int code = nextToken();
     TokenValue value = currentTokenValue();
+    // The macro named after MACRO "::=" is defined as that one, not used.
+    const bool macroSubstance = filter.mode == kAfterMacroAssign;
     switch (filter.mode) {
       case kAfterMacro:
         filter.mode = code == TK_ASSIGN ? kAfterMacroAssign : kNormal;
@@ -370,8 +372,8 @@ int nextFilteredToken() {
       }
       if (isWord(code, value, "BITS") && peekCode() == TK_LBRACE) return deliver(TK_BITS, value);
       MacroUse use;
-      if (filter.mode == kNormal && (filter.previous == TK_LCIDENT || filter.previous == TK_ASSIGN) &&
-          knownMacro(value.text, &use)) {
+      if (filter.mode == kNormal && !macroSubstance &&
+          (filter.previous == TK_LCIDENT || filter.previous == TK_ASSIGN) && knownMacro(value.text, &use)) {
         startInstance(use);
         value.number = use;
         return deliver(TK_MACRO_REF, value);

@@ -3,6 +3,10 @@
 #include "grammar/parser_support.h"
 
 #include <cstdio>
+#include <unordered_map>
+
+#include "front/arena.h"
+#include "front/tree.h"
 
 #include "front/diag.h"
 #include "front/lexer.h"
@@ -43,3 +47,42 @@ void reportParserStackOverflow() {
                 kParserStackLimit);
   reportSyntaxError(text);
 }
+
+namespace {
+// Later specifications of each series, keyed by the list the type keeps.
+std::unordered_map<const ListCell*, ListCell*> pendingSeries;
+ListCell* checkedSeries = nullptr;
+}  // namespace
+
+ListCell* startConstraintSeries(ListCell* first, ListCell* later) {
+  if (!later) return first;
+  while (!first && later) {
+    first = static_cast<ListCell*>(later->item);
+    later = later->next;
+  }
+  if (first && later) pendingSeries[first] = later;
+  return first;
+}
+
+void constrainTypeInSeries(TypeNode* type, ListCell* constraints) {
+  constrainType(type, constraints);
+  if (!constraints || pendingSeries.empty()) return;
+  auto it = pendingSeries.find(constraints);
+  if (it == pendingSeries.end()) return;
+  if (type) {
+    for (ListCell* c = it->second; c; c = c->next) {
+      auto* entry = arenaNew<SeriesConstraint>();
+      entry->type = type;
+      entry->constraints = static_cast<ListCell*>(c->item);
+      appendCell(&checkedSeries, newCell(entry));
+    }
+  }
+  pendingSeries.erase(it);
+}
+
+void resetConstraintSeries() {
+  pendingSeries.clear();
+  checkedSeries = nullptr;
+}
+
+ListCell* seriesConstraints() { return checkedSeries; }

@@ -20,6 +20,7 @@
 #include "front/diag.h"
 #include "front/settings.h"
 #include "grammar/macros.h"
+#include "grammar/parser_support.h"
 #include "semantic/checks.h"
 #include "semantic/fragments.h"
 
@@ -217,6 +218,11 @@ void checkModulesBody() {
     auto* probe = arenaNew<TypeAssignment>();
     probe->type = type;
     checkTypeAssignment(probe);
+  });
+  // The later subtype specifications of a series, each checked against its
+  // type; the type's records keep the first one.
+  forEach<SeriesConstraint>(seriesConstraints(), [](SeriesConstraint* s) {
+    chksubty(s->type, s->constraints, true);
   });
   // The import lines of the table file name every qualified reference; make
   // sure their names are in the symbol table before it is written.

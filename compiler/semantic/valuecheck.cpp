@@ -644,11 +644,18 @@ bool namedArc(const char* name, uint32_t* arc) {
 }
 
 // Rewrites the brace list { name value } into a component list of two
-// components. Returns false for any other brace list.
+// components, and { reference } into a list of that one component (the
+// value of the object identifier it names). Returns false for any other
+// brace list.
 bool rewriteBraceList(ValueNode* v) {
   ListCell* list = static_cast<ListCell*>(v->data);
   if (!list || list->next) return false;
   ValueNode* element = static_cast<ValueNode*>(list->item);
+  if (element && !element->named && element->kind == kValueDefined) {
+    v->kind = kValueObjectIdentifier;
+    v->data = newOidComponent(nullptr, nullptr, element);
+    return true;
+  }
   if (!element || !element->named) return false;
   if (element->kind != kValueNumber && element->kind != kValueDefined) return false;
   ListCell* components = newOidComponent(&element->nameToken, nullptr, nullptr);
@@ -778,6 +785,11 @@ int checkObjectIdentifierValue(ValueNode* value) {
   int octets = -1;
   if (!prefixOverflow && ((!hasPrefix && arcCount >= 2) || (hasPrefix && arcCount > 0)))
     octets = encodeOidContents(prefix, prefixLength, arcs, arcCount, !hasPrefix, contents, kMaxOidOctets);
+  // { reference }: the referenced value alone.
+  if (hasPrefix && !prefixOverflow && arcCount == 0 && taken == 1) {
+    std::memcpy(contents, prefix, prefixLength);
+    octets = static_cast<int>(prefixLength);
+  }
   if (octets < 0) {
     reportMessageAt(ZELC0441, last ? last->pos : value->pos);
     return kValueRejected;

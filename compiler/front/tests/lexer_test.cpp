@@ -261,6 +261,7 @@ TEST(LexerLimitDeathTest, OverlongItemsEndTheCompilation) {
       "'" + std::string(300, '0') + "'B",    // bit string
       "'" + std::string(50, '0'),            // unterminated: end of input fills the buffer
       "x \"" + std::string(50, 'c'),         // a character string open at the end of input
+      "\"" + std::string(50, 'x'),           // a character string open at the end of input
       std::string(10 * 1024 * 1024, 'Q'),    // a 10 MB line
   };
   for (const std::string& input : cases)
