@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -91,16 +90,28 @@ TEST(MessageReference, EveryCompilerMessageWithLevelAndText) {
 TEST(MessageReference, EveryTranslatorMessageWithItsTexts) {
   auto entries = readReference();
   std::set<std::string> numbers;
-  const std::regex literal("\"(ZELT[0-9]{4}) ((?:[^\"\\\\]|\\\\.)*)\"");
   for (const auto& file : std::filesystem::directory_iterator(ZEL_TRANSLATOR_DIR)) {
     if (file.path().extension() != ".cpp") continue;
     std::string source = readFile(file.path());
-    for (std::sregex_iterator it(source.begin(), source.end(), literal), end; it != end; ++it) {
-      std::string text = (*it)[2];
-      if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\\n") == 0) text.resize(text.size() - 2);
-      for (size_t at; (at = text.find("\\\"")) != std::string::npos;) text.replace(at, 2, "\"");
-      numbers.insert((*it)[1]);
-      expectEntry(entries, (*it)[1], "4", text);
+    for (size_t at = source.find("\"ZELT"); at != std::string::npos; at = source.find("\"ZELT", at + 1)) {
+      std::string number = source.substr(at + 1, 8);
+      if (source.size() < at + 10 || source[at + 9] != ' ' ||
+          number.find_first_not_of("0123456789", 4) != std::string::npos)
+        continue;
+      // The literal's text up to its closing quote, C escapes undone.
+      std::string text;
+      size_t i = at + 10;
+      for (; i < source.size() && source[i] != '"'; ++i) {
+        if (source[i] == '\\' && i + 1 < source.size()) {
+          char c = source[++i];
+          text += c == 'n' ? '\n' : c;
+        } else {
+          text += source[i];
+        }
+      }
+      if (!text.empty() && text.back() == '\n') text.pop_back();
+      numbers.insert(number);
+      expectEntry(entries, number, "4", text);
     }
   }
   EXPECT_GE(numbers.size(), 12u);
