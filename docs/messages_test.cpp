@@ -73,9 +73,12 @@ TEST(MessageReference, EveryCompilerMessageWithLevelAndText) {
     std::string number = text.substr(0, 8);
     catalogue.insert(number);
     // As printed: without the number and the newline, "%%" as one "%".
-    text = text.substr(9, text.size() - 10);
-    for (size_t at; (at = text.find("%%")) != std::string::npos;) text.replace(at, 2, "%");
-    expectEntry(entries, number, std::to_string(m.level), text);
+    std::string printed;
+    for (size_t i = 9; i + 1 < text.size(); ++i) {
+      printed += text[i];
+      if (text[i] == '%' && text[i + 1] == '%') ++i;
+    }
+    expectEntry(entries, number, std::to_string(m.level), printed);
     EXPECT_EQ(entries[number].texts.size(), 1u) << number;
   }
   for (const auto& [number, entry] : entries) {
