@@ -7,8 +7,12 @@
 #     the module file is written;
 #   - a schema with a warning: the build succeeds and shows the listing;
 #   - a schema with an error: the build fails and shows the listing.
-# Variables: ZELASN1, ZELTABLE, LIBRARY, INCLUDE, FUNCTIONS, WORK, GENERATOR.
+# Variables: ZELASN1, ZELTABLE, LIBRARY, INCLUDE, FUNCTIONS, WORK, GENERATOR,
+# SANITIZE (the library was built with ASan + UBSan, so the programs are too).
 file(REMOVE_RECURSE ${WORK})
+if(NOT SANITIZE)
+  set(SANITIZE OFF)
+endif()
 
 function(make_project name schema program)
   set(dir ${WORK}/${name})
@@ -28,6 +32,10 @@ include(\"${FUNCTIONS}\")
 add_executable(app main.c)
 zel_add_schema(app SOURCE schema.asn \${ZEL_ARGS})
 target_link_libraries(app PRIVATE ZELEDLIB::ZELEDLIB)
+if(${SANITIZE})
+  target_compile_options(app PRIVATE -fsanitize=address,undefined)
+  target_link_options(app PRIVATE -fsanitize=address,undefined)
+endif()
 ")
 endfunction()
 
