@@ -134,9 +134,13 @@ TEST_F(CompiledSchema, GetResponseWithTheLargestCounter) {
     const std::vector<unsigned char> oid = {0x06, 0x0A, 0x2B, 0x06, 0x01, 0x02, 0x01, 0x02, 0x02, 0x01, 0x0A, 0x01};
     for (const auto& [counter, rc] : std::vector<std::pair<std::vector<unsigned char>, int>>{
              {{0x00, 0xFF, 0xFF, 0xFF, 0xFF}, 0}, {{0x00, 0x80, 0x00, 0x00, 0x00}, 0}, {{0xFF}, -5}}) {
-        std::vector<unsigned char> bind = oid;
-        bind.push_back(0x41);  // [APPLICATION 1] Counter
-        bind.push_back(static_cast<unsigned char>(counter.size()));
+        // [APPLICATION 1] Counter after the name; built by one insert per
+        // piece, which gcc 12's array-bounds analysis follows without a
+        // false report under -O2.
+        std::vector<unsigned char> bind;
+        bind.reserve(oid.size() + 2 + counter.size());
+        bind.insert(bind.end(), oid.begin(), oid.end());
+        bind.insert(bind.end(), {0x41, static_cast<unsigned char>(counter.size())});
         bind.insert(bind.end(), counter.begin(), counter.end());
         auto wrap = [](unsigned char tag, std::vector<unsigned char> body) {
             body.insert(body.begin(), {tag, static_cast<unsigned char>(body.size())});
