@@ -703,9 +703,12 @@ UsefulType
 
 /* X.208 writes a CHOICE value also as NamedValue, `alternative value`,
    without the colon. That form takes only a value that cannot start the
-   next assignment or continue a brace list (no name or type reference):
-   after `v C ::= a` a name begins the next assignment, and inside braces
-   `{ a 5 }` stays the named item of a value list. */
+   next assignment (no name or type reference): after `v C ::= a` a name
+   begins the next assignment. An unnamed item of a brace list is never
+   such a value, so `{ a 5 }` stays the named item a of a value list, while
+   `{ a n 5 }` is an object identifier value (the precedence note above)
+   and `{ a s "x" }` is the item a
+   holding the CHOICE value s "x". */
 Value
   : ValueNotBareChoice
   | identifier BareChoiceValue    { $$ = yields($1, newChoiceValue($1, ptr<ValueNode>($2))); }
