@@ -1,6 +1,9 @@
 /* The grammar of zelasn1: the ASN.1 notation of X.208 with this compiler's
  * additions (definitions outside any module, ANY_TABLE assignments and
- * ANY_TABLE_REF, the ZELD tag classes). Start symbol `Start`.
+ * ANY_TABLE_REF, the ZELD tag classes). Start symbol `Start`. Tokens come
+ * through the macro filter of grammar/macros.h, which hands macro bodies and
+ * the clauses of macro instances over as the few tokens that the
+ * MacroDefinition and macro instance productions below read.
  *
  * Every grammar symbol carries a TokenValue. A token's value is the one the
  * lexer set; a phrase's value is what its action yields in `code` (a record
