@@ -1,6 +1,9 @@
 /* The grammar of zelasn1: the ASN.1 notation of X.208 with this compiler's
  * additions (definitions outside any module, ANY_TABLE assignments and
- * ANY_TABLE_REF, the ZELD tag classes). Start symbol `Start`.
+ * ANY_TABLE_REF, the ZELD tag classes). Start symbol `Start`. Tokens come
+ * through the macro filter of grammar/macros.h, which hands macro bodies and
+ * the clauses of macro instances over as the few tokens that the
+ * MacroDefinition and macro instance productions below read.
  *
  * Every grammar symbol carries a TokenValue. A token's value is the one the
  * lexer set; a phrase's value is what its action yields in `code` (a record
@@ -703,9 +706,12 @@ UsefulType
 
 /* X.208 writes a CHOICE value also as NamedValue, `alternative value`,
    without the colon. That form takes only a value that cannot start the
-   next assignment or continue a brace list (no name or type reference):
-   after `v C ::= a` a name begins the next assignment, and inside braces
-   `{ a 5 }` stays the named item of a value list. */
+   next assignment (no name or type reference): after `v C ::= a` a name
+   begins the next assignment. An unnamed item of a brace list is never
+   such a value, so `{ a 5 }` stays the named item a of a value list, while
+   `{ a n 5 }` is an object identifier value (the precedence note above)
+   and `{ a s "x" }` is the item a
+   holding the CHOICE value s "x". */
 Value
   : ValueNotBareChoice
   | identifier BareChoiceValue    { $$ = yields($1, newChoiceValue($1, ptr<ValueNode>($2))); }

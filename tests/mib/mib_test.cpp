@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
+
 namespace {
 
 std::string readAll(const std::string& path) {
@@ -243,3 +245,107 @@ TEST_F(Mibs, SysDescrAndDisplayStringInTheTables) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// An SNMP message decoded with the compiled RFC1157-SNMP module
+// ---------------------------------------------------------------------------
+
+// The message module of RFC 1157, as the RFC defines it; it imports the
+// SMI from the installed RFC1155-SMI.
+const char kRfc1157Snmp[] = R"(
+RFC1157-SNMP DEFINITIONS ::= BEGIN
+  IMPORTS ObjectName, ObjectSyntax, NetworkAddress, IpAddress, TimeTicks FROM RFC1155-SMI;
+  Message ::= SEQUENCE {
+    version INTEGER { version-1(0) },
+    community OCTET STRING,
+    data ANY }
+  PDUs ::= CHOICE {
+    get-request GetRequest-PDU,
+    get-next-request GetNextRequest-PDU,
+    get-response GetResponse-PDU,
+    set-request SetRequest-PDU,
+    trap Trap-PDU }
+  GetRequest-PDU ::= [0] IMPLICIT PDU
+  GetNextRequest-PDU ::= [1] IMPLICIT PDU
+  GetResponse-PDU ::= [2] IMPLICIT PDU
+  SetRequest-PDU ::= [3] IMPLICIT PDU
+  PDU ::= SEQUENCE {
+    request-id INTEGER,
+    error-status INTEGER { noError(0), tooBig(1), noSuchName(2), badValue(3), readOnly(4), genErr(5) },
+    error-index INTEGER,
+    variable-bindings VarBindList }
+  Trap-PDU ::= [4] IMPLICIT SEQUENCE {
+    enterprise OBJECT IDENTIFIER,
+    agent-addr NetworkAddress,
+    generic-trap INTEGER { coldStart(0), warmStart(1), linkDown(2), linkUp(3),
+                           authenticationFailure(4), egpNeighborLoss(5), enterpriseSpecific(6) },
+    specific-trap INTEGER,
+    time-stamp TimeTicks,
+    variable-bindings VarBindList }
+  VarBind ::= SEQUENCE { name ObjectName, value ObjectSyntax }
+  VarBindList ::= SEQUENCE OF VarBind
+END
+)";
+
+TEST_F(Mibs, GetResponseCarryingSysUpTimeDecodes) {
+  std::string base = dir + "/snmp";
+  std::ofstream(base + ".asn") << mibs["RFC1155-SMI"].text << kRfc1157Snmp;
+  std::string listing = run("cd " + dir + " && " + ZELASN1_PATH + " snmp.asn /Tsnmp.tbl /Esnmp.lst; cat snmp.lst");
+  ASSERT_NE(listing.find("\n0 Errors\n"), std::string::npos) << listing;
+  ASSERT_NE(run(std::string(ZELTABLE_PATH) + " /T" + base + ".tbl /D" + base + ".dat").find("Return code 0"),
+            std::string::npos);
+  zeltest::Env env;
+  ASSERT_EQ(ZELreaddatfile((base + ".dat").c_str(), &env->modules), 0);
+  ASSERT_EQ(ZELresolveallimports(&env->modules), 0);
+  moddef* snmp = ZELfindmodule("RFC1157-SNMP", &env->modules);
+  ASSERT_NE(snmp, nullptr);
+  unsigned short pdus = 0;
+  ASSERT_EQ(ZELfindtype(snmp, "PDUs", &pdus), 0);
+
+  // get-response: request-id 1, noError, index 0, one binding
+  // sysUpTime.0 (1.3.6.1.2.1.1.3.0) = TimeTicks 12345.
+  const std::vector<unsigned char> stream = {
+      0xA2, 0x1B, 0x02, 0x01, 0x01, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00, 0x30, 0x10, 0x30, 0x0E,
+      0x06, 0x08, 0x2B, 0x06, 0x01, 0x02, 0x01, 0x01, 0x03, 0x00, 0x43, 0x02, 0x30, 0x39};
+  zelstruct* tree = nullptr;
+  unsigned consumed = 0;
+  ASSERT_EQ(zeltest::decodeStream(env, stream, false, &tree, nullptr, 4096, SIZE_MAX, &consumed), 0);
+  EXPECT_EQ(consumed, stream.size());
+  unsigned short offset = pdus;
+  zelstruct* t = tree;
+  EXPECT_EQ(ZELdecode(snmp, &offset, &t, nullptr, env, nullptr), 0);
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* out = open_memstream(&text, &size);
+  ZELprintzel(tree, 0, 4096, 80, out, 0);
+  std::fclose(out);
+  std::string trace(text ? text : "", size);
+  std::free(text);
+  ZELfreezel(tree, env);
+  EXPECT_NE(trace.find("RFC1157-SNMP.get-response [2] type=SEQUENCE"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("RFC1157-SNMP.name [UNIVERSAL 6] type=OBJECT IDENTIFIER"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("contents= { 1 3 6 1 2 1 1 3 0}"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("RFC1155-SMI.ticks [APPLICATION 3] type=INTEGER"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("contents=12345 ('3039'H)"), std::string::npos) << trace;
+
+  // The binding's name is the instance 0 of sysUpTime as RFC1213-MIB's
+  // OBJECT-TYPE instance defines it in its table.
+  std::string table = compile("RFC1213-MIB").table;
+  size_t at = table.find("-2 value: sysUpTime\n");
+  ASSERT_NE(at, std::string::npos);
+  std::istringstream lines(table.substr(at));
+  std::string line;
+  for (int i = 0; i < 4; ++i) std::getline(lines, line);
+  std::istringstream record(line);
+  int code = 0, length = 0;
+  record >> code >> length;
+  ASSERT_EQ(code, 33);  // OID_VALUE: length, then the content octets
+  std::string hex;
+  for (int i = 0, octet = 0; i < length && record >> octet; ++i) {
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02X", octet);
+    hex += digits;
+  }
+  EXPECT_EQ(hex, "2B060102010103");  // 1.3.6.1.2.1.1.3
+  EXPECT_NE(trace.find("('" + hex + "00'H)"), std::string::npos) << hex << "\n" << trace;
+}
