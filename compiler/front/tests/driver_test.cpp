@@ -2,6 +2,8 @@
 // stream failures and whole listings (date normalised) against goldens.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -13,14 +15,21 @@ const std::string kExe = ZELC_FRONT_EXE;
 const std::string kData = ZELC_FRONT_DATA;
 const std::string kBanner = "\nZELASN1 ASN.1 schema compiler, Kodrex version 1.00 - 4172-309\n";
 
+// The scratch directory of this test process: builds and helpers that run
+// the suite at the same time must not share its files.
+std::string scratchDir() {
+  std::string dir = ::testing::TempDir() + "/zelc_driver-" + std::to_string(getpid());
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
 // Runs the program in a scratch directory; returns the exit code.
 int run(const std::string& args, std::string* out, const std::string& stdinFile = "/dev/null") {
-  std::string dir = ::testing::TempDir() + "/zelc_driver";
-  std::filesystem::create_directories(dir);
+  std::string dir = scratchDir();
   return runCommand("cd " + dir + " && " + kExe + " " + args + " < " + stdinFile + " 2>&1", out);
 }
 
-std::string scratch(const std::string& name) { return ::testing::TempDir() + "/zelc_driver/" + name; }
+std::string scratch(const std::string& name) { return scratchDir() + "/" + name; }
 
 std::string summary(const std::string& input, const std::string& table = "none",
                     const std::string& error = "standard output", int level = 3,
@@ -94,7 +103,7 @@ TEST(Driver, SecondInputFileWinsWithAWarning) {
   writeFile(first, "");
   writeFile(second, "");
   std::string out, err;
-  std::string dir = ::testing::TempDir() + "/zelc_driver";
+  std::string dir = scratchDir();
   int rc = runCommand("cd " + dir + " && " + kExe + " first.asn -- " + second + " 2>&1 >/dev/null", &err);
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(err, "zelasn1: warning: two input files given; \"first.asn\" is not read, \"" + second + "\" is\n");
@@ -218,9 +227,10 @@ TEST(Driver, MemoryExhaustedExitsWithOne) {
   }
   writeFile(scratch("many.asn"), text);
   std::string out;
-  int code = runCommand("cd " + ::testing::TempDir() + "/zelc_driver && (ulimit -v 60000; " + kExe +
+  int code = runCommand("cd " + scratchDir() + " && (ulimit -v 60000; " + kExe +
                             " many.asn 2>&1 >/dev/null)",
                         &out);
+  std::filesystem::remove(scratch("many.asn"));
   EXPECT_EQ(code, 1);
   EXPECT_EQ(out, "Memory exhausted\n");
 }
