@@ -1,5 +1,6 @@
 // The message reference (docs/messages.md) against the programs: every
-// message of the compiler's catalogue and every numbered message in the
+// message of the compiler's catalogue (with the messages of its extensions
+// beyond the catalogue) and every numbered message in the
 // translator's sources has an entry with its level and its exact text, and
 // the reference holds no entry that neither program has. A failure prints
 // the entry to add.
@@ -68,7 +69,9 @@ TEST(MessageReference, EveryCompilerMessageWithLevelAndText) {
   auto entries = readReference();
   ASSERT_FALSE(entries.empty());
   std::set<std::string> catalogue;
-  for (const Message& m : messageCatalogue) {
+  std::vector<Message> messages(std::begin(messageCatalogue), std::end(messageCatalogue));
+  messages.insert(messages.end(), std::begin(extensionMessages), std::end(extensionMessages));
+  for (const Message& m : messages) {
     std::string text = m.text;
     std::string number = text.substr(0, 8);
     catalogue.insert(number);
