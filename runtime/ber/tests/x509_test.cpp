@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -209,9 +210,10 @@ std::vector<unsigned char> berLength(size_t len, bool longForm = false) {
 // `tag`, the length octets and the contents `body`.
 std::vector<unsigned char> element(unsigned char tag, const std::vector<unsigned char>& len,
                                    const std::vector<unsigned char>& body) {
-    std::vector<unsigned char> e{tag};
-    e.insert(e.end(), len.begin(), len.end());
-    e.insert(e.end(), body.begin(), body.end());
+    std::vector<unsigned char> e(1 + len.size() + body.size());
+    e[0] = tag;
+    std::copy(len.begin(), len.end(), e.begin() + 1);
+    std::copy(body.begin(), body.end(), e.begin() + 1 + static_cast<long>(len.size()));
     return e;
 }
 
