@@ -21,12 +21,15 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 dc=$(per "${ir[zel-decode-copy]}" "$certs"); di=$(per "${ir[zel-decode-inplace]}" "$certs")
 fc=$(per "${ir[zel-free-copy]}" "$certs"); fi=$(per "${ir[zel-free-inplace]}" "$certs")
 en=$(per "${ir[zel-encode]}" "$certs")
+tw=$(per "${ir[tlv-walk]}" "$certs")
 td=$(per "${ir[tasn1-decode]}" "$certs"); te=$(per "${ir[tasn1-encode]}" "$certs")
 echo "certificates: $certs (instructions per certificate)"
 printf '%-46s %10s %8s\n' "work" "Ir/cert" "ratio"
 printf '%-46s %10s %8s\n' "libtasn1 asn1_der_decoding" "$td" "1"
+printf '%-46s %10s %8s\n' "bare TLV walk (builds nothing)" "$tw" "$(ratio "$tw" "$td")"
 printf '%-46s %10s %8s\n' "ZELdecber+ZELdecode, copy" "$dc" "$(ratio "$dc" "$td")"
 printf '%-46s %10s %8s\n' "ZELdecber+ZELdecode, in place" "$di" "$(ratio "$di" "$td")"
+printf '%-46s %10s %8s\n' "  in place against the TLV walk" "" "$(ratio "$di" "$tw")"
 printf '%-46s %10s %8s\n' "ZELfreezel of a copy-mode tree" "$fc" "$(ratio "$fc" "$dc") of its decode"
 printf '%-46s %10s %8s\n' "ZELfreezel of an in-place tree" "$fi" "$(ratio "$fi" "$di") of its decode"
 printf '%-46s %10s %8s\n' "libtasn1 asn1_der_coding" "$te" "1"

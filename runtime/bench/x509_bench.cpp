@@ -98,6 +98,50 @@ void freeBuffers(Decoded& d) {
 }
 
 // ---------------------------------------------------------------------------
+// The floor: a bare walk over every identifier and length of a DER element,
+// building nothing (definite lengths, as certificates have; short and long
+// forms of both). Returns the number of elements, 0 when the octets are not
+// one well-formed element.
+// ---------------------------------------------------------------------------
+
+[[gnu::noinline]] size_t tlvWalk(const unsigned char* p, size_t n) {
+    const unsigned char* const end = p + n;
+    const unsigned char* ends[64];  // end of each open constructed element
+    int depth = 0;
+    size_t count = 0;
+    const unsigned char* limit = end;
+    while (p < limit || depth > 0) {
+        if (p == limit) {
+            limit = --depth > 0 ? ends[depth - 1] : end;
+            continue;
+        }
+        if (limit - p < 2) return 0;
+        const unsigned char id = *p++;
+        if ((id & 0x1F) == 0x1F) {
+            do {
+                if (p == limit) return 0;
+            } while (*p++ & 0x80);
+            if (p == limit) return 0;
+        }
+        size_t len = *p++;
+        if (len & 0x80) {
+            size_t k = len & 0x7F;
+            if (k == 0 || k > 4 || static_cast<size_t>(limit - p) < k) return 0;
+            for (len = 0; k > 0; --k) len = len << 8 | *p++;
+        }
+        if (static_cast<size_t>(limit - p) < len) return 0;
+        ++count;
+        if (id & 0x20) {
+            if (depth == 64) return 0;
+            ends[depth++] = limit = p + len;
+        } else {
+            p += len;
+        }
+    }
+    return count;
+}
+
+// ---------------------------------------------------------------------------
 // libtasn1 with the same schema text
 // ---------------------------------------------------------------------------
 
@@ -220,6 +264,13 @@ void BM_ZelDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_ZelDecode)->ArgName("inplace")->Arg(0)->Arg(1);
 
+void BM_TlvWalk(benchmark::State& state) {
+    for (auto _ : state)
+        for (const Cert& c : certs()) benchmark::DoNotOptimize(tlvWalk(c.der.data(), c.der.size()));
+    perCert(state);
+}
+BENCHMARK(BM_TlvWalk);
+
 void BM_ZelFreeTree(benchmark::State& state) {
     Zel z;
     Decoded d;
@@ -321,6 +372,12 @@ int runPhases() {
             }
         }
     };
+    gPhase = "tlv-walk";
+    for (const Cert& c : certs()) {
+        size_t elements = 0;
+        measured([&] { elements = tlvWalk(c.der.data(), c.der.size()); });
+        if (elements == 0) std::abort();
+    }
     zelLoop(false, "zel-decode-copy", 0);
     zelLoop(true, "zel-decode-inplace", 0);
     zelLoop(false, "zel-free-copy", 2);
