@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "ber/berlimits.h"
+#include "core/contentblock.h"
 #include "zeled.h"
 
 namespace {
@@ -386,8 +387,9 @@ struct Open {
 // failure every open element is closed with what it holds (the octets up to
 // the last complete child), and the partial tree stays linked.
 //
-// This is the copy mode: every primitive gets its own contents block, and
-// the buffer is refilled through the read exit as often as needed
+// This is the copy mode: every primitive owns its contents, carved out of
+// blocks shared by the tree (a long value gets a block of its own), and the
+// buffer is refilled through the read exit as often as needed
 // (decodeInPlace below is the in-place form). The read position lives in
 // locals while the loop runs (so that the stores into the structures do not
 // force it back to memory); it is handed to the Reader around the calls that
@@ -409,6 +411,7 @@ int decodeCopy(Reader& r, zelstruct** root) {
     uint64_t base = r.base;
     uint64_t mark = base + pos;  // end of the last complete element or header
     zelstruct* spare = env->freelist;  // the free node list while the loop runs
+    zel::ContentCarver carver;
     // Around calls that may reach the read exit, the Reader and the
     // environment hold the state.
     auto save = [&] {
@@ -471,15 +474,17 @@ int decodeCopy(Reader& r, zelstruct** root) {
             }
         }
         unsigned char* contents = nullptr;
+        bool carved = false;
         if (!constructed) {
             const uint32_t len = static_cast<uint32_t>(length);
             if (len != 0) {
-                if (have - pos >= len) [[likely]] {
-                    contents = static_cast<unsigned char*>(std::malloc(len));
+                if (have - pos >= len && len <= zel::ContentCarver::kMaxPiece) [[likely]] {
+                    contents = carver.take(len, have - pos);
                     if (contents == nullptr) {
                         rc = -2;
                         break;
                     }
+                    carved = true;
                     std::memcpy(contents, buf + pos, len);
                     pos += len;
                 } else {
@@ -498,7 +503,8 @@ int decodeCopy(Reader& r, zelstruct** root) {
         } else {
             z = static_cast<zelstruct*>(mallocate(sizeof(zelstruct)));
             if (z == nullptr) {
-                std::free(contents);
+                if (carved) carver.untake(contents);
+                else std::free(contents);
                 rc = -2;
                 break;
             }
@@ -607,7 +613,17 @@ constexpr auto kIdInfo = [] {
     return t;
 }();
 
-int decodeInPlace(Reader& r, zelstruct** root) {
+// The walk over octets that are all in the buffer already. In place the
+// structures point into the stream buffer. With Copy the octets are a copy
+// of one whole element in a shared contents block (see decodeCopyWhole):
+// contents point into the copy and are owned, `encoding` stays null, empty
+// contents are null, *pieces counts the structures pointing into the copy,
+// and when the free node list runs dry the walk gives up with kUseCopyLoop
+// (the records it took go back with unbuild()).
+constexpr int kUseCopyLoop = 1;
+
+template <bool Copy>
+int walkBuffered(Reader& r, zelstruct** root, uint32_t* pieces) {
     OpenInPlace slots[kMaxNesting + 1];  // slots[0] as in decodeCopy
     OpenInPlace* const open = slots + 1;
     OpenInPlace* top = open - 1;  // innermost open element; open - 1 while none
@@ -685,7 +701,12 @@ int decodeInPlace(Reader& r, zelstruct** root) {
                 rc = -1;
                 break;
             }
-            contents = p;  // an empty value still points into the buffer
+            if (!Copy) {
+                contents = p;  // an empty value still points into the buffer
+            } else if (length != 0) {
+                contents = p;
+                ++*pieces;
+            }
             p += length;
         }
         // The structure, as ZELnewzel makes it: from the free node list, else
@@ -693,6 +714,9 @@ int decodeInPlace(Reader& r, zelstruct** root) {
         zelstruct* z = spare;
         if (z != nullptr) [[likely]] {
             spare = z->next;
+        } else if (Copy) {
+            rc = kUseCopyLoop;
+            break;
         } else {
             z = static_cast<zelstruct*>(mallocate(sizeof(zelstruct)));
             if (z == nullptr) {
@@ -709,11 +733,11 @@ int decodeInPlace(Reader& r, zelstruct** root) {
         z->basetype = 0;
         z->modname = nullptr;
         z->typname = nullptr;
-        z->encoding = start;
+        z->encoding = Copy ? nullptr : start;
         z->contents = contents;
         z->next = nullptr;
         z->child = nullptr;
-        z->owned = 0;
+        z->owned = Copy ? 1 : 0;
         z->pending = 1;
         z->idlen = -1;
         z->usrcontent = nullptr;
@@ -780,6 +804,62 @@ int decodeInPlace(Reader& r, zelstruct** root) {
     return rc;
 }
 
+int decodeInPlace(Reader& r, zelstruct** root) {
+    return walkBuffered<false>(r, root, nullptr);
+}
+
+// Puts the records of a tree that walkBuffered<true> built back onto the
+// free node list, in the order in which the walk took them from it (the
+// order of the tree, parent before children before next sibling), ahead of
+// `rest`. Returns the new head of the list.
+zelstruct* unbuild(zelstruct* root, zelstruct* rest) {
+    // First each record's successor in that order (kept in `encoding`, which
+    // ZELnewzel resets), found through the links that the second pass
+    // overwrites.
+    for (zelstruct* z = root; z != nullptr;) {
+        zelstruct* after = z->child;
+        for (zelstruct* up = z; after == nullptr && up != nullptr; up = up->parent) after = up->next;
+        z->encoding = reinterpret_cast<unsigned char*>(after);
+        z = after;
+    }
+    for (zelstruct* z = root; z != nullptr;) {
+        auto* after = reinterpret_cast<zelstruct*>(z->encoding);
+        z->encoding = nullptr;
+        z->next = after != nullptr ? after : rest;
+        z = after;
+    }
+    return root != nullptr ? root : rest;
+}
+
+// Copy mode for an element of definite length that lies wholly in the
+// first buffer load (the common case): its octets are copied at once into
+// one shared contents block, and the in-place walk runs over the copy, so
+// that each contents is a piece of the block instead of a block of its own.
+// Anything else (an element longer than the buffer, the indefinite form, a
+// failure, a free node list too short) takes the copy loop, which gives the
+// same results in every case; a walk that gave up leaves no trace.
+int decodeCopyWhole(Reader& r, zelstruct** root) {
+    Reader probe = r;
+    probe.inPlace = true;  // (never refills)
+    Header h;
+    if (readLongHeader(probe, h) != 0 || h.indefinite) return decodeCopy(r, root);
+    const uint32_t total = h.octets + static_cast<uint32_t>(h.length);
+    if (total > r.have - r.pos || r.env->freelist == nullptr) return decodeCopy(r, root);
+    unsigned char* copy = zel::newSharedBlock(total);
+    if (copy == nullptr) return decodeCopy(r, root);
+    std::memcpy(copy, r.buf + r.pos, total);
+    Reader whole{copy, total, 0, total, 0, true, r.env, nullptr};
+    uint32_t pieces = 0;
+    if (walkBuffered<true>(whole, root, &pieces) == 0 && whole.pos == total && zel::shareBlock(copy, pieces)) {
+        r.pos += total;
+        return 0;
+    }
+    r.env->freelist = unbuild(*root, r.env->freelist);
+    *root = nullptr;
+    zel::discardBlock(copy);
+    return decodeCopy(r, root);
+}
+
 }  // namespace
 
 extern "C" ZELEXPORT int ZELencber(zelstruct** tree, unsigned int bufsize, unsigned char** bufferout,
@@ -838,7 +918,7 @@ extern "C" ZELEXPORT int ZELdecber(zelstruct** treeout, unsigned int bufsize, un
         rc = -3;
     } else {
         r.have = static_cast<uint32_t>(got);
-        rc = r.inPlace ? decodeInPlace(r, &root) : decodeCopy(r, &root);
+        rc = r.inPlace ? decodeInPlace(r, &root) : decodeCopyWhole(r, &root);
     }
 
     if (bufferio != nullptr) {
