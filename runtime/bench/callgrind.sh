@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Instruction counts per certificate (and per SEQUENCE OF element) from one
+# Instruction counts per certificate, per SEQUENCE OF element and per octet
+# of the customer-record files (ZELD and BER) from one
 # run of `zeled_bench --phases` under callgrind: every measured call is
 # zeroed before and dumped after, and the dumps of a phase are added up.
 #   runtime/bench/callgrind.sh [build dir]     (default: build)
@@ -39,3 +40,13 @@ for n in 10 1000 100000; do
   r=$((100000 / n))
   printf '  %7d elements: %s\n' "$n" "$(per "${ir[seqof-${n}x${r}]}" 100000)"
 done
+echo "Customer records, ZELD against BER (copy mode) through 4096-octet buffers:"
+printf '  %-22s %8s %8s %9s %9s %9s %9s\n' "file" "octets" "records" "dec/oct" "dec/rec" "enc/oct" "enc/rec"
+while read -r name n octets rounds; do
+  dec=${ir[dec-$name]}; enc=${ir[enc-$name]}
+  printf '  %-22s %8s %8s %9s %9s %9s %9s\n' "$name" "$octets" "$n" \
+    "$(awk -v a="$dec" -v b="$octets" -v r="$rounds" 'BEGIN { printf "%.2f", a / (b * r) }')" \
+    "$(per "$dec" $((n * rounds)))" \
+    "$(awk -v a="$enc" -v b="$octets" -v r="$rounds" 'BEGIN { printf "%.2f", a / (b * r) }')" \
+    "$(per "$enc" $((n * rounds)))"
+done < <(sed -n 's/^records //p' "$dir/log")
