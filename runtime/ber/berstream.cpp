@@ -12,6 +12,7 @@
 // Length octets:     <128 the length; 128 indefinite (ends with 00 00);
 //                    128+n: n octets of length follow, most significant first.
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -72,6 +73,12 @@ inline void put(Writer& w, unsigned char c) {
 // Copies contents octets in pieces that fill the buffer; a full buffer goes
 // to the write exit at once.
 int putContents(Writer& w, const unsigned char* p, uint32_t n) {
+    if (w.size - w.used > n) [[likely]] {  // (the buffer does not become full)
+        std::memcpy(w.buf + w.used, p, n);
+        w.used += n;
+        w.total += n;
+        return 0;
+    }
     while (n > 0) {
         uint32_t part = w.size - w.used;
         if (part > n) part = n;
@@ -89,6 +96,36 @@ int putContents(Writer& w, const unsigned char* p, uint32_t n) {
 }
 
 int encodeOne(Writer& w, zelstruct* z, zelstruct** failed, int depth);
+
+// Identifier octets of a tag number after the first identifier octet
+// `first` (class and form bits): at most 6 octets into out. Returns their
+// number.
+inline uint32_t identifierOctets(unsigned char first, uint32_t num, unsigned char* out) {
+    if (num < 31) [[likely]] {
+        out[0] = static_cast<unsigned char>(first | num);
+        return 1;
+    }
+    out[0] = static_cast<unsigned char>(first | 31);
+    const uint32_t groups = (static_cast<uint32_t>(std::bit_width(num)) + 6) / 7;  // the fewest that hold it
+    for (uint32_t g = 0; g < groups; ++g)
+        out[1 + g] = static_cast<unsigned char>((num >> (7 * (groups - 1 - g))) & 0x7F) | (g + 1 < groups ? 0x80 : 0);
+    return 1 + groups;
+}
+
+// Length octets of a definite length: at most 5 octets into out. Returns
+// their number.
+inline uint32_t lengthOctets(uint32_t len, unsigned char* out) {
+    if (len < 128) [[likely]] {
+        out[0] = static_cast<unsigned char>(len);
+        return 1;
+    }
+    const uint32_t n = (static_cast<uint32_t>(std::bit_width(len)) + 7) / 8;  // the fewest that hold it
+    out[0] = static_cast<unsigned char>(0x80 | n);
+    // The value most significant octet first, shifted to the front.
+    const uint32_t be = __builtin_bswap32(len << (8 * (4 - n)));
+    std::memcpy(out + 1, &be, 4);
+    return 1 + n;
+}
 
 int encodeChildren(Writer& w, zelstruct* z, zelstruct** failed, int depth) {
     for (zelstruct* c = z->child; c != nullptr; c = c->next) {
@@ -142,45 +179,27 @@ int encodeOne(Writer& w, zelstruct* z, zelstruct** failed, int depth) {
     }
     if (constructed) first |= 0x20;
 
-    // Identifier octets.
-    uint32_t num = static_cast<uint32_t>(z->tagnum);
-    unsigned char tagbuf[6];
-    uint32_t tn = 0;
-    if (num < 31) {
-        tagbuf[tn++] = static_cast<unsigned char>(first | num);
+    // Identifier octets, then length octets, each group with room of its
+    // own in the buffer (both at once when there is room for both).
+    unsigned char tagbuf[8], lenbuf[8];
+    const uint32_t tn = identifierOctets(first, static_cast<uint32_t>(z->tagnum), tagbuf);
+    uint32_t ln = 1;
+    if (indefinite) lenbuf[0] = 0x80;
+    else ln = lengthOctets(static_cast<uint32_t>(z->loc), lenbuf);
+    int rc;
+    if (w.size - w.used >= tn + ln) [[likely]] {
+        z->encoding = w.keep ? w.buf + w.used : nullptr;
+        std::memcpy(w.buf + w.used, tagbuf, tn);
+        std::memcpy(w.buf + w.used + tn, lenbuf, ln);
+        w.used += tn + ln;
+        w.total += tn + ln;
     } else {
-        tagbuf[tn++] = static_cast<unsigned char>(first | 31);
-        int groups = 1;
-        for (uint32_t v = num >> 7; v != 0; v >>= 7) ++groups;
-        for (int g = groups - 1; g >= 0; --g) {
-            unsigned char o = static_cast<unsigned char>((num >> (7 * g)) & 0x7F);
-            if (g > 0) o |= 0x80;
-            tagbuf[tn++] = o;
-        }
+        if ((rc = room(w, tn)) != 0) return rc;
+        z->encoding = w.keep ? w.buf + w.used : nullptr;
+        for (uint32_t k = 0; k < tn; ++k) put(w, tagbuf[k]);
+        if ((rc = room(w, ln)) != 0) return rc;
+        for (uint32_t k = 0; k < ln; ++k) put(w, lenbuf[k]);
     }
-    // Length octets.
-    unsigned char lenbuf[5];
-    uint32_t ln = 0;
-    if (indefinite) {
-        lenbuf[ln++] = 0x80;
-    } else {
-        uint32_t L = static_cast<uint32_t>(z->loc);
-        if (L < 128) {
-            lenbuf[ln++] = static_cast<unsigned char>(L);
-        } else {
-            int n = 1;
-            for (uint32_t v = L >> 8; v != 0; v >>= 8) ++n;
-            lenbuf[ln++] = static_cast<unsigned char>(0x80 | n);
-            for (int k = n - 1; k >= 0; --k) lenbuf[ln++] = static_cast<unsigned char>(L >> (8 * k));
-        }
-    }
-
-    int rc = room(w, tn);
-    if (rc != 0) return rc;
-    z->encoding = w.keep ? w.buf + w.used : nullptr;
-    for (uint32_t k = 0; k < tn; ++k) put(w, tagbuf[k]);
-    if ((rc = room(w, ln)) != 0) return rc;
-    for (uint32_t k = 0; k < ln; ++k) put(w, lenbuf[k]);
 
     if (!constructed) return encodePrimitiveContents(w, z);
 
@@ -872,11 +891,15 @@ extern "C" ZELEXPORT int ZELencber(zelstruct** tree, unsigned int bufsize, unsig
 
     Writer w{};
     w.size = bufsize;
-    w.keep = static_cast<unsigned int>(root->log) <= bufsize;
+    // Keep mode only when the buffer can be handed back: without it the
+    // `encoding` pointers would all be cleared again.
+    w.keep = bufferout != nullptr && static_cast<unsigned int>(root->log) <= bufsize;
     w.indefinite = indefinite != 0;
     w.env = env;
     w.userdata = userdata;
-    w.buf = static_cast<unsigned char*>(mallocate(bufsize));
+    // Not zero-filled: every octet is written before it is read; a buffer
+    // handed back gets its unused end cleared.
+    w.buf = static_cast<unsigned char*>(std::malloc(bufsize));
     if (w.buf == nullptr) return -1;
 
     zelstruct* failed = root;
@@ -886,6 +909,7 @@ extern "C" ZELEXPORT int ZELencber(zelstruct** tree, unsigned int bufsize, unsig
     if (w.keepBroken) clearEncoding(root, 1);
     if (countout != nullptr) *countout = w.total;
     if (w.keep && rc == 0 && bufferout != nullptr) {
+        std::memset(w.buf + w.total, 0, bufsize - w.total);  // (all of it is in the buffer)
         *bufferout = w.buf;
     } else {
         if (w.keep) clearEncoding(root, 1);  // the buffer they point into goes away

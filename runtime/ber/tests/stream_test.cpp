@@ -646,3 +646,30 @@ TEST_F(CopyModeReuse, ContentsAreReleasedWithAnyPartOfTheTree) {
         }
     }
 }
+
+// The buffer handed back in keep mode holds the encoding and zeros after
+// it; without a place to hand it back, no structure points into it.
+TEST_F(BerStream, KeptBufferEndsInZerosAndIsOnlyKeptWhenItCanBeHandedBack) {
+    zelstruct* seq = keep(mk(env, 1, 16, 1));
+    add(seq, mk(env, 0, 200, 0, kFive, 1));
+    fixLengths(seq);
+    for (bool handBack : {true, false}) {
+        Sink sink;
+        unsigned char* kept = nullptr;
+        unsigned int count = 0;
+        zelstruct* t = seq;
+        ASSERT_EQ(ZELencber(&t, 160, handBack ? &kept : nullptr, &count, 0, env, &sink), 0);
+        EXPECT_EQ(sink.out, bytes({0x30, 5, 0x9F, 0x81, 0x48, 1, 5}));
+        EXPECT_EQ(count, 7u);
+        if (handBack) {
+            ASSERT_NE(kept, nullptr);
+            EXPECT_EQ(std::vector<unsigned char>(kept, kept + 7), sink.out);
+            EXPECT_EQ(std::vector<unsigned char>(kept + 7, kept + 160), std::vector<unsigned char>(153, 0));
+            EXPECT_EQ(seq->child->encoding, kept + 2);
+            std::free(kept);
+        } else {
+            EXPECT_EQ(seq->encoding, nullptr);
+            EXPECT_EQ(seq->child->encoding, nullptr);
+        }
+    }
+}
