@@ -160,6 +160,37 @@ int encodePrimitiveContents(Writer& w, zelstruct* z) {
     return want == 0 ? 0 : -4;
 }
 
+// Identifier and length octets of z (its `encoding` set on the way). Each
+// group needs room of its own in the buffer; with room for the longest
+// header both are written straight into the buffer (the octets of the
+// 4-octet length store that lie past the header are overwritten later).
+int writeHeader(Writer& w, zelstruct* z, unsigned char first, bool indefinite) {
+    const auto num = static_cast<uint32_t>(z->tagnum);
+    const auto len = static_cast<uint32_t>(z->loc);
+    if (w.size - w.used >= 16) [[likely]] {
+        unsigned char* const o = w.buf + w.used;
+        z->encoding = w.keep ? o : nullptr;
+        uint32_t n = identifierOctets(first, num, o);
+        if (indefinite) o[n++] = 0x80;
+        else n += lengthOctets(len, o + n);
+        w.used += n;
+        w.total += n;
+        return 0;
+    }
+    unsigned char tagbuf[8], lenbuf[8];
+    const uint32_t tn = identifierOctets(first, num, tagbuf);
+    uint32_t ln = 1;
+    if (indefinite) lenbuf[0] = 0x80;
+    else ln = lengthOctets(len, lenbuf);
+    int rc;
+    if ((rc = room(w, tn)) != 0) return rc;
+    z->encoding = w.keep ? w.buf + w.used : nullptr;
+    for (uint32_t k = 0; k < tn; ++k) put(w, tagbuf[k]);
+    if ((rc = room(w, ln)) != 0) return rc;
+    for (uint32_t k = 0; k < ln; ++k) put(w, lenbuf[k]);
+    return 0;
+}
+
 int encodeOne(Writer& w, zelstruct* z, zelstruct** failed, int depth) {
     *failed = z;
     if (depth > kMaxNesting) return zel::ber::kEncberTooDeep;
@@ -179,27 +210,8 @@ int encodeOne(Writer& w, zelstruct* z, zelstruct** failed, int depth) {
     }
     if (constructed) first |= 0x20;
 
-    // Identifier octets, then length octets, each group with room of its
-    // own in the buffer (both at once when there is room for both).
-    unsigned char tagbuf[8], lenbuf[8];
-    const uint32_t tn = identifierOctets(first, static_cast<uint32_t>(z->tagnum), tagbuf);
-    uint32_t ln = 1;
-    if (indefinite) lenbuf[0] = 0x80;
-    else ln = lengthOctets(static_cast<uint32_t>(z->loc), lenbuf);
-    int rc;
-    if (w.size - w.used >= tn + ln) [[likely]] {
-        z->encoding = w.keep ? w.buf + w.used : nullptr;
-        std::memcpy(w.buf + w.used, tagbuf, tn);
-        std::memcpy(w.buf + w.used + tn, lenbuf, ln);
-        w.used += tn + ln;
-        w.total += tn + ln;
-    } else {
-        if ((rc = room(w, tn)) != 0) return rc;
-        z->encoding = w.keep ? w.buf + w.used : nullptr;
-        for (uint32_t k = 0; k < tn; ++k) put(w, tagbuf[k]);
-        if ((rc = room(w, ln)) != 0) return rc;
-        for (uint32_t k = 0; k < ln; ++k) put(w, lenbuf[k]);
-    }
+    int rc = writeHeader(w, z, first, indefinite);
+    if (rc != 0) return rc;
 
     if (!constructed) return encodePrimitiveContents(w, z);
 
