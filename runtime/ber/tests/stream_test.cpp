@@ -673,3 +673,32 @@ TEST_F(BerStream, KeptBufferEndsInZerosAndIsOnlyKeptWhenItCanBeHandedBack) {
         }
     }
 }
+
+// Environments on several threads decode and release copy-mode trees at the
+// same time, and hand trees to each other for release: the shared contents
+// blocks stay apart (run under the thread sanitizer to see the locking).
+TEST(CopyModeThreads, TreesDecodedAndReleasedOnSeveralThreads) {
+    auto s = bytes({0x30, 0x0C, 0x30, 0x06, 0x02, 0x01, 0x01, 0x02, 0x01, 0x02, 0x04, 0x02, 0x41, 0x42});
+    constexpr int kThreads = 4, kRounds = 200;
+    std::vector<zelstruct*> handed[kThreads];
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            Env env;
+            for (int r = 0; r < kRounds; ++r) {
+                zelstruct* tree = nullptr;
+                ASSERT_EQ(decodeStream(env, s, false, &tree, nullptr), 0);
+                ASSERT_EQ(encodeTree(env, tree, false), s);
+                if (r % 10 == 0) handed[t].push_back(tree);  // released on the main thread
+                else ZELfreezel(tree, env);
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    Env env;
+    for (auto& list : handed)
+        for (zelstruct* tree : list) {
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(tree->child->next->contents), 2), "AB");
+            ZELfreezel(tree, env);
+        }
+}
