@@ -127,8 +127,30 @@ inline uint32_t lengthOctets(uint32_t len, unsigned char* out) {
     return 1 + n;
 }
 
+// A primitive structure whose contents are at hand, written whole when the
+// buffer has room for its longest header and contents without becoming full:
+// the octets, `encoding` and buffering of encodeOne without its checks and
+// calls. False (nothing written) for anything else.
+inline bool putPrimitive(Writer& w, zelstruct* z) {
+    static constexpr unsigned char kFirst[4] = {0x80, 0x00, 0x40, 0xC0};
+    const auto len = static_cast<uint32_t>(z->loc);
+    const uint32_t left = w.size - w.used;
+    if (z->form != 0 || z->tagclass > 3 || z->loc < 0 || z->contents == nullptr || left < 16 || left - 16 < len)
+        return false;
+    unsigned char* const o = w.buf + w.used;
+    z->encoding = w.keep ? o : nullptr;
+    uint32_t n = identifierOctets(kFirst[z->tagclass], static_cast<uint32_t>(z->tagnum), o);
+    n += lengthOctets(len, o + n);
+    std::memcpy(o + n, z->contents, len);
+    w.used += n + len;
+    w.total += n + len;
+    return true;
+}
+
 int encodeChildren(Writer& w, zelstruct* z, zelstruct** failed, int depth) {
+    const bool shallow = depth + 1 <= kMaxNesting;  // (deeper children fail in encodeOne)
     for (zelstruct* c = z->child; c != nullptr; c = c->next) {
+        if (shallow && putPrimitive(w, c)) continue;
         int rc = encodeOne(w, c, failed, depth + 1);
         if (rc != 0) return rc;
     }

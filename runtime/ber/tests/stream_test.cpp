@@ -702,3 +702,73 @@ TEST(CopyModeThreads, TreesDecodedAndReleasedOnSeveralThreads) {
             ZELfreezel(tree, env);
         }
 }
+
+// The buffering rule, followed call by call: each group of identifier or
+// length octets needs room of its own (else the waiting octets go out
+// first), contents fill the buffer and a full buffer goes out at once.
+// Sequences of primitives of every length up to 200 through a 150-octet
+// buffer, in both length forms, against a model of the rule.
+TEST_F(BerStream, WriteExitCallsFollowTheBufferingRule) {
+    struct Calls {
+        std::vector<unsigned> sizes;
+        std::vector<unsigned char> out;
+        static int write(unsigned char* buf, unsigned int len, void* ud) {
+            auto* c = static_cast<Calls*>(ud);
+            c->sizes.push_back(len);
+            c->out.insert(c->out.end(), buf, buf + len);
+            return static_cast<int>(len);
+        }
+    };
+    static unsigned char pool[300];
+    for (size_t k = 0; k < sizeof pool; ++k) pool[k] = static_cast<unsigned char>(k);
+    ZELsetUsrWrite(Calls::write, env);
+    constexpr unsigned kSize = 150;
+    for (int len = 0; len <= 200; ++len) {
+        for (bool indefinite : {false, true}) {
+            zelstruct* seq = keep(mk(env, 1, 16, 1));
+            for (int k = 0; k < 7; ++k) add(seq, mk(env, k % 2 ? 0 : 2, 5 + 20 * k, 0, pool, len + k));
+            fixLengths(seq);
+            // The model: octet groups in the order written.
+            std::vector<unsigned> want;
+            unsigned used = 0;
+            auto group = [&](unsigned n) {
+                if (kSize - used < n) {
+                    want.push_back(used);
+                    used = 0;
+                }
+                used += n;
+            };
+            auto contents = [&](unsigned n) {
+                while (n > 0) {
+                    unsigned part = std::min(kSize - used, n);
+                    used += part;
+                    n -= part;
+                    if (used == kSize) {
+                        want.push_back(used);
+                        used = 0;
+                    }
+                }
+            };
+            group(1);
+            group(indefinite ? 1 : static_cast<unsigned>(lengthOctets(seq->loc)));
+            for (zelstruct* c = seq->child; c != nullptr; c = c->next) {
+                group(static_cast<unsigned>(idOctets(c->tagnum)));
+                group(static_cast<unsigned>(lengthOctets(c->loc)));
+                contents(static_cast<unsigned>(c->loc));
+            }
+            if (indefinite) group(2);
+            if (used > 0) want.push_back(used);
+
+            Calls calls;
+            zelstruct* t = seq;
+            unsigned int count = 0;
+            ASSERT_EQ(ZELencber(&t, kSize, nullptr, &count, indefinite ? 1 : 0, env, &calls), 0) << len;
+            EXPECT_EQ(calls.sizes, want) << "contents of " << len << (indefinite ? ", indefinite" : "");
+            if (len % 50 == 0) {  // the octets themselves (the independent parser is slow)
+                bool ok = false;
+                EXPECT_EQ(oracleParse(calls.out, &ok), expectedElements(seq, indefinite)) << len;
+                EXPECT_TRUE(ok) << len;
+            }
+        }
+    }
+}
