@@ -326,39 +326,39 @@ struct Records {
         std::memcpy(v.currency, "EUR", 3);
         return v;
     }
-    static void put(std::vector<unsigned char>& s, std::initializer_list<int> prefix, const unsigned char* p, size_t n) {
-        for (int o : prefix) s.push_back(static_cast<unsigned char>(o));
-        s.insert(s.end(), p, p + n);
-    }
-    static std::vector<unsigned char> zeldStream(int n) {
-        std::vector<unsigned char> s;
-        for (int k = 0; k < n; ++k) {
-            const Value v = value(k);
-            std::vector<unsigned char> r;
-            put(r, {0xC1, 6}, v.id, 4);
-            put(r, {0xC2, 6}, v.branch, 4);
-            put(r, {10, 0xC5}, v.surname, 8);
-            put(r, {}, v.title, 4);
-            put(r, {0xCB, 6}, v.balance, 4);
-            put(r, {}, v.currency, 3);
-            const size_t total = r.size() + 3;
-            put(s, {0xD0, static_cast<int>(total >> 8), static_cast<int>(total & 0xFF)}, r.data(), r.size());
-        }
-        s.push_back(0xEE);  // the trailer that ends the file (not part of it)
-        return s;
-    }
-    static std::vector<unsigned char> berStream(int n) {
+    // A file of n records in either form.
+    static std::vector<unsigned char> stream(int n, bool zeld) {
         std::vector<unsigned char> body;
         for (int k = 0; k < n; ++k) {
             const Value v = value(k);
+            // Each field's ZELD prefix (identifier and length, length and
+            // identifier, or none for a fixed length) and BER tag.
+            const struct {
+                unsigned char zeld[2];
+                int zeldOctets;
+                unsigned char berTag;
+                const unsigned char* octets;
+                unsigned char length;
+            } fields[] = {{{0xC1, 6}, 2, 0x02, v.id, 4},      {{0xC2, 6}, 2, 0x12, v.branch, 4},
+                          {{10, 0xC5}, 2, 0x16, v.surname, 8}, {{}, 0, 0x13, v.title, 4},
+                          {{0xCB, 6}, 2, 0x02, v.balance, 4},  {{}, 0, 0x13, v.currency, 3}};
             std::vector<unsigned char> r;
-            put(r, {0x02, 4}, v.id, 4);
-            put(r, {0x12, 4}, v.branch, 4);
-            put(r, {0x16, 8}, v.surname, 8);
-            put(r, {0x13, 4}, v.title, 4);
-            put(r, {0x02, 4}, v.balance, 4);
-            put(r, {0x13, 3}, v.currency, 3);
-            put(body, {0x30, static_cast<int>(r.size())}, r.data(), r.size());
+            for (const auto& f : fields) {
+                if (zeld) r.insert(r.end(), f.zeld, f.zeld + f.zeldOctets);
+                else r.insert(r.end(), {f.berTag, f.length});
+                r.insert(r.end(), f.octets, f.octets + f.length);
+            }
+            if (zeld) {
+                const size_t total = r.size() + 3;
+                body.insert(body.end(), {0xD0, static_cast<unsigned char>(total >> 8), static_cast<unsigned char>(total)});
+            } else {
+                body.insert(body.end(), {0x30, static_cast<unsigned char>(r.size())});
+            }
+            body.insert(body.end(), r.begin(), r.end());
+        }
+        if (zeld) {
+            body.push_back(0xEE);  // the trailer that ends the file (not part of it)
+            return body;
         }
         // The length in the fewest octets, as the encoder writes it.
         std::vector<unsigned char> s = {0x30};
@@ -505,7 +505,7 @@ void BM_RecordsDecode(benchmark::State& state) {
     Records r;
     const bool zeld = state.range(0) != 0;
     const int n = static_cast<int>(state.range(1));
-    const auto s = zeld ? Records::zeldStream(n) : Records::berStream(n);
+    const auto s = Records::stream(n, zeld);
     for (auto _ : state) ZELfreezel(zeld ? r.decodeZeld(s) : r.decodeBer(s), r.env);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(s.size()));
     state.SetItemsProcessed(state.iterations() * n);
@@ -516,7 +516,7 @@ void BM_RecordsEncode(benchmark::State& state) {
     Records r;
     const bool zeld = state.range(0) != 0;
     const int n = static_cast<int>(state.range(1));
-    const auto s = zeld ? Records::zeldStream(n) : Records::berStream(n);
+    const auto s = Records::stream(n, zeld);
     zelstruct* tree = zeld ? r.decodeZeld(s) : r.decodeBer(s);
     for (auto _ : state) benchmark::DoNotOptimize(zeld ? r.encodeZeld(tree) : r.encodeBer(tree));
     ZELfreezel(tree, r.env);
@@ -624,7 +624,7 @@ int runPhases() {
     for (int n : {10, 1000, 100000}) {
         const int rounds = n == 10 ? 1000 : 100000 / n;
         for (bool zeld : {true, false}) {
-            const auto s = zeld ? Records::zeldStream(n) : Records::berStream(n);
+            const auto s = Records::stream(n, zeld);
             const size_t octets = zeld ? s.size() - 1 : s.size();  // (the ZELD trailer is not read)
             const std::string name = std::string(zeld ? "zeld" : "ber") + "-" + std::to_string(n);
             std::printf("records %s %d %zu %d\n", name.c_str(), n, octets, rounds);
