@@ -93,6 +93,47 @@ int addChecked(moddef* module, moddef** head);
 void registerLoaded(const moddef* mod);
 bool unregisterLoaded(const moddef* mod);  // true when it was registered
 
+// ZELnewzel for the library's own decoders (inlined there): one structure
+// from the environment's free node list, else a zero-filled one from the
+// heap with `allocated` 1; null when no memory is available.
+inline zelstruct* newStructure(char* modname, char* typname, const mtok* tagrecord, unsigned char tagclass,
+                               int tagnum, unsigned char form, unsigned char* contents, int loc,
+                               unsigned char owned, zelcontentexit usrcontent, zelenv* env) {
+    zelstruct* z = nullptr;
+    if (env != nullptr && env->freelist != nullptr) {
+        z = env->freelist;
+        env->freelist = z->next;
+    } else {
+        z = static_cast<zelstruct*>(mallocate(sizeof(zelstruct)));
+        if (z == nullptr) return nullptr;
+        z->allocated = 1;
+    }
+    if (tagrecord != nullptr) {
+        z->tagclass = get8(tagrecord, 4);
+        z->tagnum = get32(tagrecord, 8);
+    } else {
+        z->tagclass = tagclass;
+        z->tagnum = tagnum;
+    }
+    z->form = form;
+    z->loc = loc;
+    z->contents = contents;
+    z->owned = owned;
+    z->usrcontent = usrcontent;
+    z->modname = modname;
+    z->typname = typname;
+    z->log = -1;
+    z->basetype = 0;
+    z->encoding = nullptr;
+    z->next = nullptr;
+    z->child = nullptr;
+    z->parent = nullptr;
+    z->segments = nullptr;
+    z->pending = 1;
+    z->idlen = -1;
+    return z;
+}
+
 // Banner line that the library and its programs print after the line of
 // asterisks; it ends with the version string.
 inline constexpr const char kBanner[] = "ZELEDLIB ASN.1 Encoder/Decoder Library - " ZEL_VERSION_STRING "\n";

@@ -71,43 +71,10 @@ ZELEXPORT void* mallocate(size_t size) {
 ZELEXPORT int ZELnewzel(zelstruct** out, char* modname, char* typname, const mtok* tagrecord,
                         unsigned char tagclass, int tagnum, unsigned char form, unsigned char* contents,
                         int loc, unsigned char owned, zelcontentexit usrcontent, zelenv* env) {
-    zelstruct* z = nullptr;
-    if (env != nullptr && env->freelist != nullptr) {
-        z = env->freelist;
-        env->freelist = z->next;
-    } else {
-        z = static_cast<zelstruct*>(mallocate(sizeof(zelstruct)));
-        if (z == nullptr) {
-            if (out != nullptr) *out = nullptr;
-            return -1;
-        }
-        z->allocated = 1;
-    }
-    if (tagrecord != nullptr) {
-        z->tagclass = zel::get8(tagrecord, 4);
-        z->tagnum = zel::get32(tagrecord, 8);
-    } else {
-        z->tagclass = tagclass;
-        z->tagnum = tagnum;
-    }
-    z->form = form;
-    z->loc = loc;
-    z->contents = contents;
-    z->owned = owned;
-    z->usrcontent = usrcontent;
-    z->modname = modname;
-    z->typname = typname;
-    z->log = -1;
-    z->basetype = 0;
-    z->encoding = nullptr;
-    z->next = nullptr;
-    z->child = nullptr;
-    z->parent = nullptr;
-    z->segments = nullptr;
-    z->pending = 1;
-    z->idlen = -1;
+    zelstruct* z = zel::newStructure(modname, typname, tagrecord, tagclass, tagnum, form, contents, loc, owned,
+                                     usrcontent, env);
     if (out != nullptr) *out = z;
-    return 0;
+    return z != nullptr ? 0 : -1;
 }
 
 ZELEXPORT int ZELfreezel(zelstruct* tree, zelenv* env) {

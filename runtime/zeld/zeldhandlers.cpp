@@ -72,10 +72,9 @@ inline int taggedChoice(const Ctx* ctx) { return ctx->module->deftag == ZEL_EXPL
 // Makes the structure of the element at record offset `at`.
 int makeStructure(const Ctx* ctx, uint16_t at, Call& c, int32_t universal, uint8_t form, int basetype,
                   zelstruct** out) {
-    zelstruct* z = nullptr;
-    if (ZELnewzel(&z, ctx->modname, ctx->name, ctx->pending, CLASS_UNIVERSAL, universal, form, nullptr, 0, 1,
-                  nullptr, c.env) != 0)
-        return -8;
+    zelstruct* z =
+        newStructure(ctx->modname, ctx->name, ctx->pending, CLASS_UNIVERSAL, universal, form, nullptr, 0, 1, nullptr, c.env);
+    if (z == nullptr) return -8;
     z->basetype = basetype;
     if (ctx->pending != nullptr) {
         const uint8_t cls = ctx->pending[4];
