@@ -19,6 +19,7 @@
 
 #include "ber/berlimits.h"
 #include "core/contentblock.h"
+#include "core/internal.h"
 #include "zeled.h"
 
 namespace {
@@ -563,23 +564,8 @@ int decodeCopy(Reader& r, zelstruct** root) {
             }
             z->allocated = 1;
         }
-        z->tagclass = cls;
-        z->tagnum = tagnum;
-        z->form = constructed;
-        z->loc = length;
-        z->log = constructed ? -1 : static_cast<int>(octets) + length;
-        z->basetype = 0;
-        z->modname = nullptr;
-        z->typname = nullptr;
-        z->encoding = nullptr;
-        z->contents = contents;
-        z->next = nullptr;
-        z->child = nullptr;
-        z->owned = 1;
-        z->pending = 1;
-        z->idlen = -1;
-        z->usrcontent = nullptr;
-        z->segments = nullptr;
+        zel::setStructure(z, cls, tagnum, constructed, length, constructed ? -1 : static_cast<int>(octets) + length,
+                          nullptr, nullptr, nullptr, contents, 1, nullptr);
         const uint64_t here = base + pos;
         mark = here;
         if (top >= open) {
@@ -778,23 +764,9 @@ int walkBuffered(Reader& r, zelstruct** root, uint32_t* pieces) {
             }
             z->allocated = 1;
         }
-        z->tagclass = static_cast<unsigned char>(info & 3);
-        z->tagnum = tagnum;
-        z->form = constructed;
-        z->loc = length;
-        z->log = constructed ? -1 : static_cast<int>(octets) + length;
-        z->basetype = 0;
-        z->modname = nullptr;
-        z->typname = nullptr;
-        z->encoding = Copy ? nullptr : start;
-        z->contents = contents;
-        z->next = nullptr;
-        z->child = nullptr;
-        z->owned = Copy ? 1 : 0;
-        z->pending = 1;
-        z->idlen = -1;
-        z->usrcontent = nullptr;
-        z->segments = nullptr;
+        zel::setStructure(z, static_cast<unsigned char>(info & 3), tagnum, constructed, length,
+                          constructed ? -1 : static_cast<int>(octets) + length, nullptr, nullptr,
+                          Copy ? nullptr : start, contents, Copy ? 1 : 0, nullptr);
         mark = p;
         const uintptr_t here = reinterpret_cast<uintptr_t>(p);
         if (top >= open) {

@@ -93,6 +93,30 @@ int addChecked(moddef* module, moddef** head);
 void registerLoaded(const moddef* mod);
 bool unregisterLoaded(const moddef* mod);  // true when it was registered
 
+// Gives a structure taken from the free node list or the heap every field
+// but `allocated` and `parent`, as ZELnewzel and the decoders make it.
+inline void setStructure(zelstruct* z, unsigned char tagclass, int tagnum, unsigned char form, int loc, int log,
+                         char* modname, char* typname, unsigned char* encoding, unsigned char* contents,
+                         unsigned char owned, zelcontentexit usrcontent) {
+    z->tagclass = tagclass;
+    z->tagnum = tagnum;
+    z->form = form;
+    z->loc = loc;
+    z->log = log;
+    z->basetype = 0;
+    z->modname = modname;
+    z->typname = typname;
+    z->encoding = encoding;
+    z->contents = contents;
+    z->next = nullptr;
+    z->child = nullptr;
+    z->owned = owned;
+    z->pending = 1;
+    z->idlen = -1;
+    z->usrcontent = usrcontent;
+    z->segments = nullptr;
+}
+
 // ZELnewzel for the library's own decoders (inlined there): one structure
 // from the environment's free node list, else a zero-filled one from the
 // heap with `allocated` 1; null when no memory is available.
@@ -109,28 +133,11 @@ inline zelstruct* newStructure(char* modname, char* typname, const mtok* tagreco
         z->allocated = 1;
     }
     if (tagrecord != nullptr) {
-        z->tagclass = get8(tagrecord, 4);
-        z->tagnum = get32(tagrecord, 8);
-    } else {
-        z->tagclass = tagclass;
-        z->tagnum = tagnum;
+        tagclass = get8(tagrecord, 4);
+        tagnum = get32(tagrecord, 8);
     }
-    z->form = form;
-    z->loc = loc;
-    z->contents = contents;
-    z->owned = owned;
-    z->usrcontent = usrcontent;
-    z->modname = modname;
-    z->typname = typname;
-    z->log = -1;
-    z->basetype = 0;
-    z->encoding = nullptr;
-    z->next = nullptr;
-    z->child = nullptr;
+    setStructure(z, tagclass, tagnum, form, loc, -1, modname, typname, nullptr, contents, owned, usrcontent);
     z->parent = nullptr;
-    z->segments = nullptr;
-    z->pending = 1;
-    z->idlen = -1;
     return z;
 }
 
