@@ -49,6 +49,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -143,7 +144,7 @@ constexpr Field C8(uint8_t o) { return {o, 1, FieldKind::Count}; }
 
 // One row per record code, in code order (ORDER RecordCode).
 //                      name                     size  var   n  fields (operand order)
-inline constexpr RecordInfo kRecords[kCodeSlots] = {
+inline constexpr RecordInfo kRecords[] = {
     {"IMPLICIT_TAG",           24, false, 6, {detail::N(2), detail::P8(4), detail::P32(8), detail::P32(12), detail::P32(16), detail::R(20)}},
     {"EXPLICIT_TAG",           24, false, 6, {detail::N(2), detail::P8(4), detail::P32(8), detail::P32(12), detail::P32(16), detail::R(20)}},
     {"TYPE_HEAD",               4, false, 1, {detail::N(2)}},
@@ -192,6 +193,7 @@ inline constexpr RecordInfo kRecords[kCodeSlots] = {
     {"NAMED_REFERENCE",         4, false, 1, {detail::N(2)}},
     {"(reserved)",              0, false, 0, {}},
 };
+static_assert(std::size(kRecords) == kCodeSlots && RESERVED_46 + 1 == kCodeSlots);
 
 // Description of a code 0..46. Callers check the code range first.
 constexpr const RecordInfo& recordInfo(uint8_t code) { return kRecords[code]; }
@@ -222,12 +224,13 @@ enum TagClass : uint8_t {
     CLASS_NONE = 15,
 };
 constexpr int kTagClassCount = 16;
-inline constexpr const char* kTagClassNames[kTagClassCount] = {
+inline constexpr const char* kTagClassNames[] = {
     "CONTEXT SPECIFIC", "UNIVERSAL", "APPLICATION", "PRIVATE",
     "ZELTL", "ZELLT", "ZELSEGISS", "ZELSEGLL",
     "ZELLENGTH", "ZELUNIQUE", "ZELFLEN", "ZELOccursUntilLKAHD",
     "ZELOccursWhenLKAHD", "ZELOccursWhileLKAHD", "ZELUNKNLT", "none",
 };
+static_assert(std::size(kTagClassNames) == kTagClassCount && CLASS_NONE + 1 == kTagClassCount);
 // Name of a tag class 0..15; nullptr for any other value.
 constexpr const char* tagClassName(int cls) {
     return cls >= 0 && cls < kTagClassCount ? kTagClassNames[cls] : nullptr;
@@ -257,12 +260,13 @@ enum BaseType : uint8_t {
     BT_EXPLICIT_TAG = 17,
 };
 constexpr int kBaseTypeCount = 18;
-inline constexpr const char* kBaseTypeNames[kBaseTypeCount] = {
+inline constexpr const char* kBaseTypeNames[] = {
     "***UNKNOWN***", "INTEGER", "CHOICE", "BOOLEAN", "NULL", "BIT STRING",
     "OCTET STRING", "SEQUENCE", "SEQUENCE OF", "SET", "SET OF", "ANY",
     "OBJECT IDENTIFIER", "REAL", "ENUMERATED", "character/useful string",
     "ANY TABLE", "EXPLICIT TAG",
 };
+static_assert(std::size(kBaseTypeNames) == kBaseTypeCount && BT_EXPLICIT_TAG + 1 == kBaseTypeCount);
 // Name of a base type 0..17, "***ERROR***" for any other value.
 constexpr const char* baseTypeName(int bt) {
     return bt >= 0 && bt < kBaseTypeCount ? kBaseTypeNames[bt] : "***ERROR***";
