@@ -100,7 +100,7 @@ void Outputs::datU16(uint16_t v) {
 
 void Outputs::versionLine() {
     if (s_.dat == nullptr) return;
-    std::fputs(kVersion, s_.dat);
+    std::fputs(kVersionLine, s_.dat);
     std::fputc('\n', s_.dat);
 }
 

@@ -119,9 +119,9 @@ int Translator::header() {
     size_t nl = in_.substr(0, limit).find('\n');
     std::string_view found = in_.substr(0, nl == std::string_view::npos ? limit : nl);
     pos_ = nl == std::string_view::npos ? limit : nl + 1;
-    if (found != kVersion) {
+    if (found != kVersionLine) {
         std::string text(found.substr(0, std::min(found.size(), found.find('\0'))));
-        std::fprintf(s_.err, "ZELT0401 Incorrect table file version. Expected '%s'. Found '%s'.\n", kVersion,
+        std::fprintf(s_.err, "ZELT0401 Incorrect table file version. Expected '%s'. Found '%s'.\n", kVersionLine,
                      text.c_str());
         return kTableError;
     }

@@ -33,8 +33,6 @@
 
 namespace {
 
-constexpr const char* kVersion = "Kodrex version 1.00 - 4172-309";
-
 template <class T, class F>
 void forEach(ListCell* list, F f) {
   for (ListCell* c = list; c; c = c->next)
@@ -185,7 +183,7 @@ int writeTableFile(std::FILE* out) {
     tableName = static_cast<ModuleNode*>(treeState.modules->next->item)->nameToken.text;
 
   std::string head;
-  head += kVersion;
+  head += zel::kVersionLine;
   head += "\nsymbol table len: ";
   appendNumber(head, length);
   head += "\nsymbol table name: ";

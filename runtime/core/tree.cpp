@@ -42,7 +42,7 @@ ZELEXPORT int ZELnewzel(zelstruct** out, char* modname, char* typname, const mto
     z->modname = modname;
     z->typname = typname;
     z->log = -1;
-    z->basetype = 0;
+    z->basetype = zel::meta::BT_UNKNOWN;
     z->encoding = nullptr;
     z->next = nullptr;
     z->child = nullptr;
