@@ -12,6 +12,7 @@
 #include <string>
 
 #include "metatable.h"
+#include "records.h"
 #include "outputs.h"
 #include "translator.h"
 
@@ -283,7 +284,7 @@ int Translator::moduleBlock() {
     }
     const char* sym = reinterpret_cast<const char*>(symbols_.get());
     std::stable_sort(index.begin(), index.end(), [&](uint16_t x, uint16_t y) {
-        return std::strcmp(sym + meta::get16(table.get(), x + 2u), sym + meta::get16(table.get(), y + 2u)) < 0;
+        return std::strcmp(sym + meta::head::name(table.get() + x), sym + meta::head::name(table.get() + y)) < 0;
     });
     out_.typeIndex(index);
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "common/records.h"
 #include "core/internal.h"
 
 extern "C" {
@@ -28,8 +29,8 @@ ZELEXPORT int ZELnewzel(zelstruct** out, char* modname, char* typname, const mto
         z->allocated = 1;
     }
     if (tagrecord != nullptr) {
-        z->tagclass = zel::get8(tagrecord, 4);
-        z->tagnum = zel::get32(tagrecord, 8);
+        z->tagclass = zel::meta::tag::tagClass(tagrecord);
+        z->tagnum = zel::meta::tag::number(tagrecord);
     } else {
         z->tagclass = tagclass;
         z->tagnum = tagnum;
