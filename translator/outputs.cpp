@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "metatable.h"
+#include "modulefile.h"
 #include "records.h"
 
 namespace zel::table {
@@ -293,7 +294,7 @@ void Outputs::imports(const std::vector<ImportEntry>& entries) {
         for (const ImportEntry& e : entries) {
             datU16(e.module);
             datU16(e.symbol);
-            dat_.append(8, '\0');
+            dat_.append(modfile::kImportEntrySize - modfile::kImportResolved, '\0');
         }
     }
     if (s_.cdata == nullptr || entries.empty()) return;

@@ -1,12 +1,12 @@
 // Module file loader and the soundness check of module definitions.
 //
 // Module file (all numbers little-endian, counts 16-bit):
-//   version line "Kodrex version 1.00 - 4172-309" 0x0A
+//   version line (ZEL_VERSION_STRING) 0x0A
 //   L, then L bytes of symbol table (NUL-terminated strings, last byte NUL)
 //   per module: S, S metatable bytes; M, 2*M index entries; K, 12*K import
 //               entries (module-name, symbol-name offsets, 8 zero bytes);
 //               E, 4*E export entries (name, offset); module-name offset;
-//               default tagging byte
+//               default tagging byte (entry layouts: common/modulefile.h)
 //   end marker 0xFFFF (a file may also end behind a complete module)
 //
 // The file is not trusted: every count is read against what the file still
@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/modulefile.h"
 #include "core/internal.h"
 
 namespace zel {
@@ -132,31 +133,33 @@ int readModule(FILE* f, unsigned size, char* symtab, size_t symLength, moddef** 
 
         if (read16(f, &count) != 0) { rc = ZEL_LOAD_TRUNCATED; break; }
         mod->numtypes = static_cast<int>(count);
-        raw.resize(2 * count);
+        raw.resize(modfile::kIndexEntrySize * count);
         if (!readBytes(f, raw.data(), raw.size())) { rc = ZEL_LOAD_TRUNCATED; break; }
         if (!allocArray(&mod->typeidx, count)) { rc = ZEL_LOAD_NOMEM; break; }
-        for (unsigned i = 0; i < count; ++i) mod->typeidx[i] = meta::get16(raw.data(), 2 * i);
+        for (unsigned i = 0; i < count; ++i) mod->typeidx[i] = meta::get16(raw.data(), modfile::kIndexEntrySize * i);
 
         if (read16(f, &count) != 0) { rc = ZEL_LOAD_TRUNCATED; break; }
         mod->numimps = static_cast<int>(count);
-        raw.resize(12 * count);
+        raw.resize(modfile::kImportEntrySize * count);
         if (!readBytes(f, raw.data(), raw.size())) { rc = ZEL_LOAD_TRUNCATED; break; }
         if (!allocArray(&mod->imports, count)) { rc = ZEL_LOAD_NOMEM; break; }
         for (unsigned i = 0; i < count; ++i) {
             // The 8 bytes after the names are the places the resolver fills:
             // they start cleared whatever the file holds.
-            mod->imports[i].modname = meta::get16(raw.data(), 12 * i);
-            mod->imports[i].symname = meta::get16(raw.data(), 12 * i + 2);
+            const unsigned char* entry = raw.data() + modfile::kImportEntrySize * i;
+            mod->imports[i].modname = meta::get16(entry, modfile::kImportModuleName);
+            mod->imports[i].symname = meta::get16(entry, modfile::kImportSymbolName);
         }
 
         if (read16(f, &count) != 0) { rc = ZEL_LOAD_TRUNCATED; break; }
         mod->numexps = static_cast<int>(count);
-        raw.resize(4 * count);
+        raw.resize(modfile::kExportEntrySize * count);
         if (!readBytes(f, raw.data(), raw.size())) { rc = ZEL_LOAD_TRUNCATED; break; }
         if (!allocArray(&mod->exports, count)) { rc = ZEL_LOAD_NOMEM; break; }
         for (unsigned i = 0; i < count; ++i) {
-            mod->exports[i].name = meta::get16(raw.data(), 4 * i);
-            mod->exports[i].offset = meta::get16(raw.data(), 4 * i + 2);
+            const unsigned char* entry = raw.data() + modfile::kExportEntrySize * i;
+            mod->exports[i].name = meta::get16(entry, modfile::kExportName);
+            mod->exports[i].offset = meta::get16(entry, modfile::kExportOffset);
         }
 
         unsigned nameOff = 0;
