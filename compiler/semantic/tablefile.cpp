@@ -1,7 +1,7 @@
 // Table-file writer of zelasn1.
 //
 // Layout (every line ends with a newline, numbers decimal):
-//   Kodrex version 1.00 - 4172-309
+//   <the version line, zel::kVersionLine>
 //   symbol table len: <total of length + 1 over all names>
 //   symbol table name: <first module written in the source, or GLOBAL-MODULE>
 //   <each name of the symbol table, one per line, in offset order>
