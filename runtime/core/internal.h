@@ -153,7 +153,6 @@ inline zelstruct* newStructure(char* modname, char* typname, const mtok* tagreco
 // Banner line that the library and its programs print after the line of
 // asterisks; it ends with the version string.
 inline constexpr const char kBanner[] = "ZELEDLIB ASN.1 Encoder/Decoder Library - " ZEL_VERSION_STRING "\n";
-inline constexpr const char kStars[] =
-    "********************************************************************************\n";
+inline constexpr const auto& kStars = kStarLine;
 
 }  // namespace zel

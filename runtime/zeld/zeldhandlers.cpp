@@ -908,7 +908,7 @@ int hUnsupported(Ctx*, uint16_t& off, Call& c, const mtok*, zelstruct**) {
 using Handler = int (*)(Ctx*, uint16_t&, Call&, const mtok*, zelstruct**);
 
 // One row per record code (ORDER RecordCode).
-constexpr Handler kHandlers[kCodeSlots] = {
+constexpr Handler kHandlers[] = {
     hImplicitTag,        // 0 IMPLICIT_TAG
     hExplicitTag,        // 1 EXPLICIT_TAG
     hTypeHead,           // 2 TYPE_HEAD
