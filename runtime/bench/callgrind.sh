@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Instruction counts per certificate (and per SEQUENCE OF element) from one
-# run of `zeled_bench --phases` under callgrind: every measured call is
+# run of `zeled_bench --phases` under callgrind, the C++ interface's decoding
+# beside the C calls it wraps: every measured call is
 # zeroed before and dumped after, and the dumps of a phase are added up.
 #   runtime/bench/callgrind.sh [build dir]     (default: build)
 set -euo pipefail
@@ -21,12 +22,15 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 dc=$(per "${ir[zel-decode-copy]}" "$certs"); di=$(per "${ir[zel-decode-inplace]}" "$certs")
 fc=$(per "${ir[zel-free-copy]}" "$certs"); fi=$(per "${ir[zel-free-inplace]}" "$certs")
 en=$(per "${ir[zel-encode]}" "$certs")
+cc=$(per "${ir[cpp-decode-copy]}" "$certs"); ci=$(per "${ir[cpp-decode-inplace]}" "$certs")
 td=$(per "${ir[tasn1-decode]}" "$certs"); te=$(per "${ir[tasn1-encode]}" "$certs")
 echo "certificates: $certs (instructions per certificate)"
 printf '%-46s %10s %8s\n' "work" "Ir/cert" "ratio"
 printf '%-46s %10s %8s\n' "libtasn1 asn1_der_decoding" "$td" "1"
 printf '%-46s %10s %8s\n' "ZELdecber+ZELdecode, copy" "$dc" "$(ratio "$dc" "$td")"
 printf '%-46s %10s %8s\n' "ZELdecber+ZELdecode, in place" "$di" "$(ratio "$di" "$td")"
+printf '%-46s %10s %8s\n' "zel::decode (C++ interface), copy" "$cc" "$(ratio "$cc" "$dc") of C"
+printf '%-46s %10s %8s\n' "zel::decode (C++ interface), in place" "$ci" "$(ratio "$ci" "$di") of C"
 printf '%-46s %10s %8s\n' "ZELfreezel of a copy-mode tree" "$fc" "$(ratio "$fc" "$dc") of its decode"
 printf '%-46s %10s %8s\n' "ZELfreezel of an in-place tree" "$fi" "$(ratio "$fi" "$di") of its decode"
 printf '%-46s %10s %8s\n' "libtasn1 asn1_der_coding" "$te" "1"

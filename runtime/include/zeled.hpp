@@ -809,7 +809,9 @@ namespace detail {
 inline std::string failure_path(zelstruct* z) { return z != nullptr ? Node(z).path() : std::string(); }
 
 // BER stream to structural tree, through the environment's read exit as set.
-inline Tree read_ber(zelenv* env, unsigned bufsize, bool in_place, void* userdata, const Where& where) {
+// `type` and `path` only name the place in an error (either may be null).
+inline Tree read_ber(zelenv* env, unsigned bufsize, bool in_place, void* userdata, const Type* type,
+                     const std::string* path = nullptr) {
     unsigned char flag = in_place ? 1 : 0;
     unsigned char* io = &flag;
     zelstruct* root = nullptr;
@@ -822,14 +824,15 @@ inline Tree read_ber(zelenv* env, unsigned bufsize, bool in_place, void* userdat
     }
     Tree tree(env, root, in_place ? Mode::ber_in_place : Mode::ber, io, count);
     if (rc != 0) {
-        Where w = where;
+        Where w = type != nullptr ? type->where() : Where{};
+        if (path != nullptr) w.path = *path;
         // The deepest structure made last is where the stream gave out.
         zelstruct* last = root;
         while (last != nullptr && last->child != nullptr) {
             last = last->child;
             while (last->next != nullptr) last = last->next;
         }
-        w.path = failure_path(last);
+        if (path == nullptr) w.path = failure_path(last);
         w.offset = count;
         throw Error(rc, "ZELdecber", w);
     }
@@ -885,7 +888,7 @@ inline Tree decode(std::span<const std::byte> stream, const Type& type, Mode mod
     detail::ReadGuard guard(env, detail::read_memory);
     const unsigned size = static_cast<unsigned>(std::min<size_t>(stream.size(), UINT32_MAX - 1));
     if (mode == Mode::zeld) return detail::read_zeld(env, type, size, &src);
-    Tree tree = detail::read_ber(env, size, mode == Mode::ber_in_place, &src, type.where());
+    Tree tree = detail::read_ber(env, size, mode == Mode::ber_in_place, &src, &type);
     detail::match_ber(tree, type);
     return tree;
 }
@@ -895,7 +898,7 @@ inline Tree decode_structure(Environment& env, std::span<const std::byte> stream
     detail::MemorySource src{detail::uc(stream.data()), stream.size(), 0};
     detail::ReadGuard guard(env.raw(), detail::read_memory);
     const unsigned size = static_cast<unsigned>(std::min<size_t>(stream.size(), UINT32_MAX - 1));
-    return detail::read_ber(env.raw(), size, mode == Mode::ber_in_place, &src, {});
+    return detail::read_ber(env.raw(), size, mode == Mode::ber_in_place, &src, nullptr);
 }
 
 // Elements read one after the other from a source of octets (a file, a pipe)
@@ -950,7 +953,7 @@ class Stream {
             if (type != nullptr && mode == Mode::zeld) {
                 tree = detail::read_zeld(env, *type, bufsize, this);
             } else {
-                tree = detail::read_ber(env, bufsize, false, this, type != nullptr ? type->where() : Where{});
+                tree = detail::read_ber(env, bufsize, false, this, type);
                 if (type != nullptr) detail::match_ber(tree, *type);
             }
         } catch (Error& e) {
@@ -1147,7 +1150,7 @@ struct BuildState {
                 throw Error(ApiCode::wrong_type, "zel::build", {{}, {}, path, {}}, "an ANY takes a complete element");
             detail::MemorySource src{e->octets.data(), e->octets.size(), 0};
             detail::ReadGuard guard(env, detail::read_memory);
-            Tree t = detail::read_ber(env, static_cast<unsigned>(e->octets.size()), false, &src, Where{{}, {}, path, {}});
+            Tree t = detail::read_ber(env, static_cast<unsigned>(e->octets.size()), false, &src, nullptr, &path);
             if (t.consumed() != e->octets.size())
                 throw Error(ApiCode::bad_value, "zel::build", {{}, {}, path, {}}, "octets after the element");
             pos->zel = t.release();
