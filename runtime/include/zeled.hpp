@@ -29,11 +29,11 @@
 //
 // Paths name components from the root: "tbsCertificate.serialNumber";
 // "[k]" selects the k-th element (from 0) of a SEQUENCE OF or SET OF, or the
-// k-th child of any structure: "tbsCertificate.rdnSequence[0][0].type". A
-// decoded tree has no element for a CHOICE: the chosen alternative stands in
-// its place under the alternative's name ("tbsCertificate.validity.utcTime",
-// "[1]" for the second of two such). Values to encode name the CHOICE
-// component and then the alternative ("validity.notBefore.utcTime").
+// k-th child of any structure: "tbsCertificate.issuer.rdnSequence[0][0].type".
+// A CHOICE component is named, then its alternative: "validity.notBefore.
+// utcTime" (a value read at "validity.notBefore" is the alternative's). The
+// library's trees hold no structure for a CHOICE; the first Tree::root() of
+// a typed tree learns those names by walking the type beside the tree.
 //
 // Threads: an Environment and everything made from it serve one thread at a
 // time, as the library's environment does.
@@ -52,11 +52,14 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -357,6 +360,11 @@ using EncodeGuard = ExitGuard<zelencexit, ZELsetUsrEnc, &zelenv::encexit>;
 
 inline std::string text_or_empty(const char* s) { return s != nullptr ? s : ""; }
 
+// For each structure that stands for one or more CHOICE components (the
+// decoders name it after the chosen alternative), the components' names,
+// outermost first.
+using ChoiceNames = std::unordered_map<const zelstruct*, std::vector<std::string>>;
+
 }  // namespace detail
 
 // ---------------------------------------------------------------------------
@@ -366,23 +374,36 @@ inline std::string text_or_empty(const char* s) { return s != nullptr ? s : ""; 
 class Node {
  public:
     Node() = default;
-    explicit Node(zelstruct* z) : z_(z) {}
+    explicit Node(zelstruct* z, const detail::ChoiceNames* names = nullptr, size_t level = 0)
+        : z_(z), names_(names), level_(level) {}
 
     explicit operator bool() const noexcept { return z_ != nullptr; }
     zelstruct* raw() const noexcept { return z_; }
 
-    // Component or type name, empty when the structure was not matched to a type.
-    std::string_view name() const { return z_->typname != nullptr ? z_->typname : ""; }
+    // Component or type name, empty when the structure was not matched to a
+    // type. A CHOICE component shows its own name; its one child is the
+    // chosen alternative (the same structure, under the alternative's name).
+    std::string_view name() const {
+        const std::vector<std::string>& c = choices();
+        if (level_ < c.size()) return c[level_];
+        return z_->typname != nullptr ? z_->typname : "";
+    }
+    bool is_choice() const { return level_ < choices().size(); }
     std::string_view module_name() const { return z_->modname != nullptr ? z_->modname : ""; }
-    int basetype() const noexcept { return z_->basetype; }
-    std::string_view basetype_name() const { return ZELtypestr(z_->basetype); }
+    int basetype() const { return is_choice() ? ZEL_BT_CHOICE : z_->basetype; }
+    std::string_view basetype_name() const { return ZELtypestr(basetype()); }
     int tag_class() const noexcept { return z_->tagclass; }
     int tag_number() const noexcept { return z_->tagnum; }
     bool constructed() const noexcept { return z_->form == 1; }
     // Contents length and total length (prefix included), -1 when unknown.
     int contents_length() const noexcept { return z_->loc; }
     int total_length() const noexcept { return z_->log; }
-    Node parent() const { return Node(z_->parent); }
+    Node parent() const {
+        if (level_ > 0) return Node(z_, names_, level_ - 1);
+        zelstruct* p = z_->parent;
+        while (p != nullptr && p->parent != nullptr && wraps(p->parent, p)) p = p->parent;
+        return p == nullptr ? Node() : Node(p, names_, choices_of(names_, p).size());
+    }
 
     class iterator {
      public:
@@ -390,38 +411,50 @@ class Node {
         using difference_type = std::ptrdiff_t;
         using iterator_category = std::forward_iterator_tag;
         iterator() = default;
-        explicit iterator(zelstruct* z) : z_(z) {}
-        Node operator*() const { return Node(z_); }
+        iterator(zelstruct* z, const detail::ChoiceNames* names, size_t level, bool single)
+            : z_(z), names_(names), level_(level), single_(single) {}
+        Node operator*() const { return Node(z_, names_, level_); }
         iterator& operator++() {
-            z_ = z_->next;
+            z_ = single_ ? nullptr : z_->next;
             return *this;
         }
         iterator operator++(int) {
             iterator old = *this;
-            z_ = z_->next;
+            ++*this;
             return old;
         }
-        bool operator==(const iterator&) const = default;
+        bool operator==(const iterator& o) const { return z_ == o.z_; }
 
      private:
         zelstruct* z_ = nullptr;
+        const detail::ChoiceNames* names_ = nullptr;
+        size_t level_ = 0;
+        bool single_ = false;
     };
     struct Children {
-        zelstruct* first;
-        iterator begin() const { return iterator(first); }
+        iterator first;
+        iterator begin() const { return first; }
         iterator end() const { return iterator(); }
     };
-    // Children of the value: an explicit tag's wrapper is looked through.
-    Children children() const { return Children{unwrapped()->child}; }
+    // Children of the value: an explicit tag's wrapper is looked through; a
+    // CHOICE component has its alternative as its one child.
+    Children children() const {
+        if (is_choice()) return Children{iterator(z_, names_, level_ + 1, true)};
+        return Children{iterator(unwrapped()->child, names_, 0, false)};
+    }
 
     // The value inside explicit tags: a wrapper is a constructed structure
     // whose only child carries its name and base type.
-    Node unwrap() const { return Node(unwrapped()); }
+    Node unwrap() const { return is_choice() ? *this : Node(unwrapped(), names_, level_); }
 
-    // The child named `name`, or an empty Node.
+    // The child named `name`, or an empty Node. A child that stands for a
+    // CHOICE component is also found by its alternative's name.
     Node child(std::string_view name) const {
         for (Node c : children())
             if (c.name() == name) return c;
+        for (Node c : children())
+            if (c.raw()->typname != nullptr && name == c.raw()->typname)
+                return Node(c.z_, names_, choices_of(names_, c.z_).size());
         return Node();
     }
     // The k-th child (from 0), or an empty Node.
@@ -472,16 +505,18 @@ class Node {
     // without a name and for the elements of a SEQUENCE OF or SET OF.
     std::string path() const {
         std::vector<std::string> steps;
-        for (zelstruct* z = z_; z->parent != nullptr; z = z->parent) {
+        for (Node n = *this; n.z_ != nullptr; n = n.parent()) {
+            const zelstruct* z = n.z_;
             const zelstruct* p = z->parent;
-            if (wraps(p, z)) continue;
-            bool indexed = z->typname == nullptr || p->basetype == ZEL_BT_SEQUENCE_OF || p->basetype == ZEL_BT_SET_OF;
-            if (indexed) {
+            while (p != nullptr && p->parent != nullptr && wraps(p->parent, p)) p = p->parent;
+            if (p == nullptr && n.level_ == 0) break;  // the root
+            const bool list = p != nullptr && (p->basetype == ZEL_BT_SEQUENCE_OF || p->basetype == ZEL_BT_SET_OF);
+            if (n.level_ == 0 && (list || (z->typname == nullptr && n.choices().empty()))) {
                 size_t k = 0;
-                for (const zelstruct* s = p->child; s != z; s = s->next) ++k;
+                for (const zelstruct* s = p->child; s != nullptr && s != z; s = s->next) ++k;
                 steps.push_back("[" + std::to_string(k) + "]");
             } else {
-                steps.push_back("." + std::string(z->typname));
+                steps.push_back("." + std::string(n.name()));
             }
         }
         std::string out;
@@ -576,6 +611,13 @@ class Node {
     }
 
  private:
+    static const std::vector<std::string>& choices_of(const detail::ChoiceNames* names, const zelstruct* z) {
+        static const std::vector<std::string> none;
+        if (names == nullptr) return none;
+        auto it = names->find(z);
+        return it == names->end() ? none : it->second;
+    }
+    const std::vector<std::string>& choices() const { return choices_of(names_, z_); }
     static bool wraps(const zelstruct* outer, const zelstruct* inner) {
         return outer->form == 1 && outer->child == inner && inner->next == nullptr && outer->basetype == inner->basetype &&
                outer->typname != nullptr && inner->typname != nullptr && std::strcmp(outer->typname, inner->typname) == 0;
@@ -616,6 +658,8 @@ class Node {
     }
 
     zelstruct* z_ = nullptr;
+    const detail::ChoiceNames* names_ = nullptr;
+    size_t level_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -738,6 +782,133 @@ inline Type Module::type(std::string_view name) const {
 }
 
 // ---------------------------------------------------------------------------
+// Open elements of a ZELencode walk, as its encode exit sees them
+// ---------------------------------------------------------------------------
+
+namespace detail {
+
+// The encode exit is called for every element in the order of the type,
+// with the element's name and its position record, but not when an element
+// ends. An element is done once its structure hangs in its parent's (the
+// encoder links it when its handler returns). A CHOICE makes no structure:
+// its alternatives come at its position until one of them is encoded.
+struct OpenElements {
+    enum class Frame { named, list, wrapper, choice };
+    struct Open {
+        Frame kind = Frame::named;
+        zelstruct* zel = nullptr;  // made for the element; null for a CHOICE
+        const zelencpos* pos = nullptr;
+        std::string path;                 // builder: the element's path
+        const zelstruct* match = nullptr; // naming walk: the decoded structure
+        std::vector<std::string> choices; // naming walk: CHOICE names in force
+        bool selected = false;            // CHOICE: an alternative was encoded
+        bool ordered = false;             // naming walk: alternatives in a list
+    };
+    std::vector<Open> open;
+
+    static Open frame(Frame kind, zelstruct* zel, const zelencpos* pos) {
+        Open o;
+        o.kind = kind;
+        o.zel = zel;
+        o.pos = pos;
+        return o;
+    }
+    // Closes what is done; returns the element the call at `pos` is in.
+    Open* enter(const zelencpos* pos) {
+        while (!open.empty()) {
+            const Open& o = open.back();
+            if (o.kind == Frame::choice ? (o.pos == pos && !o.selected) : o.zel->parent == nullptr) break;
+            open.pop_back();
+        }
+        return open.empty() ? nullptr : &open.back();
+    }
+    static Frame kind_of(int basetype) {
+        return basetype == ZEL_BT_SEQUENCE_OF || basetype == ZEL_BT_SET_OF ? Frame::list
+               : basetype == ZEL_BT_SEQUENCE || basetype == ZEL_BT_SET  ? Frame::named
+                                                                        : Frame::wrapper;
+    }
+};
+
+// Walks a type beside a tree decoded from it (ZELencode with an exit that
+// makes a placeholder for every element the tree holds), to learn the names
+// of the CHOICE components, which the decoded tree lacks.
+struct NamingWalk : OpenElements {
+    const zelstruct* root;
+    zelenv* env;
+    ChoiceNames* out;
+    std::unordered_set<const zelstruct*> used;
+
+    static bool same(const char* a, const char* b) { return a != nullptr && b != nullptr && std::strcmp(a, b) == 0; }
+
+    // The decoded structure for the element the exit is called for: in a
+    // list (and for the alternatives of a CHOICE in a list) the next unused
+    // child, else the first unused child of the element's name.
+    const zelstruct* candidate(const Open* parent, const char* name, bool ordered, bool in_choice) {
+        if (parent == nullptr || parent->match == nullptr)  // the value itself
+            return used.count(root) == 0 && (!in_choice || same(root->typname, name)) ? root : nullptr;
+        for (const zelstruct* c = parent->match->child; c != nullptr; c = c->next) {
+            if (used.count(c) != 0) continue;
+            if (ordered) return !in_choice || same(c->typname, name) ? c : nullptr;
+            if (same(c->typname, name)) return c;
+        }
+        return nullptr;
+    }
+
+    int element(const zelenccontext& ctx, zelencpos* pos, unsigned char cls, int num, unsigned char form,
+                unsigned char* cont) {
+        if (cls == 15 && num == -1) return 0;  // a type is announced
+        Open* parent = enter(pos);
+        const bool in_choice = parent != nullptr && parent->kind == Frame::choice;
+        const bool ordered = parent != nullptr && (parent->kind == Frame::list || (in_choice && parent->ordered));
+        if (cls == 15 && pos->basetype == ZEL_BT_CHOICE) {
+            Open o = frame(Frame::choice, nullptr, pos);
+            o.match = parent != nullptr ? parent->match : nullptr;
+            o.ordered = ordered;
+            if (in_choice) o.choices = parent->choices;
+            // A list element and the value itself have no component name.
+            if (parent != nullptr && parent->kind != Frame::list && ctx.name != nullptr) o.choices.push_back(ctx.name);
+            open.push_back(std::move(o));
+            return 0;
+        }
+        const zelstruct* c = candidate(parent, ctx.name, ordered, in_choice);
+        if (c == nullptr) return 1;
+        used.insert(c);
+        if (in_choice) {
+            parent->selected = true;
+            if (!parent->choices.empty()) (*out)[c] = parent->choices;
+        }
+        zelstruct* z = nullptr;
+        if (ZELnewzel(&z, nullptr, nullptr, nullptr, cls, num, form, nullptr, 0, 1, nullptr, env) != 0) return -1;
+        pos->zel = z;
+        if (cls == 15) {
+            *cont = 0;  // an open type: nothing below it is walked
+            return 0;
+        }
+        if (form == 1) {
+            Open o = frame(kind_of(pos->basetype) == Frame::list ? Frame::list : Frame::named, z, pos);
+            o.match = c;
+            open.push_back(std::move(o));
+        }
+        return 0;
+    }
+
+    static int exit(zelenccontext ctx, zelencpos* pos, unsigned char cls, int num, unsigned char form, unsigned char* cont) {
+        auto* w = static_cast<NamingWalk*>(ctx.uservalue);
+        try {
+            return w->element(ctx, pos, cls, num, form, cont);
+        } catch (...) {
+            return -1;
+        }
+    }
+};
+
+// The CHOICE names of a tree decoded as the type at `offset` of `module`;
+// empty when the walk does not get through.
+inline ChoiceNames name_choices(zelstruct* root, moddef* module, unsigned short offset, zelenv* env);
+
+}  // namespace detail
+
+// ---------------------------------------------------------------------------
 // Tree: an owned ZEL structure tree
 // ---------------------------------------------------------------------------
 
@@ -749,7 +920,8 @@ class Tree {
     ~Tree() { reset(); }
     Tree(Tree&& o) noexcept
         : env_(o.env_), root_(std::exchange(o.root_, nullptr)), buffer_(std::exchange(o.buffer_, nullptr)),
-          consumed_(o.consumed_), mode_(o.mode_) {}
+          consumed_(o.consumed_), mode_(o.mode_), module_(o.module_), type_offset_(o.type_offset_),
+          names_(std::move(o.names_)) {}
     Tree& operator=(Tree&& o) noexcept {
         if (this != &o) {
             reset();
@@ -758,6 +930,9 @@ class Tree {
             buffer_ = std::exchange(o.buffer_, nullptr);
             consumed_ = o.consumed_;
             mode_ = o.mode_;
+            module_ = o.module_;
+            type_offset_ = o.type_offset_;
+            names_ = std::move(o.names_);
         }
         return *this;
     }
@@ -765,7 +940,19 @@ class Tree {
     Tree& operator=(const Tree&) = delete;
 
     explicit operator bool() const noexcept { return root_ != nullptr; }
-    Node root() const { return Node(root_); }
+    // The root; the first call on a typed tree learns the names of its
+    // CHOICE components (a walk of the type, about as costly as encoding).
+    Node root() const {
+        if (names_ == nullptr && module_ != nullptr && root_ != nullptr)
+            names_ = std::make_unique<detail::ChoiceNames>(detail::name_choices(root_, module_, type_offset_, env_));
+        return Node(root_, names_.get());
+    }
+    // Records the type the tree was decoded or built as.
+    void set_type(moddef* module, unsigned short offset) noexcept {
+        module_ = module;
+        type_offset_ = offset;
+        names_.reset();
+    }
     Node find(std::string_view path) const { return root().find(path); }
     Node try_find(std::string_view path) const { return root().try_find(path); }
     zelstruct* raw() const noexcept { return root_; }
@@ -787,6 +974,7 @@ class Tree {
 
  private:
     void reset() noexcept {
+        names_.reset();
         if (root_ != nullptr) ZELfreezel(root_, env_);
         root_ = nullptr;
         std::free(std::exchange(buffer_, nullptr));
@@ -797,7 +985,27 @@ class Tree {
     unsigned char* buffer_ = nullptr;  // stream buffer (from the BER decoder)
     size_t consumed_ = 0;
     Mode mode_ = Mode::ber;
+    moddef* module_ = nullptr;
+    unsigned short type_offset_ = 0;
+    mutable std::unique_ptr<detail::ChoiceNames> names_;
 };
+
+inline detail::ChoiceNames detail::name_choices(zelstruct* root, moddef* module, unsigned short offset, zelenv* env) {
+    ChoiceNames names;
+    NamingWalk walk;
+    walk.root = root;
+    walk.env = env;
+    walk.out = &names;
+    zelstruct* shadow = nullptr;
+    int rc;
+    {
+        EncodeGuard guard(env, NamingWalk::exit);
+        rc = ZELencode(module, &offset, nullptr, &shadow, 2, env, &walk);
+    }
+    ZELfreezel(shadow, env);
+    if (rc != 0) names.clear();
+    return names;
+}
 
 // ---------------------------------------------------------------------------
 // Decoding
@@ -843,6 +1051,7 @@ inline void match_ber(Tree& tree, const Type& type) {
     unsigned short off = type.offset();
     zelstruct* at = tree.raw();
     int rc = ZELdecode(type.module(), &off, &at, nullptr, tree.environment(), nullptr);
+    tree.set_type(type.module(), type.offset());
     if (rc != 0) {
         std::optional<uint64_t> offset;
         if (at != nullptr) offset = Node(at).stream_offset();
@@ -858,6 +1067,7 @@ inline Tree read_zeld(zelenv* env, const Type& type, unsigned bufsize, void* use
     zelerrorvalue ev{nullptr, 0};
     int rc = ZELdeczeld(&root, std::max(300u, bufsize), &count, type.module(), &off, nullptr, &ev, env, nullptr, userdata);
     Tree tree(env, root, Mode::zeld, nullptr, count);
+    tree.set_type(type.module(), type.offset());
     if (rc != 0) {
         zelstruct* last = root;
         while (last != nullptr && last->child != nullptr) {
@@ -1056,20 +1266,10 @@ class Values {
 };
 
 // The encode exit's view of one ZELencode walk driven by Values.
-struct BuildState {
-    enum class Frame { constructed, list, wrapper, choice };
-    struct Open {
-        Frame kind;
-        zelstruct* zel;      // null for a CHOICE
-        const zelencpos* pos;
-        std::string path;
-        bool selected = false;  // CHOICE: an alternative was encoded
-    };
-
-    const Values* values;
-    zelenv* env;
+struct BuildState : detail::OpenElements {
+    const Values* values = nullptr;
+    zelenv* env = nullptr;
     std::vector<char> used;
-    std::vector<Open> open;
     std::string last_absent;
     std::string last_path;
     std::exception_ptr error;
@@ -1111,15 +1311,7 @@ struct BuildState {
     int element(const zelenccontext& ctx, zelencpos* pos, unsigned char cls, int num, unsigned char form,
                 unsigned char* cont) {
         if (cls == 15 && num == -1) return 0;  // a type is announced
-        // Close what has been finished: a structure is linked to its parent
-        // once its handler returns; a CHOICE ends with its first encoded
-        // alternative, and its alternatives all come at its position.
-        while (!open.empty()) {
-            const Open& o = open.back();
-            if (o.kind == Frame::choice ? (o.pos == pos && !o.selected) : o.zel->parent == nullptr) break;
-            open.pop_back();
-        }
-        Open* parent = open.empty() ? nullptr : &open.back();
+        Open* parent = enter(pos);
         const std::string name = detail::text_or_empty(ctx.name);
         std::string path;
         if (parent == nullptr) path = "";
@@ -1141,7 +1333,9 @@ struct BuildState {
                 if (!any_under(path)) return absent();
                 at(path);
                 chosen();
-                open.push_back({Frame::choice, nullptr, pos, path});
+                Open o = frame(Frame::choice, nullptr, pos);
+                o.path = path;
+                open.push_back(std::move(o));
                 return 0;
             }
             const Entry* e = at(path);  // ANY: a complete element
@@ -1160,9 +1354,7 @@ struct BuildState {
         }
         if (form == 1) {
             if (!any_under(path)) return absent();
-            const Frame kind = bt == ZEL_BT_SEQUENCE_OF || bt == ZEL_BT_SET_OF ? Frame::list
-                               : bt == ZEL_BT_SEQUENCE || bt == ZEL_BT_SET  ? Frame::constructed
-                                                                            : Frame::wrapper;
+            const Frame kind = kind_of(bt);
             // An explicit tag's value is the one of the type inside it.
             if (kind != Frame::wrapper) {
                 if (const Entry* e = at(path); e != nullptr && e->kind != Kind::present)
@@ -1173,7 +1365,9 @@ struct BuildState {
                 throw Error(rc, "ZELnewzel");
             pos->zel = z;
             chosen();
-            open.push_back({kind, z, pos, path});
+            Open o = frame(kind, z, pos);
+            o.path = path;
+            open.push_back(std::move(o));
             return 0;
         }
         const Entry* e = at(path);
@@ -1222,7 +1416,10 @@ struct BuildState {
 // Builds the tree of `type` from `values` (BER or ZELD lengths, after mode).
 inline Tree build(const Type& type, const Values& values, Mode mode = Mode::ber) {
     zelenv* env = type.environment().raw();
-    BuildState state{&values, env, std::vector<char>(values.entries_.size(), 0), {}, {}, {}, {}};
+    BuildState state;
+    state.values = &values;
+    state.env = env;
+    state.used.assign(values.entries_.size(), 0);
     zelstruct* root = nullptr;
     unsigned short off = type.offset();
     int rc;
@@ -1231,6 +1428,7 @@ inline Tree build(const Type& type, const Values& values, Mode mode = Mode::ber)
         rc = ZELencode(type.module(), &off, nullptr, &root, mode == Mode::zeld ? 1 : 0, env, &state);
     }
     Tree tree(env, root, mode == Mode::zeld ? Mode::zeld : Mode::ber);
+    tree.set_type(type.module(), type.offset());
     if (state.error) std::rethrow_exception(state.error);
     if (rc != 0) {
         throw Error(rc, "ZELencode", type.where(rc == -13 ? state.last_absent : state.last_path),

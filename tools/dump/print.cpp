@@ -12,9 +12,10 @@ namespace {
 
 // What a structure holds, from its base type or, for one that no type
 // matched (an open type's contents), from its UNIVERSAL tag.
-enum class Kind { integer, boolean, null, bits, octets, oid, text, real, record, list, open };
+enum class Kind { integer, boolean, null, bits, octets, oid, text, real, record, list, choice, open };
 
 Kind kind_of(zel::Node n) {
+    if (n.is_choice()) return Kind::choice;
     switch (n.basetype()) {
         case ZEL_BT_INTEGER: case ZEL_BT_ENUMERATED: return Kind::integer;
         case ZEL_BT_BOOLEAN: return Kind::boolean;
@@ -205,8 +206,9 @@ void members(FILE* out, zel::Node n, int depth, bool named) {
 
 void value(FILE* out, zel::Node n, int depth) {
     n = n.unwrap();
-    std::vector<std::byte> c = n.bytes();
-    switch (kind_of(n)) {
+    const Kind kind = kind_of(n);
+    std::vector<std::byte> c = kind == Kind::choice ? std::vector<std::byte>() : n.bytes();
+    switch (kind) {
         case Kind::integer: std::fputs(c.empty() ? "'0'H" : decimal(c).c_str(), out); return;
         case Kind::boolean: std::fputs(!c.empty() && c[0] != std::byte{0} ? "TRUE" : "FALSE", out); return;
         case Kind::null: std::fputs("NULL", out); return;
@@ -237,6 +239,12 @@ void value(FILE* out, zel::Node n, int depth) {
             break;
         case Kind::record: members(out, n, depth, true); return;
         case Kind::list: members(out, n, depth, false); return;
+        case Kind::choice: {  // the alternative's name, then its value
+            zel::Node alt = *n.children().begin();
+            std::fprintf(out, "%.*s ", static_cast<int>(alt.name().size()), alt.name().data());
+            value(out, alt, depth);
+            return;
+        }
         case Kind::octets: case Kind::real: break;
         case Kind::open: {
             // An open type's contents, written as its complete encoding.
@@ -253,8 +261,9 @@ void value(FILE* out, zel::Node n, int depth) {
 
 void json(std::string& s, zel::Node n) {
     n = n.unwrap();
-    std::vector<std::byte> c = n.bytes();
-    switch (kind_of(n)) {
+    const Kind kind = kind_of(n);
+    std::vector<std::byte> c = kind == Kind::choice ? std::vector<std::byte>() : n.bytes();
+    switch (kind) {
         case Kind::integer: s += c.empty() ? "null" : decimal(c); return;
         case Kind::boolean: s += !c.empty() && c[0] != std::byte{0} ? "true" : "false"; return;
         case Kind::null: s += "null"; return;
@@ -296,6 +305,13 @@ void json(std::string& s, zel::Node n) {
             s += "]";
             return;
         }
+        case Kind::choice: {
+            zel::Node alt = *n.children().begin();
+            s += "{" + quoted_json(std::string(alt.name())) + ":";
+            json(s, alt);
+            s += "}";
+            return;
+        }
         case Kind::open: s += quoted_json(element_hex(n)); return;
         case Kind::bits: case Kind::octets: case Kind::real: break;
     }
@@ -327,16 +343,16 @@ void structure(FILE* out, zel::Node n, uint64_t offset, int depth) {
     }
     // An indefinite length shows as the contents' length with "inf".
     int64_t sum = 0;
-    for (zel::Node c : n.children()) sum += std::max(0, c.total_length());
+    for (const zelstruct* c = n.raw()->child; c != nullptr; c = c->next) sum += std::max(0, c->log);
     const bool indefinite = n.constructed() && n.contents_length() == sum + 2 && n.raw()->child != nullptr;
     std::fprintf(out, "%8llu %2d %6d%s: %*s%s", static_cast<unsigned long long>(offset), header, n.contents_length(),
                  indefinite ? "i" : " ", 2 * depth, "", tag.c_str());
     if (n.constructed()) {
         std::fputs(" {\n", out);
         uint64_t at = offset + static_cast<uint64_t>(header);
-        for (zel::Node c : zel::Node::Children{n.raw()->child}) {
-            structure(out, c, at, depth + 1);
-            at += static_cast<uint64_t>(std::max(0, c.total_length()));
+        for (zelstruct* c = n.raw()->child; c != nullptr; c = c->next) {
+            structure(out, zel::Node(c), at, depth + 1);
+            at += static_cast<uint64_t>(std::max(0, c->log));
         }
         if (!indefinite && sum > n.contents_length())
             std::fprintf(out, "%*s-- the elements inside overrun the length by %lld octets\n", 21 + 2 * (depth + 1), "",

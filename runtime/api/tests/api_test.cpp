@@ -72,20 +72,28 @@ TEST_F(Api, CertificatesDecodeAndReencode) {
             // The inner and the outer signature algorithm are the same.
             EXPECT_EQ(tbs.find("signature.algorithm").as_oid(), tree.find("signatureAlgorithm.algorithm").as_oid());
             EXPECT_EQ(tree.find("signatureAlgorithm.algorithm").as_oid().arcs.front(), 1u);
-            // The validity holds two times (the CHOICE stands for its alternative).
+            // The validity holds two times, each a CHOICE of two forms.
             zel::Node validity = tbs.find("validity");
-            int times = 0;
+            std::vector<std::string> names;
             for (zel::Node t : validity.children()) {
-                EXPECT_TRUE(t.name() == "utcTime" || t.name() == "generalTime") << t.name();
+                ASSERT_TRUE(t.is_choice());
+                zel::Node form = *t.children().begin();
+                EXPECT_TRUE(form.name() == "utcTime" || form.name() == "generalTime") << form.name();
+                EXPECT_EQ(form.path(), "tbsCertificate.validity." + std::string(t.name()) + "." + std::string(form.name()));
+                EXPECT_EQ(t.as_string(), form.as_string());
                 EXPECT_EQ(t.as_string().back(), 'Z');
-                ++times;
+                names.emplace_back(t.name());
             }
-            EXPECT_EQ(times, 2);
+            EXPECT_EQ(names, (std::vector<std::string>{"notBefore", "notAfter"}));
+            // Issuer and subject are told apart though both are rdnSequence.
+            EXPECT_EQ(tbs.find("issuer").basetype(), ZEL_BT_CHOICE);
+            EXPECT_EQ(tbs.find("issuer.rdnSequence").raw(), tbs.child(3).raw());
+            EXPECT_EQ(tbs.find("subject.rdnSequence").raw(), tbs.child(5).raw());
             if (zel::Node v = tbs.try_find("version")) {
                 EXPECT_EQ(v.as_int64(), 2);
             }
             EXPECT_EQ(tree.find("signatureValue").as_bit_string().unused, 0u);
-            EXPECT_EQ(tbs.find("rdnSequence[0][0].type").path(), "tbsCertificate.rdnSequence[0][0].type");
+            EXPECT_EQ(tbs.find("subject.rdnSequence[0][0].type").path(), "tbsCertificate.subject.rdnSequence[0][0].type");
         }
     }
 }
@@ -135,9 +143,12 @@ TEST_F(Api, BuildNestedListsOfDifferentLengths) {
     EXPECT_FALSE(o0.try_find("urgent"));
     EXPECT_TRUE(o1.find("urgent").as_bool());
     EXPECT_EQ(o0.find("state").as_int64(), 1);
-    EXPECT_EQ(o0.find("person").as_string(), "Ann");
-    EXPECT_EQ(o1.find("company.name").as_string(), "ACME");
-    EXPECT_FALSE(o1.try_find("company.vat"));
+    EXPECT_EQ(o0.find("customer.person").as_string(), "Ann");
+    EXPECT_EQ(o0.find("customer").as_string(), "Ann");
+    EXPECT_EQ(o1.find("customer.company.name").as_string(), "ACME");
+    EXPECT_EQ(o1.find("customer.company.name").path(), "orders[1].customer.company.name");
+    EXPECT_FALSE(o1.try_find("customer.company.vat"));
+    EXPECT_FALSE(o1.try_find("customer.person"));
     auto count = [](zel::Node n) { return std::distance(n.children().begin(), n.children().end()); };
     EXPECT_EQ(count(o0.find("lines")), 2);
     EXPECT_EQ(count(o0.find("lines[0].tags")), 3);

@@ -91,7 +91,9 @@ def case_formats():
     serial = subprocess.run(["openssl", "x509", "-in", pem, "-noout", "-serial"], capture_output=True,
                             text=True).stdout.strip().split("=")[1]
     check(doc["tbsCertificate"]["serialNumber"] == int(serial, 16), "JSON serial number is openssl's")
-    check(isinstance(doc["tbsCertificate"]["rdnSequence"], list), "a SEQUENCE OF is a JSON array")
+    check(isinstance(doc["tbsCertificate"]["issuer"]["rdnSequence"], list), "a SEQUENCE OF is a JSON array")
+    check(set(doc["tbsCertificate"]["validity"]["notAfter"]) <= {"utcTime", "generalTime"},
+          "a CHOICE is an object of its alternative")
     check(doc["signatureAlgorithm"]["algorithm"].startswith("1.2.840."), "an OID is dotted text in JSON")
 
     rc, out, err = run([X509, "--type", "Certificate", "--trace", inputs["pem"]])
@@ -234,7 +236,7 @@ def case_cacerts():
         fields = dict(line.split("=", 1) for line in info.splitlines())
         serial = str(int(fields["serial"], 16))
         check(re.search(r"\n    serialNumber %s,\n" % serial, out) is not None, name + ": serial number " + serial)
-        m = re.search(r"\n    validity \{\n      (\w+) \"(\w+)\",\n      (\w+) \"(\w+)\"\n    \}", out)
+        m = re.search(r"\n    validity \{\n      notBefore (\w+) \"(\w+)\",\n      notAfter (\w+) \"(\w+)\"\n    \}", out)
         check(m is not None and m.group(2) in utc(fields["notBefore"]) and m.group(4) in utc(fields["notAfter"]),
               name + ": validity " + fields["notBefore"] + " to " + fields["notAfter"])
     check(n > 100, "the certificates of ca-certificates are there")
