@@ -23,6 +23,7 @@ dc=$(per "${ir[zel-decode-copy]}" "$certs"); di=$(per "${ir[zel-decode-inplace]}
 fc=$(per "${ir[zel-free-copy]}" "$certs"); fi=$(per "${ir[zel-free-inplace]}" "$certs")
 en=$(per "${ir[zel-encode]}" "$certs")
 cc=$(per "${ir[cpp-decode-copy]}" "$certs"); ci=$(per "${ir[cpp-decode-inplace]}" "$certs")
+cn=$(per "${ir[cpp-names]}" "$certs")
 td=$(per "${ir[tasn1-decode]}" "$certs"); te=$(per "${ir[tasn1-encode]}" "$certs")
 echo "certificates: $certs (instructions per certificate)"
 printf '%-46s %10s %8s\n' "work" "Ir/cert" "ratio"
@@ -31,6 +32,7 @@ printf '%-46s %10s %8s\n' "ZELdecber+ZELdecode, copy" "$dc" "$(ratio "$dc" "$td"
 printf '%-46s %10s %8s\n' "ZELdecber+ZELdecode, in place" "$di" "$(ratio "$di" "$td")"
 printf '%-46s %10s %8s\n' "zel::decode (C++ interface), copy" "$cc" "$(ratio "$cc" "$dc") of C"
 printf '%-46s %10s %8s\n' "zel::decode (C++ interface), in place" "$ci" "$(ratio "$ci" "$di") of C"
+printf '%-46s %10s %8s\n' "Tree::root() naming CHOICE components, once" "$cn" "$(ratio "$cn" "$dc") of C decode"
 printf '%-46s %10s %8s\n' "ZELfreezel of a copy-mode tree" "$fc" "$(ratio "$fc" "$dc") of its decode"
 printf '%-46s %10s %8s\n' "ZELfreezel of an in-place tree" "$fi" "$(ratio "$fi" "$di") of its decode"
 printf '%-46s %10s %8s\n' "libtasn1 asn1_der_coding" "$te" "1"

@@ -376,6 +376,15 @@ int runPhases() {
                 }
             }
         }
+        // The first path lookup names the CHOICE components of the tree.
+        gPhase = "cpp-names";
+        for (int round = 0; round < 2; ++round) {
+            for (const Cert& c : certs()) {
+                zel::Tree tree = cpp.decode(c, false);
+                if (round == 1) measured([&] { (void)tree.root(); });
+                else (void)tree.root();
+            }
+        }
     }
 
     char err[ASN1_MAX_ERROR_DESCRIPTION_SIZE];

@@ -59,7 +59,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -800,6 +799,9 @@ struct OpenElements {
         const zelencpos* pos = nullptr;
         std::string path;                 // builder: the element's path
         const zelstruct* match = nullptr; // naming walk: the decoded structure
+        const zelstruct* next = nullptr;  // naming walk: its first unused child
+        std::vector<const zelstruct*> taken; // naming walk: children used out of order (SET)
+        size_t owner = SIZE_MAX;          // naming walk (CHOICE): the frame whose children it takes from
         std::vector<std::string> choices; // naming walk: CHOICE names in force
         bool selected = false;            // CHOICE: an alternative was encoded
         bool ordered = false;             // naming walk: alternatives in a list
@@ -833,25 +835,42 @@ struct OpenElements {
 // makes a placeholder for every element the tree holds), to learn the names
 // of the CHOICE components, which the decoded tree lacks.
 struct NamingWalk : OpenElements {
-    const zelstruct* root;
-    zelenv* env;
-    ChoiceNames* out;
-    std::unordered_set<const zelstruct*> used;
+    const zelstruct* root = nullptr;
+    bool root_used = false;
+    zelenv* env = nullptr;
+    ChoiceNames* out = nullptr;
 
     static bool same(const char* a, const char* b) { return a != nullptr && b != nullptr && std::strcmp(a, b) == 0; }
 
-    // The decoded structure for the element the exit is called for: in a
-    // list (and for the alternatives of a CHOICE in a list) the next unused
-    // child, else the first unused child of the element's name.
-    const zelstruct* candidate(const Open* parent, const char* name, bool ordered, bool in_choice) {
-        if (parent == nullptr || parent->match == nullptr)  // the value itself
-            return used.count(root) == 0 && (!in_choice || same(root->typname, name)) ? root : nullptr;
-        for (const zelstruct* c = parent->match->child; c != nullptr; c = c->next) {
-            if (used.count(c) != 0) continue;
-            if (ordered) return !in_choice || same(c->typname, name) ? c : nullptr;
-            if (same(c->typname, name)) return c;
-        }
+    // The decoded structure for the element the exit is called for, among
+    // the children of frame `owner` (SIZE_MAX: the value itself): in a list
+    // (and for the alternatives of a CHOICE in a list) the next child, else
+    // the first unused child of the element's name. Children are mostly
+    // used in order, so the first unused one is kept at hand.
+    const zelstruct* candidate(size_t owner, const char* name, bool ordered, bool in_choice) {
+        if (owner == SIZE_MAX) return !root_used && (!in_choice || same(root->typname, name)) ? root : nullptr;
+        const Open& o = open[owner];
+        if (ordered) return o.next != nullptr && (!in_choice || same(o.next->typname, name)) ? o.next : nullptr;
+        for (const zelstruct* c = o.next; c != nullptr; c = c->next)
+            if (same(c->typname, name) && std::find(o.taken.begin(), o.taken.end(), c) == o.taken.end()) return c;
         return nullptr;
+    }
+    void use(size_t owner, const zelstruct* c) {
+        if (owner == SIZE_MAX) {
+            root_used = true;
+            return;
+        }
+        Open& o = open[owner];
+        if (c != o.next) {
+            o.taken.push_back(c);
+            return;
+        }
+        o.next = c->next;
+        for (auto it = std::find(o.taken.begin(), o.taken.end(), o.next); it != o.taken.end();
+             it = std::find(o.taken.begin(), o.taken.end(), o.next)) {
+            o.taken.erase(it);
+            o.next = o.next->next;
+        }
     }
 
     int element(const zelenccontext& ctx, zelencpos* pos, unsigned char cls, int num, unsigned char form,
@@ -860,9 +879,10 @@ struct NamingWalk : OpenElements {
         Open* parent = enter(pos);
         const bool in_choice = parent != nullptr && parent->kind == Frame::choice;
         const bool ordered = parent != nullptr && (parent->kind == Frame::list || (in_choice && parent->ordered));
+        const size_t owner = parent == nullptr ? SIZE_MAX : in_choice ? parent->owner : open.size() - 1;
         if (cls == 15 && pos->basetype == ZEL_BT_CHOICE) {
             Open o = frame(Frame::choice, nullptr, pos);
-            o.match = parent != nullptr ? parent->match : nullptr;
+            o.owner = owner;
             o.ordered = ordered;
             if (in_choice) o.choices = parent->choices;
             // A list element and the value itself have no component name.
@@ -870,9 +890,9 @@ struct NamingWalk : OpenElements {
             open.push_back(std::move(o));
             return 0;
         }
-        const zelstruct* c = candidate(parent, ctx.name, ordered, in_choice);
+        const zelstruct* c = candidate(owner, ctx.name, ordered, in_choice);
         if (c == nullptr) return 1;
-        used.insert(c);
+        use(owner, c);
         if (in_choice) {
             parent->selected = true;
             if (!parent->choices.empty()) (*out)[c] = parent->choices;
@@ -887,6 +907,7 @@ struct NamingWalk : OpenElements {
         if (form == 1) {
             Open o = frame(kind_of(pos->basetype) == Frame::list ? Frame::list : Frame::named, z, pos);
             o.match = c;
+            o.next = c->child;
             open.push_back(std::move(o));
         }
         return 0;
@@ -941,7 +962,8 @@ class Tree {
 
     explicit operator bool() const noexcept { return root_ != nullptr; }
     // The root; the first call on a typed tree learns the names of its
-    // CHOICE components (a walk of the type, about as costly as encoding).
+    // CHOICE components: a walk of the type that costs a few times what
+    // decoding the tree did (decode() itself does not pay for it).
     Node root() const {
         if (names_ == nullptr && module_ != nullptr && root_ != nullptr)
             names_ = std::make_unique<detail::ChoiceNames>(detail::name_choices(root_, module_, type_offset_, env_));
