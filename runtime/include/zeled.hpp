@@ -356,6 +356,7 @@ class ExitGuard {
 using ReadGuard = ExitGuard<zelreadexit, ZELsetUsrRead, &zelenv::readexit>;
 using WriteGuard = ExitGuard<zelwriteexit, ZELsetUsrWrite, &zelenv::writeexit>;
 using EncodeGuard = ExitGuard<zelencexit, ZELsetUsrEnc, &zelenv::encexit>;
+using DecodeGuard = ExitGuard<zeldecexit, ZELsetUsrDec, &zelenv::decexit>;
 
 inline std::string text_or_empty(const char* s) { return s != nullptr ? s : ""; }
 
@@ -923,8 +924,7 @@ struct NamingWalk : OpenElements {
     }
 };
 
-// The CHOICE names of a tree decoded as the type at `offset` of `module`;
-// empty when the walk does not get through.
+// The CHOICE names of a tree decoded as the type at `offset` of `module`.
 inline ChoiceNames name_choices(zelstruct* root, moddef* module, unsigned short offset, zelenv* env);
 
 }  // namespace detail
@@ -1025,9 +1025,12 @@ inline detail::ChoiceNames detail::name_choices(zelstruct* root, moddef* module,
         rc = ZELencode(module, &offset, nullptr, &shadow, 2, env, &walk);
     }
     ZELfreezel(shadow, env);
-    if (rc != 0) names.clear();
+    // A walk that stops early (a tree that did not match to its end) has
+    // still named what it passed.
+    (void)rc;
     return names;
 }
+
 
 // ---------------------------------------------------------------------------
 // Decoding
@@ -1035,8 +1038,14 @@ inline detail::ChoiceNames detail::name_choices(zelstruct* root, moddef* module,
 
 namespace detail {
 
-// Path of the structure a failed match stopped at.
-inline std::string failure_path(zelstruct* z) { return z != nullptr ? Node(z).path() : std::string(); }
+// Path of the structure a failed match stopped at, with the CHOICE names
+// of the part that matched when the type is known.
+inline std::string failure_path(zelstruct* z, zelstruct* root = nullptr, const Type* type = nullptr, zelenv* env = nullptr) {
+    if (z == nullptr) return {};
+    if (root == nullptr || type == nullptr) return Node(z).path();
+    ChoiceNames names = name_choices(root, type->module(), type->offset(), env);
+    return Node(z, &names, 0).path();
+}
 
 // BER stream to structural tree, through the environment's read exit as set.
 // `type` and `path` only name the place in an error (either may be null).
@@ -1056,13 +1065,21 @@ inline Tree read_ber(zelenv* env, unsigned bufsize, bool in_place, void* userdat
     if (rc != 0) {
         Where w = type != nullptr ? type->where() : Where{};
         if (path != nullptr) w.path = *path;
+        // The part that was read is matched as far as it goes, so that the
+        // path names the components (no decode exit sees these values).
+        if (type != nullptr && root != nullptr) {
+            DecodeGuard quiet(env, nullptr);
+            unsigned short off = type->offset();
+            zelstruct* at = root;
+            (void)ZELdecode(type->module(), &off, &at, nullptr, env, nullptr);
+        }
         // The deepest structure made last is where the stream gave out.
         zelstruct* last = root;
         while (last != nullptr && last->child != nullptr) {
             last = last->child;
             while (last->next != nullptr) last = last->next;
         }
-        if (path == nullptr) w.path = failure_path(last);
+        if (path == nullptr) w.path = failure_path(last, root, type, env);
         w.offset = count;
         throw Error(rc, "ZELdecber", w);
     }
@@ -1077,7 +1094,7 @@ inline void match_ber(Tree& tree, const Type& type) {
     if (rc != 0) {
         std::optional<uint64_t> offset;
         if (at != nullptr) offset = Node(at).stream_offset();
-        throw Error(rc, "ZELdecode", type.where(failure_path(at), offset),
+        throw Error(rc, "ZELdecode", type.where(failure_path(at, tree.raw(), &type, tree.environment()), offset),
                     "at metatable offset " + std::to_string(off));
     }
 }
@@ -1106,7 +1123,7 @@ inline Tree read_zeld(zelenv* env, const Type& type, unsigned bufsize, void* use
             }
             detail += "'H";
         }
-        throw Error(rc, "ZELdeczeld", type.where(failure_path(last), count), detail);
+        throw Error(rc, "ZELdeczeld", type.where(failure_path(last, root, &type, env), count), detail);
     }
     return tree;
 }

@@ -7,8 +7,10 @@
 #include <zeled.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "certs.h"
@@ -386,6 +388,26 @@ TEST_F(Api, OwnersMove) {
     EXPECT_EQ(other.load(API_SCHEMA_DIR "/x509.dat").size(), 1u);
     other.unload(other.module("CertificateModule"));
     EXPECT_TRUE(other.modules().empty());
+}
+
+// Environments of their own serve threads of their own: each thread decodes,
+// names and re-encodes every certificate while the others do the same.
+TEST(ApiThreads, EnvironmentPerThread) {
+    std::atomic<size_t> good{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            zel::Environment env;
+            env.load(API_SCHEMA_DIR "/x509.dat");
+            zel::Type cert = env.type("Certificate");
+            for (const zeltest::Cert& c : certs()) {
+                zel::Tree tree = zel::decode(bytes(c.der), cert);
+                if (zel::encode(tree) == bytes(c.der) && tree.find("tbsCertificate.issuer").is_choice()) ++good;
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(good.load(), 4 * certs().size());
 }
 
 }  // namespace
