@@ -14,10 +14,13 @@
 //   zel::Values values;                            // values by component path
 //   values.set("items[0].id", 1).set("items[1].id", 2).set("items[1].tags[0]", "x");
 //   zel::Tree built = zel::build(type, values);    // through the encode exit
+//   zel::ContentsArray items(module);              // or the library's contents
+//   items.set(offset, octets); zel::build(type, items);   // array, by offset
 //
 // Ownership. Environment releases its modules and itself; Tree releases its
 // structures (onto its environment's free node list) and the stream buffer an
-// in-place tree points into. Node is a view that lives as long as its Tree.
+// in-place tree points into; ContentsArray releases the array, its ContList
+// arrays and the value octets it keeps. Node is a view that lives as long as its Tree.
 // The raw C handles stay reachable (Environment::raw, Tree::raw, Node::raw)
 // for what this layer does not cover, streaming through the exits included.
 //
@@ -1242,6 +1245,84 @@ inline std::vector<std::byte> encode(const Tree& tree, bool segmented = false) {
             throw Error(rc, "ZELencber", {std::string(Node(at).module_name()), {}, Node(at).path(), {}});
     }
     return out;
+}
+
+// A contents array of a module: one entry per metatable offset, as the
+// library's contents encoder reads it. The value octets given through set()
+// and set_element() are kept by the array (the tree refers to them, owned =
+// 0), so a tree built from it must go before the array does.
+class ContentsArray {
+ public:
+    explicit ContentsArray(Module module) : module_(module.raw()) {
+        if (int rc = ZELallocateContentsArray(module_, &items_); rc != 0) throw Error(rc, "ZELallocateContentsArray");
+    }
+    ~ContentsArray() { ZELfreeContentsArray(module_, items_); }  // with the ContList arrays of its entries
+    ContentsArray(const ContentsArray&) = delete;
+    ContentsArray& operator=(const ContentsArray&) = delete;
+
+    contentsitem* raw() const noexcept { return items_; }
+    moddef* module() const noexcept { return module_; }
+    contentsitem& operator[](unsigned short offset) {
+        if (offset >= module_->tblsize) throw Error(ApiCode::out_of_range, "zel::ContentsArray", {}, "offset " + std::to_string(offset));
+        return items_[offset];
+    }
+
+    // The value of the item at `offset` (an empty span marks a constructed
+    // item or a NULL present).
+    ContentsArray& set(unsigned short offset, std::span<const std::byte> octets) {
+        contentsitem& e = (*this)[offset];
+        e.content = keep(octets);
+        e.contlength = static_cast<int>(octets.size());
+        e.owned = 0;
+        return *this;
+    }
+    // The number of elements of a SEQUENCE OF or SET OF item.
+    ContentsArray& set_count(unsigned short offset, int count) {
+        (*this)[offset].contlength = count;
+        return *this;
+    }
+    // The value of occurrence `k` of an item inside a SEQUENCE OF or SET OF;
+    // `count` sizes the item's ContList array when it has none yet.
+    ContentsArray& set_element(unsigned short offset, int k, int count, std::span<const std::byte> octets) {
+        contentsitem& e = (*this)[offset];
+        if (e.contlist == nullptr) {
+            if (int rc = ZELallocateContListArray(count, &e.contlist); rc != 0) throw Error(rc, "ZELallocateContListArray");
+            lists_.push_back({offset, count});
+        }
+        int room = 0;
+        for (const auto& [off, n] : lists_)
+            if (off == offset) room = n;
+        if (k < 0 || k >= room) throw Error(ApiCode::out_of_range, "zel::ContentsArray", {}, "occurrence " + std::to_string(k));
+        e.contlist[k].content = keep(octets);
+        e.contlist[k].contlength = static_cast<int>(octets.size());
+        e.contlist[k].owned = 0;
+        return *this;
+    }
+
+ private:
+    // A present marker needs a non-null pointer even for no octets.
+    unsigned char* keep(std::span<const std::byte> octets) {
+        blocks_.emplace_back(octets.size() + 1);
+        std::memcpy(blocks_.back().data(), octets.data(), octets.size());
+        return blocks_.back().data();
+    }
+
+    moddef* module_;
+    contentsitem* items_ = nullptr;
+    std::vector<std::vector<unsigned char>> blocks_;  // value octets; moved, never copied
+    std::vector<std::pair<unsigned short, int>> lists_;
+};
+
+// Builds the tree of `type` from a contents array (BER or ZELD lengths).
+inline Tree build(const Type& type, ContentsArray& contents, Mode mode = Mode::ber) {
+    zelenv* env = type.environment().raw();
+    zelstruct* root = nullptr;
+    unsigned short off = type.offset();
+    int rc = ZELencode(type.module(), &off, contents.raw(), &root, mode == Mode::zeld ? 1 : 0, env, nullptr);
+    Tree tree(env, root, mode == Mode::zeld ? Mode::zeld : Mode::ber);
+    tree.set_type(type.module(), type.offset());
+    if (rc != 0) throw Error(rc, "ZELencode", type.where(), "at metatable offset " + std::to_string(off));
+    return tree;
 }
 
 // Values to encode, by component path.

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -174,6 +176,30 @@ TEST_F(Api, BuildGivesTheExpectedOctets) {
     zel::Values v;
     v.set("id", 5).set("created", "2026Z").present("orders");
     EXPECT_EQ(hex(zel::encode(zel::build(env.type("Orders.Batch"), v))), "300c" "020105" "18053230323" "65a" "3000");
+}
+
+// The library's contents array, filled by the offsets of the translator's
+// skeleton, gives the same octets as the values by path.
+TEST_F(Api, ContentsArrayByOffset) {
+    std::map<std::string, unsigned short> at;
+    std::ifstream skeleton(API_SCHEMA_DIR "/orders.tti");
+    std::string line, item;
+    while (std::getline(skeleton, line)) {
+        if (line.rfind("Item: ", 0) == 0) item = line.substr(6);
+        if (line.rfind("TableIndex: ", 0) == 0) at[item] = static_cast<unsigned short>(std::stoi(line.substr(12)));
+    }
+    const unsigned short id = at.at("Orders_Batch_SEQUENCE_id_INTEGER"), created = at.at("Orders_Batch_SEQUENCE_created_CharacterString"),
+                         orders = at.at("Orders_Batch_SEQUENCE_orders_SEQUENCE_OF");
+    zel::Type batch = env.type("Orders.Batch");
+    zel::ContentsArray items(env.module("Orders"));
+    items.set(id, hex("05")).set(created, std::as_bytes(std::span("2026Z", 5))).set(orders, {}).set_count(orders, 0);
+    zel::Tree t = zel::build(batch, items);
+    EXPECT_EQ(hex(zel::encode(t)), "300c" "020105" "18053230323" "65a" "3000");
+    EXPECT_EQ(t.find("created").as_string(), "2026Z");
+    // An occurrence beyond the ContList array is refused.
+    const unsigned short tag = at.at("Orders_Line_SEQUENCE_tags_SEQUENCE_OF_IA5String_CharacterString");
+    items.set_element(tag, 1, 2, hex("41"));
+    EXPECT_THROW(items.set_element(tag, 2, 2, hex("41")), zel::Error);
 }
 
 // Integers over the whole 64-bit range, in the fewest octets.
