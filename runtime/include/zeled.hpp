@@ -1303,7 +1303,7 @@ class ContentsArray {
     // A present marker needs a non-null pointer even for no octets.
     unsigned char* keep(std::span<const std::byte> octets) {
         blocks_.emplace_back(octets.size() + 1);
-        std::memcpy(blocks_.back().data(), octets.data(), octets.size());
+        if (!octets.empty()) std::memcpy(blocks_.back().data(), octets.data(), octets.size());
         return blocks_.back().data();
     }
 
