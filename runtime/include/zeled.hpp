@@ -1171,9 +1171,10 @@ class Stream {
     // Offset of the next element from the start of the stream.
     uint64_t offset() const noexcept { return base_ + pos_; }
 
-    // The next element as `type` (or, with no type, as structure only).
+    // The next element as `type` (or, with no type, as structure only). An
+    // element read in place keeps a buffer of its own size.
     Tree next(const Type& type, Mode mode = Mode::ber) { return read(&type, type.environment().raw(), mode); }
-    Tree next_structure(Environment& env) { return read(nullptr, env.raw(), Mode::ber); }
+    Tree next_structure(Environment& env, Mode mode = Mode::ber) { return read(nullptr, env.raw(), mode); }
 
  private:
     static int exit(unsigned char* buf, unsigned int max, void* ud) {
@@ -1199,13 +1200,23 @@ class Stream {
         base_ += pos_;
         pos_ = 0;
         detail::ReadGuard guard(env, exit);
-        const unsigned bufsize = static_cast<unsigned>(block_);
+        unsigned bufsize = static_cast<unsigned>(block_);
         Tree tree;
         try {
             if (type != nullptr && mode == Mode::zeld) {
                 tree = detail::read_zeld(env, *type, bufsize, this);
             } else {
-                tree = detail::read_ber(env, bufsize, false, this, type);
+                // A BER element of definite length that the input holds in
+                // full is read with a buffer of its size, in place when asked.
+                bool in_place = false;
+                if (size_t total = ber_size(); total != 0) {
+                    while (window_.size() < total && !eof_) fill(total - window_.size());
+                    if (window_.size() >= total) {
+                        in_place = mode == Mode::ber_in_place;
+                        bufsize = static_cast<unsigned>(in_place ? total : std::min(total, block_));
+                    }
+                }
+                tree = detail::read_ber(env, bufsize, in_place, this, type);
                 if (type != nullptr) detail::match_ber(tree, *type);
             }
         } catch (Error& e) {
@@ -1216,6 +1227,38 @@ class Stream {
         }
         pos_ = tree.consumed();
         return tree;
+    }
+
+    // Octets of the BER element at the start of the window as its identifier
+    // and length octets say; 0 for the indefinite form or a length beyond
+    // 32 bits. Reads no more than the identifier and length octets.
+    size_t ber_size() {
+        size_t k = 0;
+        auto octet = [&](size_t at) -> int {
+            while (window_.size() <= at && !eof_) fill(at + 1 - window_.size());
+            return at < window_.size() ? static_cast<int>(window_[at]) : -1;
+        };
+        int b = octet(k++);
+        if (b < 0) return 0;
+        if ((b & 31) == 31) {
+            do {
+                if (k > 6 || (b = octet(k++)) < 0) return 0;
+            } while ((b & 0x80) != 0);
+        }
+        int first = octet(k++);
+        if (first < 0 || first == 0x80) return 0;
+        uint64_t length = static_cast<uint64_t>(first);
+        if (first > 0x80) {
+            const int n = first - 0x80;
+            if (n > 4) return 0;
+            length = 0;
+            for (int j = 0; j < n; ++j) {
+                if ((b = octet(k++)) < 0) return 0;
+                length = length << 8 | static_cast<uint64_t>(b);
+            }
+        }
+        const uint64_t total = k + length;
+        return total > UINT32_MAX - 1 ? 0 : static_cast<size_t>(total);
     }
 
     Pull pull_;

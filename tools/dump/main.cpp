@@ -150,8 +150,9 @@ int run(const Options& o) {
     for (int element = 1; !stream.at_end(); ++element) {
         const uint64_t start = stream.offset();
         try {
-            zel::Tree tree = o.type.empty() ? stream.next_structure(env)
-                                            : stream.next(type, o.zeld ? zel::Mode::zeld : zel::Mode::ber);
+            // In place, the trace shows each element's identifier and length octets.
+            zel::Tree tree = o.type.empty() ? stream.next_structure(env, zel::Mode::ber_in_place)
+                                            : stream.next(type, o.zeld ? zel::Mode::zeld : zel::Mode::ber_in_place);
             switch (o.output) {
                 case Output::value:
                     std::printf("-- element %d at offset %llu: %s.%s\n", element, static_cast<unsigned long long>(start),

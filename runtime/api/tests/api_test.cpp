@@ -375,7 +375,10 @@ TEST_F(Api, StreamOfElements) {
     for (size_t k = 0; k < 3; ++k) {
         EXPECT_FALSE(s.at_end());
         EXPECT_EQ(s.offset(), starts[k]);
-        zel::Tree t = s.next(cert);
+        // Copy mode, and in place with a buffer the size of the element.
+        zel::Tree t = s.next(cert, k == 1 ? zel::Mode::ber_in_place : zel::Mode::ber);
+        EXPECT_EQ(t.mode(), k == 1 ? zel::Mode::ber_in_place : zel::Mode::ber);
+        EXPECT_EQ(t.raw()->encoding != nullptr, k == 1);
         EXPECT_EQ(zel::encode(t), bytes(certs().at(k).der));
     }
     EXPECT_TRUE(s.at_end());
