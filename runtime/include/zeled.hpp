@@ -513,7 +513,12 @@ class Node {
             const zelstruct* p = z->parent;
             while (p != nullptr && p->parent != nullptr && wraps(p->parent, p)) p = p->parent;
             if (p == nullptr && n.level_ == 0) break;  // the root
-            const bool list = p != nullptr && (p->basetype == ZEL_BT_SEQUENCE_OF || p->basetype == ZEL_BT_SET_OF);
+            // A list gets its base type when its match ends; one still being
+            // matched (a failure inside it) is a named constructed structure
+            // without a base type, which no other type leaves behind.
+            const bool list = p != nullptr && (p->basetype == ZEL_BT_SEQUENCE_OF || p->basetype == ZEL_BT_SET_OF ||
+                                               (p->basetype == ZEL_BT_UNKNOWN && p->form == 1 && p->typname != nullptr &&
+                                                z->typname != nullptr));
             if (n.level_ == 0 && (list || (z->typname == nullptr && n.choices().empty()))) {
                 size_t k = 0;
                 for (const zelstruct* s = p->child; s != nullptr && s != z; s = s->next) ++k;
@@ -843,6 +848,10 @@ struct NamingWalk : OpenElements {
     bool root_used = false;
     zelenv* env = nullptr;
     ChoiceNames* out = nullptr;
+    // The element last found absent, and the structure it would be in: when
+    // the walk stops at a missing mandatory component, that component.
+    const zelstruct* absent_in = nullptr;
+    std::string absent_name;
 
     static bool same(const char* a, const char* b) { return a != nullptr && b != nullptr && std::strcmp(a, b) == 0; }
 
@@ -895,7 +904,15 @@ struct NamingWalk : OpenElements {
             return 0;
         }
         const zelstruct* c = candidate(owner, ctx.name, ordered, in_choice);
-        if (c == nullptr) return 1;
+        if (c == nullptr) {
+            // An alternative stands for its CHOICE component; list elements
+            // simply end.
+            absent_in = owner == SIZE_MAX ? nullptr : open[owner].match;
+            absent_name = in_choice ? (parent->choices.empty() ? std::string() : parent->choices.back())
+                                    : text_or_empty(ctx.name);
+            if (ordered) absent_in = nullptr;
+            return 1;
+        }
         use(owner, c);
         if (in_choice) {
             parent->selected = true;
@@ -928,7 +945,11 @@ struct NamingWalk : OpenElements {
 };
 
 // The CHOICE names of a tree decoded as the type at `offset` of `module`.
-inline ChoiceNames name_choices(zelstruct* root, moddef* module, unsigned short offset, zelenv* env);
+struct Naming {
+    ChoiceNames names;
+    std::string missing;  // path of the mandatory component the walk missed, if any
+};
+inline Naming name_choices(zelstruct* root, moddef* module, unsigned short offset, zelenv* env);
 
 }  // namespace detail
 
@@ -969,7 +990,7 @@ class Tree {
     // decoding the tree did (decode() itself does not pay for it).
     Node root() const {
         if (names_ == nullptr && module_ != nullptr && root_ != nullptr)
-            names_ = std::make_unique<detail::ChoiceNames>(detail::name_choices(root_, module_, type_offset_, env_));
+            names_ = std::make_unique<detail::ChoiceNames>(detail::name_choices(root_, module_, type_offset_, env_).names);
         return Node(root_, names_.get());
     }
     // Records the type the tree was decoded or built as.
@@ -1015,12 +1036,12 @@ class Tree {
     mutable std::unique_ptr<detail::ChoiceNames> names_;
 };
 
-inline detail::ChoiceNames detail::name_choices(zelstruct* root, moddef* module, unsigned short offset, zelenv* env) {
-    ChoiceNames names;
+inline detail::Naming detail::name_choices(zelstruct* root, moddef* module, unsigned short offset, zelenv* env) {
+    Naming n;
     NamingWalk walk;
     walk.root = root;
     walk.env = env;
-    walk.out = &names;
+    walk.out = &n.names;
     zelstruct* shadow = nullptr;
     int rc;
     {
@@ -1029,11 +1050,16 @@ inline detail::ChoiceNames detail::name_choices(zelstruct* root, moddef* module,
     }
     ZELfreezel(shadow, env);
     // A walk that stops early (a tree that did not match to its end) has
-    // still named what it passed.
-    (void)rc;
-    return names;
+    // still named what it passed, and says what it missed.
+    if (rc == -13 && walk.absent_in != nullptr && !walk.absent_name.empty()) {
+        const zelstruct* in = walk.absent_in;
+        std::string base = Node(const_cast<zelstruct*>(in), &n.names, 0).path();
+        // The inner element of an explicit tag has the wrapper's name.
+        const bool wrapper = in->typname != nullptr && walk.absent_name == in->typname;
+        n.missing = wrapper ? base : base.empty() ? walk.absent_name : base + "." + walk.absent_name;
+    }
+    return n;
 }
-
 
 // ---------------------------------------------------------------------------
 // Decoding
@@ -1043,11 +1069,13 @@ namespace detail {
 
 // Path of the structure a failed match stopped at, with the CHOICE names
 // of the part that matched when the type is known.
+// A component that the matched part misses (the one being read when the
+// stream ended, or one whose element did not match) is named as such.
 inline std::string failure_path(zelstruct* z, zelstruct* root = nullptr, const Type* type = nullptr, zelenv* env = nullptr) {
-    if (z == nullptr) return {};
-    if (root == nullptr || type == nullptr) return Node(z).path();
-    ChoiceNames names = name_choices(root, type->module(), type->offset(), env);
-    return Node(z, &names, 0).path();
+    if (root == nullptr || type == nullptr) return z != nullptr ? Node(z).path() : std::string();
+    Naming n = name_choices(root, type->module(), type->offset(), env);
+    if (!n.missing.empty()) return n.missing;
+    return z != nullptr ? Node(z, &n.names, 0).path() : std::string();
 }
 
 // BER stream to structural tree, through the environment's read exit as set.

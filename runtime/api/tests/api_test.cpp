@@ -286,12 +286,21 @@ TEST_F(Api, DecodeFailuresSayWhere) {
             ASSERT_TRUE(e.where().offset.has_value());
             if (std::string(c.function) == "ZELdecode") {
                 EXPECT_EQ(*e.where().offset, serialAt);
-                EXPECT_EQ(e.where().path, "tbsCertificate[1]");
+                EXPECT_EQ(e.where().path, "tbsCertificate.serialNumber");
             } else {
                 EXPECT_LE(*e.where().offset, 100u);
             }
             EXPECT_NE(std::string(e.what()).find(e.text()), std::string::npos);
         }
+    }
+    // Cut inside the serial number: the path names the component being read.
+    try {
+        (void)zel::decode(std::span(der).first(serialAt + 3), cert);
+        ADD_FAILURE() << "decoded";
+    } catch (const zel::Error& e) {
+        EXPECT_EQ(e.function(), "ZELdecber");
+        EXPECT_EQ(e.where().path, "tbsCertificate.serialNumber");
+        EXPECT_EQ(e.where().offset, serialAt + 3);
     }
     // A certificate is no Batch.
     try {

@@ -183,7 +183,8 @@ def case_damaged():
     cases = [
         ("cut short", der[:500], r"^zeldump: \S+: offset 500: path \S+: the stream ended"),
         ("serial number retagged", der[:13] + b"\x01" + der[14:],
-         r"^zeldump: \S+: offset 13: path tbsCertificate\[1\]: the element is not of this type \(ZELdecode 1"),
+         r"^zeldump: \S+: offset 13: path tbsCertificate\.serialNumber: the element is not of this type \(ZELdecode 1"),
+        ("cut inside the serial number", der[:16], r"^zeldump: \S+: offset 16: path tbsCertificate\.serialNumber: the stream ended"),
         ("second element cut", der + der[:300], r"^zeldump: \S+: offset %d: path \S+: " % (len(der) + 300)),
         ("primitive with indefinite length", b"\x04\x80\x00\x00", r"^zeldump: \S+: offset \d+: path .*: the stream ends"),
     ]
