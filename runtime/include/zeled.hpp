@@ -20,9 +20,10 @@
 // Ownership. Environment releases its modules and itself; Tree releases its
 // structures (onto its environment's free node list) and the stream buffer an
 // in-place tree points into; ContentsArray releases the array, its ContList
-// arrays and the value octets it keeps. Node is a view that lives as long as its Tree.
+// arrays and the value octets it keeps. Node is a view that lives as long as
+// its Tree. Stream reads elements one after the other through the read exit.
 // The raw C handles stay reachable (Environment::raw, Tree::raw, Node::raw)
-// for what this layer does not cover, streaming through the exits included.
+// for what this layer does not cover, the exits included.
 //
 // Errors are exceptions of type zel::Error: the library's result code, its
 // text, the C function that gave it, and where it happened (module, type,
@@ -767,8 +768,8 @@ class Environment {
     }
     // "Module.Type", or a bare type name looked up in every module.
     Type type(std::string_view qualified) {
-        // Module names may hold dots? They do not: a module reference is a
-        // type reference, letters, digits and hyphens.
+        // Module references hold letters, digits and hyphens: the last dot
+        // ends the module name.
         size_t dot = qualified.rfind('.');
         if (dot != std::string_view::npos) return module(qualified.substr(0, dot)).type(qualified.substr(dot + 1));
         for (Module m : modules()) {
@@ -1567,18 +1568,17 @@ struct BuildState : detail::OpenElements {
             throw Error(ApiCode::wrong_type, "zel::build", {{}, {}, path, {}}, std::string("the component is ") + ZELtypestr(bt));
         // The tree owns a copy of the contents; an empty value points at a
         // constant octet, since an absent contents block means NULL.
+        // A NULL has no contents at all.
+        if (bt == ZEL_BT_NULL && !e->octets.empty())
+            throw Error(ApiCode::bad_value, "zel::build", {{}, {}, path, {}}, "a NULL has no contents");
         static unsigned char empty = 0;
-        unsigned char* c = &empty;
+        unsigned char* c = bt == ZEL_BT_NULL ? nullptr : &empty;
         unsigned char owned = 0;
         if (!e->octets.empty()) {
             c = static_cast<unsigned char*>(mallocate(e->octets.size()));
             if (c == nullptr) throw Error(-14, "ZELencode");
             std::memcpy(c, e->octets.data(), e->octets.size());
             owned = 1;
-        }
-        if (bt == ZEL_BT_NULL) {
-            c = nullptr;
-            owned = 0;
         }
         zelstruct* z = nullptr;
         if (int rc = ZELnewzel(&z, ctx.modname, ctx.name, ctx.pendingtag, cls, num, 0, c,

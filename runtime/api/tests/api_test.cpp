@@ -334,6 +334,10 @@ TEST_F(Api, BuildFailures) {
         {"no such component", base().present("orders").set("colour", 1), static_cast<int>(zel::ApiCode::unused_value), "colour"},
         {"gap in a list", base().set("orders[1].number", 1), static_cast<int>(zel::ApiCode::unused_value), "orders[1].number"},
         {"text for an INTEGER", base().present("orders").set("id", "one"), static_cast<int>(zel::ApiCode::wrong_type), "id"},
+        {"octets for a NULL",
+         base().set("orders[0].number", 1).set("orders[0].state", 0).set("orders[0].customer.person", "x")
+             .present("orders[0].lines").set("orders[0].confirmed", std::span<const std::byte>(hex("00"))),
+         static_cast<int>(zel::ApiCode::bad_value), "orders[0].confirmed"},
     };
     // The gap case encodes an empty list: orders[0] has no value.
     for (Case& c : cases) {
