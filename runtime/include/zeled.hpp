@@ -800,7 +800,10 @@ namespace detail {
 // with the element's name and its position record, but not when an element
 // ends. An element is done once its structure hangs in its parent's (the
 // encoder links it when its handler returns). A CHOICE makes no structure:
-// its alternatives come at its position until one of them is encoded.
+// its alternatives come at its position until one of them is encoded. A
+// CHOICE none of whose alternatives is encoded cannot be told from an
+// OPTIONAL element that follows it at the same position; the builder opens
+// a CHOICE only when it has values for it.
 struct OpenElements {
     enum class Frame { named, list, wrapper, choice };
     struct Open {
@@ -825,11 +828,14 @@ struct OpenElements {
         o.pos = pos;
         return o;
     }
-    // Closes what is done; returns the element the call at `pos` is in.
-    Open* enter(const zelencpos* pos) {
+    // Closes what is done; returns the element the call at `pos` is in. The
+    // alternatives of a CHOICE are all tried as optional elements, so a
+    // mandatory element at the CHOICE's position follows it.
+    Open* enter(const zelenccontext& ctx, const zelencpos* pos) {
         while (!open.empty()) {
             const Open& o = open.back();
-            if (o.kind == Frame::choice ? (o.pos == pos && !o.selected) : o.zel->parent == nullptr) break;
+            if (o.kind == Frame::choice ? (o.pos == pos && !o.selected && ctx.optional != 0) : o.zel->parent == nullptr)
+                break;
             open.pop_back();
         }
         return open.empty() ? nullptr : &open.back();
@@ -890,7 +896,7 @@ struct NamingWalk : OpenElements {
     int element(const zelenccontext& ctx, zelencpos* pos, unsigned char cls, int num, unsigned char form,
                 unsigned char* cont) {
         if (cls == 15 && num == -1) return 0;  // a type is announced
-        Open* parent = enter(pos);
+        Open* parent = enter(ctx, pos);
         const bool in_choice = parent != nullptr && parent->kind == Frame::choice;
         const bool ordered = parent != nullptr && (parent->kind == Frame::list || (in_choice && parent->ordered));
         const size_t owner = parent == nullptr ? SIZE_MAX : in_choice ? parent->owner : open.size() - 1;
@@ -1503,7 +1509,7 @@ struct BuildState : detail::OpenElements {
     int element(const zelenccontext& ctx, zelencpos* pos, unsigned char cls, int num, unsigned char form,
                 unsigned char* cont) {
         if (cls == 15 && num == -1) return 0;  // a type is announced
-        Open* parent = enter(pos);
+        Open* parent = enter(ctx, pos);
         const std::string name = detail::text_or_empty(ctx.name);
         std::string path;
         if (parent == nullptr) path = "";

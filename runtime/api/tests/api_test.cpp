@@ -170,6 +170,24 @@ TEST_F(Api, BuildNestedListsOfDifferentLengths) {
     EXPECT_EQ(t.find("extra").tag_number(), 2);
 }
 
+// An OPTIONAL CHOICE left out is not taken for the component after it, and
+// one that is there is named with its alternative.
+TEST_F(Api, OptionalChoiceBesideAComponent) {
+    zel::Type contact = env.type("Orders.Contact");
+    zel::Values without, with;
+    without.set("name", "Ann");
+    with.set("via.mail", "ann@example.org").set("name", "Ann");
+    zel::Tree a = zel::decode(zel::encode(zel::build(contact, without)), contact);
+    EXPECT_FALSE(a.try_find("via"));
+    EXPECT_FALSE(a.find("name").is_choice());
+    EXPECT_EQ(a.find("name").path(), "name");
+    zel::Tree b = zel::decode(zel::encode(zel::build(contact, with)), contact);
+    EXPECT_EQ(b.find("via").basetype(), ZEL_BT_CHOICE);
+    EXPECT_EQ(b.find("via.mail").as_string(), "ann@example.org");
+    EXPECT_EQ(b.find("name").as_string(), "Ann");
+    EXPECT_FALSE(b.find("name").is_choice());
+}
+
 // A small value written out by hand: tags, lengths and the order of
 // components come out as DER has them.
 TEST_F(Api, BuildGivesTheExpectedOctets) {
