@@ -23,6 +23,7 @@
 namespace {
 
 int runCompiler(int argc, char** argv) {
+  if (int code = handleInfoOption(argc - 1, argv + 1); code >= 0) return code;
   printBanner();
   if (parseOptions(argc - 1, argv + 1) != 0) return 4;
   printOptionSummary();

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ gcc clang bison libgtest-dev libgmock-dev libbenchmark-dev
           valgrind dumpasn1 openssl ca-certificates libtasn1-6-dev libtasn1-bin binutils
-          libclang-rt-14-dev)
+          libclang-rt-14-dev groff-base man-db pkgconf make erlang-snmp)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -2,6 +2,10 @@
 # Builds the tool chain and runs it over the bundled example schemas in
 # examples/: each schema is compiled by zelasn1 (listing on standard output)
 # and, when it compiles cleanly, translated by zeltable and loaded by zeltdats.
+# Then it installs the tool chain into <build>/stage, builds the programs of
+# examples/app against that installation (CMake package + zel_add_schema,
+# pkg-config + make) and runs them, one over a real certificate of the
+# ca-certificates package converted to DER with openssl.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -47,5 +51,32 @@ for schema in examples/*.asn; do
     fi
   fi
 done
+
+echo "=== installed use"
+root="$(cd "$build" && pwd)"
+stage="$root/stage"
+rm -rf "$stage"
+cmake --install "$build" --prefix "$stage" >/dev/null
+echo "--- installed into $stage"
+pkgconfig="$(dirname "$(find "$stage" -name ZELEDLIB.pc | head -n 1)")"
+cmake -S examples/app -B "$root/app" -DCMAKE_PREFIX_PATH="$stage" >/dev/null
+cmake --build "$root/app"
+mkdir -p "$root/app-make"
+PKG_CONFIG_PATH="$pkgconfig" make -s -C examples/app OUT="$root/app-make"
+run_app() {
+  local name="$1"; shift
+  local rc=0
+  "$@" > "$out/$name.txt" || rc=$?
+  grep -E '^(Ticket|copy|in place): |octets decoded' "$out/$name.txt" || true
+  echo "--- $name returned $rc (trace in $out/$name.txt)"
+  [ $rc -eq 0 ] || status=1
+}
+run_app ticket_c "$root/app/ticket_c"
+run_app ticket_cpp "$root/app-make/ticket_cpp"
+cert="$(ls /usr/share/ca-certificates/mozilla/*.crt | head -n 1)"
+echo "--- certificate $cert"
+openssl x509 -in "$cert" -outform DER -out "$out/certificate.der"
+run_app cert_roundtrip "$root/app/cert_roundtrip" "$out/certificate.der"
+
 echo "Outputs are in $out"
 exit $status

@@ -77,8 +77,18 @@ int parseOptions(int argc, char** argv, Options& opt, OpenFiles& files) {
         printUsage();
         return 4;
     }
+    bool optionsEnded = false;
     for (int i = 0; i < argc; ++i) {
         const char* arg = argv[i];
+        // After "--" an argument is the table file, also one starting with "/".
+        if (!optionsEnded && std::strcmp(arg, "--") == 0) {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded) {
+            opt.table = arg;
+            continue;
+        }
         if (arg[0] == '?') {
             printUsage();
             return 4;
@@ -156,8 +166,29 @@ void closeStream(FILE*& f) {
     f = nullptr;
 }
 
+void printBannerLine() { std::printf("ZELTABLE ASN.1 Table Translator - %s\n", kVersion); }
+
+// "--help" or "--version" before any "--": prints the usage text or the
+// banner line and returns 0; -1 when neither is given.
+int infoOption(int argc, char** argv) {
+    for (int i = 0; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            printUsage();
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            printBannerLine();
+            return 0;
+        }
+    }
+    return -1;
+}
+
 int run(int argc, char** argv) {
-    std::printf("\nZELTABLE ASN.1 Table Translator - %s\n\n", kVersion);
+    if (int code = infoOption(argc, argv); code >= 0) return code;
+    std::fputs("\n", stdout);
+    printBannerLine();
+    std::fputs("\n", stdout);
     Options opt;
     OpenFiles files;
     if (parseOptions(argc, argv, opt, files) != 0) return 4;

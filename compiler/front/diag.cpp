@@ -111,19 +111,29 @@ const Message messageCatalogue[kCatalogueSize] = {
     {2, "ZELC0202 " "Total length of symbols is %s; the maximum is %s" "\n"},
 };
 
+const Message extensionMessages[kExtensionMessageCount] = {
+    {4, "ZELC0490 " "The instance of macro \"%s\" has no SYNTAX clause" "\n"},
+    {3, "ZELC0320 " "The instance of macro \"%s\" is not interpreted; its clauses are skipped" "\n"},
+    {3, "ZELC0321 " "The value of the instance of macro \"%s\" is neither a number nor an object identifier value; the assignment is skipped" "\n"},
+};
+
 DiagnosticCounts diagnosticCounts = {0, 0, 0};
 
 namespace {
 
-// Message number -> catalogue index (+1; 0 = none), built on first use.
+// Message number -> record, built on first use.
 struct CatalogueIndex {
-  short slot[500] = {};
-  CatalogueIndex() {
-    for (int i = 0; i < kCatalogueSize; ++i) {
-      const char* t = messageCatalogue[i].text;
+  const Message* slot[500] = {};
+  void add(const Message* messages, int count) {
+    for (int i = 0; i < count; ++i) {
+      const char* t = messages[i].text;
       int number = (t[4] - '0') * 1000 + (t[5] - '0') * 100 + (t[6] - '0') * 10 + (t[7] - '0');
-      if (number > 0 && number < 500) slot[number] = static_cast<short>(i + 1);
+      if (number > 0 && number < 500) slot[number] = &messages[i];
     }
+  }
+  CatalogueIndex() {
+    add(messageCatalogue, kCatalogueSize);
+    add(extensionMessages, kExtensionMessageCount);
   }
 };
 
@@ -138,8 +148,7 @@ FILE* listingStream() { return compilerStreams.listing ? compilerStreams.listing
 
 const Message* findMessage(int number) {
   if (number <= 0 || number >= 500) return nullptr;
-  int slot = catalogueIndex().slot[number];
-  return slot ? &messageCatalogue[slot - 1] : nullptr;
+  return catalogueIndex().slot[number];
 }
 
 void formatMessage(FILE* out, const char* text, const char* arg1, const char* arg2,

@@ -27,6 +27,8 @@ enum MessageNumber : int {
   ZELC0301 = 301, ZELC0302, ZELC0303, ZELC0304, ZELC0305, ZELC0306, ZELC0307,
   ZELC0308, ZELC0309,
   ZELC0201 = 201, ZELC0202,
+  // Messages of the macro support, outside the catalogue's numbers.
+  ZELC0490 = 490, ZELC0320 = 320, ZELC0321 = 321,
 };
 
 // One catalogue record: level and printf-style text ("%s" and "%%" only),
@@ -40,7 +42,12 @@ constexpr int kCatalogueSize = 99;
 // The catalogue in its order: ZELC0401..0488, ZELC0301..0309, ZELC0201, 0202.
 extern const Message messageCatalogue[kCatalogueSize];
 
-// The catalogue record of `number`, or null when there is none.
+// Messages added to the catalogue's (macro definitions and instances), with
+// numbers of their own.
+constexpr int kExtensionMessageCount = 3;
+extern const Message extensionMessages[kExtensionMessageCount];
+
+// The catalogue or extension record of `number`, or null when there is none.
 const Message* findMessage(int number);
 
 // Reports `number` at (line, column) with up to three argument texts

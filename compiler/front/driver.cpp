@@ -15,9 +15,30 @@
 
 const char kVersionString[] = "Kodrex version 1.00 - 4172-309";
 
+namespace {
+
+void printBannerLine() { std::printf("ZELASN1 ASN.1 schema compiler, %s\n", kVersionString); }
+
+}  // namespace
+
 void printBanner() {
   std::fputs("\n", stdout);
-  std::printf("ZELASN1 ASN.1 schema compiler, %s\n", kVersionString);
+  printBannerLine();
+}
+
+int handleInfoOption(int argc, char** argv) {
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--") == 0) break;
+    if (std::strcmp(argv[i], "--help") == 0) {
+      printUsage();
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      printBannerLine();
+      return 0;
+    }
+  }
+  return -1;
 }
 
 void printUsage() {
@@ -121,15 +142,24 @@ bool parseOption(char* arg) {
 int parseOptions(int argc, char** argv) {
   CompilerSettings& s = compilerSettings;
   CompilerStreams& streams = compilerStreams;
+  bool optionsEnded = false;
   for (int i = 0; i < argc; ++i) {
     char* arg = argv[i];
+    if (!optionsEnded && std::strcmp(arg, "--") == 0) {
+      optionsEnded = true;
+      continue;
+    }
+    if (optionsEnded || (arg[0] != '?' && arg[0] != '/' && arg[0] != '-')) {
+      // The later input wins; the user hears that the earlier one is unread.
+      if (!s.inputPath.empty())
+        std::fprintf(stderr, "zelasn1: warning: two input files given; \"%s\" is not read, \"%s\" is\n",
+                     s.inputPath.c_str(), arg);
+      s.inputPath = arg;
+      continue;
+    }
     if (arg[0] == '?') {
       printUsage();
       return -1;
-    }
-    if (arg[0] != '/' && arg[0] != '-') {
-      s.inputPath = arg;
-      continue;
     }
     if (!parseOption(arg)) return -1;
   }

@@ -11,9 +11,17 @@ extern const char kVersionString[];
 // Prints "\n" and the banner line to standard output.
 void printBanner();
 
+// "--help" (usage text) and "--version" (banner line) among the arguments
+// before a "--": prints the text and returns 0, the exit code; -1 when
+// neither is there.
+int handleInfoOption(int argc, char** argv);
+
 // Reads the arguments after the program name, fills compilerSettings and
 // opens compilerStreams. Returns 0 when all streams could be opened, -1
 // otherwise (also after printing the usage text or an argument message).
+// After an argument "--" every argument is an input path, also one that
+// starts with "/" or "-"; a second input path replaces the first, with a
+// warning on standard error.
 int parseOptions(int argc, char** argv);
 
 // Prints the usage text to standard output.

@@ -141,16 +141,21 @@ struct Lexer {
   bool inComment = false;
   bool inExtension = false;
   bool fromSymbol = false;
+  bool macroBody = false;
   // Positions.
   int line = 1;
   int column = 0;
   SourcePos charPos{0, 0};  // of the current character
   SourcePos itemPos{0, 0};  // of the first character of the current item
+  SourcePos dashPos{0, 0};  // of the latest dash inside a word
   // Scanner.
   State state = START;
   int ch = kEnd;
   bool keep = false;  // the current character is not consumed
-  char buffer[kItemBufferSize];
+  // The item being scanned. It holds kItemBufferSize characters at most,
+  // except for a character string, which may be of any length: the buffer
+  // then grows with it.
+  std::vector<char> buffer = std::vector<char>(kItemBufferSize);
   int length = 0;
   TokenValue value{};
   SourcePos lastDelivered{0, 0};
@@ -159,8 +164,12 @@ struct Lexer {
 
 Lexer lex;
 
-SourcePos makePos(int line, int column) {
-  return SourcePos{static_cast<int16_t>(line), static_cast<int16_t>(column)};
+SourcePos makePos(int line, int column) { return SourcePos{line, column}; }
+
+// Line and column counters stop at the largest 32-bit number rather than
+// wrapping on an input of more than 2^31 lines or a line that long.
+void bump(int& counter) {
+  if (counter < INT_MAX) ++counter;
 }
 
 int readByte() {
@@ -196,7 +205,7 @@ std::string charText(int c) { return std::string(1, static_cast<char>(c == kEnd 
 
 int readSourceChar() {
   int c = readByte();
-  ++lex.column;
+  bump(lex.column);
   lex.charPos = makePos(lex.line, lex.column);
   lex.fromSymbol = false;
   if (c == '&' && lex.scriptMode && lex.asn1On && !lex.inComment) {
@@ -209,7 +218,7 @@ int readSourceChar() {
         ender = next;
         break;
       }
-      ++lex.column;
+      bump(lex.column);
       symbol += static_cast<char>(next);
       if (symbol.size() == kScriptSymbolMax) {
         // Cut to the first 11 characters; the twelfth ends the symbol.
@@ -233,7 +242,7 @@ int readSourceChar() {
     lex.charPos = makePos(lex.line, lex.column);
   }
   if (c == '\n') {
-    ++lex.line;
+    bump(lex.line);
     lex.column = 0;
     lex.inExtension = false;
   }
@@ -245,15 +254,29 @@ namespace {
 void resetBuffer() { lex.length = 0; }
 
 // Reads the next character and appends it to the item buffer; an item that
-// reaches the buffer's size ends the compilation.
+// reaches kItemBufferSize characters ends the compilation, unless it is a
+// character string (scanned in DQUOTE and DQUOTE_END), for which the buffer
+// grows instead.
 void advance() {
   lex.ch = readSourceChar();
   if (lex.length >= kItemBufferSize - 1) {
-    reportMessageAt(ZELC0417, lex.itemPos);
-    abortCompilation(4);
+    // The buffer never holds fewer than kItemBufferSize characters, so only
+    // a long item gets here.
+    if (lex.state != DQUOTE && lex.state != DQUOTE_END) {
+      reportMessageAt(ZELC0417, lex.itemPos);
+      abortCompilation(4);
+    }
+    if (static_cast<size_t>(lex.length) == lex.buffer.size()) {
+      if (lex.buffer.size() > static_cast<size_t>(INT_MAX / 2)) memoryExhausted();
+      lex.buffer.resize(lex.buffer.size() * 2);
+    }
   }
-  lex.buffer[lex.length++] = static_cast<char>(lex.ch == kEnd ? 0xFF : lex.ch);
+  lex.buffer[static_cast<size_t>(lex.length++)] = static_cast<char>(lex.ch == kEnd ? 0xFF : lex.ch);
 }
+
+// True once the input has really ended (a 0xFF byte also reads as the
+// end-of-input character, but the input goes on after it).
+bool inputEnded() { return !lex.input || std::feof(lex.input) || std::ferror(lex.input); }
 
 // Keeps the current character as the first character of the next item.
 void keepCurrent() {
@@ -270,7 +293,7 @@ int deliver(int code, SourcePos pos) {
 
 // A word of `n` characters at the start of the buffer.
 int classifyWord(int n) {
-  std::string text(lex.buffer, static_cast<size_t>(n));
+  std::string text(lex.buffer.data(), static_cast<size_t>(n));
   const Keyword* keyword = findKeyword(text.c_str());
   if (keyword) {
     if (keyword->keepText) lex.value.text = internName(text.c_str(), text.size());
@@ -281,10 +304,14 @@ int classifyWord(int n) {
   return deliver(code, lex.itemPos);
 }
 
-int32_t numberValue(int n) {
-  std::string text(lex.buffer, static_cast<size_t>(n));
+// The value of the number of `n` characters at the start of the buffer,
+// held to the signed 32-bit range; *beyond tells on which side digits
+// outside it lie.
+int32_t numberValue(int n, int8_t* beyond) {
+  std::string text(lex.buffer.data(), static_cast<size_t>(n));
   errno = 0;
   long long v = std::strtoll(text.c_str(), nullptr, 10);
+  *beyond = v > INT32_MAX ? 1 : v < INT32_MIN ? -1 : 0;
   if (v > INT32_MAX) v = INT32_MAX;
   if (v < INT32_MIN) v = INT32_MIN;
   return static_cast<int32_t>(v);
@@ -294,7 +321,7 @@ int32_t numberValue(int n) {
 // are buffer[1 .. length-3]; the buffer ends with the closing quote and B/H.
 int quotedString(bool bit) {
   int n = lex.length - 3;
-  const char* digits = lex.buffer + 1;
+  const char* digits = lex.buffer.data() + 1;
   for (int i = 0; i < n; ++i) {
     char c = digits[i];
     bool good = bit ? (c == '0' || c == '1') : (isDigit(c) || (c >= 'A' && c <= 'F'));
@@ -311,7 +338,7 @@ int quotedString(bool bit) {
 // Splits a control line (buffer without its last character) at spaces and
 // tells whether it reads ".*" "ASN.1" `third`.
 bool controlLineIs(const char* third) {
-  std::string line(lex.buffer, static_cast<size_t>(lex.length > 0 ? lex.length - 1 : 0));
+  std::string line(lex.buffer.data(), static_cast<size_t>(lex.length > 0 ? lex.length - 1 : 0));
   std::vector<std::string> words;
   size_t i = 0;
   while (i < line.size() && words.size() < 3) {
@@ -339,14 +366,17 @@ void lexerReset(FILE* input, bool scriptMode) {
   lex.inComment = false;
   lex.inExtension = false;
   lex.fromSymbol = false;
+  lex.macroBody = false;
   lex.line = 1;
   lex.column = 0;
   lex.charPos = makePos(0, 0);
   lex.itemPos = makePos(0, 0);
+  lex.dashPos = makePos(0, 0);
   lex.state = START;
   lex.ch = kEnd;
   lex.keep = false;
   lex.length = 0;
+  std::vector<char>(kItemBufferSize).swap(lex.buffer);
   lex.value = TokenValue{};
   lex.lastDelivered = makePos(0, 0);
   lex.pushed.clear();
@@ -412,6 +442,9 @@ int scanToken() {
             lex.state = CONTROL;
           else
             lex.state = c == '.' ? DOT : COLON;
+        } else if (c == '>' && lex.macroBody) {
+          resetBuffer();
+          return deliver(TK_GREATER, lex.charPos);
         } else if (c == kEnd) {
           keepCurrent();
           return deliver(TK_EOF, lex.charPos);
@@ -473,6 +506,7 @@ int scanToken() {
       case WORD:
         if (isLetter(c) || isDigit(c)) break;
         if (c == '-') {
+          lex.dashPos = lex.charPos;
           lex.state = WORD_DASH;
         } else if (c == '_') {
           if (!lex.inExtension) reportMessageAt(ZELC0306, lex.charPos);
@@ -487,6 +521,14 @@ int scanToken() {
       case WORD_DASH:
         if (isLetter(c) || isDigit(c)) {
           lex.state = WORD;
+        } else if (c == '-') {
+          // "--" ends the word and begins a comment (or a syntactic
+          // extension), exactly as it would after a blank.
+          int code = classifyWord(lex.length - 2);
+          lex.itemPos = lex.dashPos;
+          resetBuffer();
+          lex.state = DASH2;
+          return code;
         } else {
           reportMessageAt(ZELC0412, lex.charPos);
           int code = classifyWord(lex.length - 2);
@@ -498,7 +540,7 @@ int scanToken() {
 
       case NUMBER:
         if (isDigit(c)) break;
-        lex.value.number = numberValue(lex.length - 1);
+        lex.value.number = numberValue(lex.length - 1, &lex.value.beyond);
         lex.state = IDLE;
         keepCurrent();
         return deliver(TK_NUMBER, lex.itemPos);
@@ -558,7 +600,14 @@ int scanToken() {
         break;
 
       case DQUOTE:
-        if (c == '"') lex.state = DQUOTE_END;
+        if (c == '"') {
+          lex.state = DQUOTE_END;
+        } else if (c == kEnd && inputEnded()) {
+          // A character string still open at the end of the input never
+          // ends: it is an over-long item, as any other item would become.
+          reportMessageAt(ZELC0417, lex.itemPos);
+          abortCompilation(4);
+        }
         break;
 
       case DQUOTE_END:
@@ -566,7 +615,7 @@ int scanToken() {
           --lex.length;  // a doubled quote stands for one quote
           lex.state = DQUOTE;
         } else {
-          lex.value.text = arenaCopy(lex.buffer + 1, static_cast<size_t>(lex.length - 3));
+          lex.value.text = arenaCopy(lex.buffer.data() + 1, static_cast<size_t>(lex.length - 3));
           lex.state = IDLE;
           keepCurrent();
           return deliver(TK_CSTRING, lex.itemPos);
@@ -661,6 +710,8 @@ const TokenValue& currentTokenValue() { return lex.value; }
 void pushBackToken(int code, const TokenValue& value) { lex.pushed.emplace_back(code, value); }
 
 void resetPushBack() { lex.pushed.clear(); }
+
+void lexerSetMacroBody(bool on) { lex.macroBody = on; }
 
 SourcePos lastTokenPos() { return lex.lastDelivered; }
 

@@ -109,6 +109,8 @@ enum TokenCode : int {
   TK_ZELOccursWhenLKAHD = 346,
   TK_ZELOccursWhileLKAHD = 347,
   TK_ZELUNKNLT = 348,
+  // ">" of X.208's macro notation, delivered only inside a macro body
+  TK_GREATER = 349,
 };
 
 // One keyword table entry.
@@ -124,6 +126,7 @@ extern const Keyword keywordTable[kKeywordCount];
 const Keyword* findKeyword(const char* text);
 
 // Longest item the scanner accepts, counting the character that ends it.
+// Character strings are not limited: they may be of any length.
 constexpr int kItemBufferSize = 199;
 
 // Starts a new run over `input` (the state machine restarts at its first
@@ -137,6 +140,10 @@ int nextToken();
 int scanToken();
 // Value of the token returned last.
 const TokenValue& currentTokenValue();
+
+// Inside the body of a macro definition ">" is a token (TK_GREATER); elsewhere
+// it is an unrecognized character.
+void lexerSetMacroBody(bool on);
 
 // Push-back stack for the parser's error recovery (last pushed comes first).
 void pushBackToken(int code, const TokenValue& value);

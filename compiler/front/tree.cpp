@@ -6,6 +6,7 @@
 // keyed by the interned name pointer for the same reason.
 #include "front/tree.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +23,7 @@
 
 using namespace frontrec;
 
-TreeState treeState = {nullptr, nullptr, nullptr};
+TreeState treeState = {nullptr, nullptr, nullptr, nullptr};
 
 namespace {
 
@@ -97,8 +98,8 @@ const SourcePos* lookup(const std::unordered_map<const char*, SourcePos>& map, c
 // ZELC0401 at the new name with the earlier definition's line and column.
 void reportDuplicate(const TokenValue& nameToken, SourcePos earlier) {
   char line[16], column[16];
-  std::snprintf(line, sizeof line, "%hd", earlier.line);
-  std::snprintf(column, sizeof column, "%hd", earlier.column);
+  std::snprintf(line, sizeof line, "%d", earlier.line);
+  std::snprintf(column, sizeof column, "%d", earlier.column);
   reportMessageAt(ZELC0401, nameToken.pos, nameToken.text, line, column);
 }
 
@@ -121,7 +122,7 @@ void resetTree() {
   SymbolTable& s = symbols();
   s = SymbolTable();
   moduleIndexes().clear();
-  treeState = {nullptr, nullptr, nullptr};
+  treeState = {nullptr, nullptr, nullptr, nullptr};
 }
 
 // ---------------------------------------------------------------------------
@@ -410,11 +411,22 @@ TypeNode* newBuiltinType(const TokenValue& keywordToken, uint8_t kind, void* det
   return node;
 }
 
+namespace {
+// Whether `name` is one of the string types that later modules use without
+// defining them (UTF8String, BMPString, UniversalString).
+bool isLaterStringTypeName(const char* name) {
+  return name && (std::strcmp(name, "UTF8String") == 0 || std::strcmp(name, "BMPString") == 0 ||
+                  std::strcmp(name, "UniversalString") == 0);
+}
+}  // namespace
+
 TypeNode* newDefinedType(const TokenValue* moduleToken, const TokenValue& nameToken) {
   Reference* ref = newReference(moduleToken, nameToken);
   TypeNode* node =
       newTypeNode(assignmentModule(), moduleToken ? moduleToken->pos : nameToken.pos, kTypeDefined);
   node->detail = ref;
+  if (!moduleToken && isLaterStringTypeName(nameToken.text))
+    appendCell(&treeState.laterStringTypes, newCell(node));
   return node;
 }
 
@@ -621,8 +633,10 @@ ValueNode* newBooleanValue(const TokenValue& keywordToken) {
 }
 
 ValueNode* newNumberValue(const TokenValue& numberToken) {
-  auto* area = static_cast<int32_t*>(arenaAlloc(sizeof(int32_t)));
-  *area = numberToken.number;
+  // The value, then the side of the 32-bit range its digits lie beyond.
+  auto* area = static_cast<int32_t*>(arenaAlloc(2 * sizeof(int32_t)));
+  area[0] = numberToken.number;
+  area[1] = numberToken.beyond;
   ValueNode* value = valueAt(numberToken.pos, kValueNumber, area);
   value->fragment = simpleRecord(INTEGER_VALUE, INTEGER_VALUE_SIZE);
   putField32(value->fragment->record + 4, numberToken.number);
@@ -657,7 +671,9 @@ ValueNode* newCharacterStringValue(const TokenValue& stringToken) {
   const char* text = stringToken.text ? stringToken.text : "";
   ValueNode* value = valueAt(stringToken.pos, kValueCharacterString, const_cast<char*>(text));
   value->fragment = simpleRecord(CHARACTER_STRING_VALUE, CHARACTER_STRING_VALUE_SIZE);
-  value->fragment->record[1] = static_cast<uint8_t>(std::strlen(text));
+  // The length byte holds lengths up to 255; a longer string records 255
+  // there, and its whole text is carried by the name field.
+  value->fragment->record[1] = static_cast<uint8_t>(std::min<size_t>(std::strlen(text), 255));
   putField16(value->fragment->record + 2, symbolOffset(text));
   return value;
 }

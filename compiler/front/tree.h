@@ -20,9 +20,10 @@
 // ---------------------------------------------------------------------------
 
 // A source position: line counting from 1, column from 1 (0 for "nowhere").
+// Both are 32-bit, so that positions in large schemas are kept exactly.
 struct SourcePos {
-  int16_t line;
-  int16_t column;
+  int32_t line;
+  int32_t column;
 };
 
 // The parser's semantic value, and the way every name is carried into the
@@ -32,12 +33,15 @@ struct SourcePos {
 // `text` is the interned name for identifiers, type references and
 // keep-text keywords, or an arena copy of the characters between the quotes
 // for bit, hexadecimal and character strings. `number` is the signed 32-bit
-// value of a number token (code 308).
+// value of a number token (code 308); `beyond` tells for a number token
+// whose digits lie outside that range on which side they do (1 above, -1
+// below; `number` then holds the nearest limit), and is 0 otherwise.
 struct TokenValue {
   intptr_t code;
   SourcePos pos;
   const char* text;
   int32_t number;
+  int8_t beyond;
 
   template <class T>
   T* as() const { return reinterpret_cast<T*>(code); }
@@ -349,6 +353,10 @@ struct TreeState {
   ListCell* modules;           // ModuleNode*, creation order, global first
   ModuleNode* currentModule;   // where new assignments go
   ModuleNode* globalModule;
+  // TypeNode* of every unqualified defined type named UTF8String, BMPString
+  // or UniversalString, in source order (the semantic pass gives those that
+  // their module neither defines nor imports their built-in meaning).
+  ListCell* laterStringTypes;
 };
 extern TreeState treeState;
 

@@ -1,6 +1,9 @@
 /* The grammar of zelasn1: the ASN.1 notation of X.208 with this compiler's
  * additions (definitions outside any module, ANY_TABLE assignments and
- * ANY_TABLE_REF, the ZELD tag classes). Start symbol `Start`.
+ * ANY_TABLE_REF, the ZELD tag classes). Start symbol `Start`. Tokens come
+ * through the macro filter of grammar/macros.h, which hands macro bodies and
+ * the clauses of macro instances over as the few tokens that the
+ * MacroDefinition and macro instance productions below read.
  *
  * Every grammar symbol carries a TokenValue. A token's value is the one the
  * lexer set; a phrase's value is what its action yields in `code` (a record
@@ -27,6 +30,7 @@
 #include "front/diag.h"
 #include "front/lexer.h"
 #include "front/settings.h"
+#include "grammar/macros.h"
 #include "grammar/parser.h"
 #include "grammar/parser_support.h"
 }
@@ -124,7 +128,7 @@ ModuleNode* current() { return treeState.currentModule; }
 %define api.token.prefix {T_}
 %define parse.error custom
 
-/* Conflicts. The notation is ambiguous in two places; each conflict is a
+/* Conflicts. The notation is ambiguous in a few places; each conflict is a
  * shift/reduce conflict that the parser resolves by shifting, which gives the
  * reading below. Any other conflict fails the build: %expect pins the count,
  * and a reduce/reduce conflict is always an error for this parser.
@@ -138,6 +142,14 @@ ModuleNode* current() { return treeState.currentModule; }
  *     a selection type (a < Choice : value), not an exclusive lower bound;
  *     such a bound is written with a number, a module-qualified reference or
  *     MIN.
+ *  4. After the ")" of a subtype specification, a "(" continues the series
+ *     of specifications of the same (innermost) type, as in 1. and 2.:
+ *     [0] IA5String (SIZE (1..8)) (FROM ("a" | "b")) constrains IA5String
+ *     twice, not the tagged type.
+ *  5. and 6. An ANY value written without the colon, `Type value`, whose
+ *     type is INTEGER or BIT STRING, followed by "{": the "{" starts the
+ *     type's named numbers or named bits (as in every type assignment), not
+ *     the value; such a value is written with the colon.
  *
  * Brace lists raise no conflict: every brace list that could be a value list
  * is a `BraceValueList`; only a list that cannot be one (a name with a
@@ -146,7 +158,15 @@ ModuleNode* current() { return treeState.currentModule; }
  * by more components) is an `ObjectIdentifierValue`. The value checks turn a
  * brace list into an OBJECT IDENTIFIER value where the type asks for one.
  */
-%expect 3
+%expect 6
+
+/* One ambiguity is settled by precedence instead: in a brace list, a name,
+ * a second name and a number, { a b 5 }, is the object identifier value it
+ * is today (ObjIdTail is reduced before the number), not the named item a
+ * holding the CHOICE value b 5 without colon; with any other value after
+ * the second name, { a b "x" }, the named item is the only reading. */
+%precedence number
+%precedence OID_TAIL
 
 /* Tokens, with the codes the lexer delivers (front/lexer.h). */
 %token INTEGER 257 "INTEGER"
@@ -241,6 +261,12 @@ ModuleNode* current() { return treeState.currentModule; }
 %token ZELOccursWhenLKAHD 346 "ZELOccursWhenLKAHD"
 %token ZELOccursWhileLKAHD 347 "ZELOccursWhileLKAHD"
 %token ZELUNKNLT 348 "ZELUNKNLT"
+/* Tokens of the macro filter (grammar/macros.h). */
+%token MACRO 350 "MACRO"
+%token macrobody 351
+%token macroref 352
+%token macrosyntax 353
+%token BITS 354 "BITS"
 
 %start Start
 
@@ -397,6 +423,7 @@ Assignment
   : TypeAssignment
   | ValueAssignment
   | TableAssignment
+  | MacroDefinition
   | error                         { $$ = nothing();
                                     reportMessageAt(ZELC0424, currentCharPos());
                                     SKIP_TO_NEXT_ASSIGNMENT(); }
@@ -404,6 +431,8 @@ Assignment
 
 TypeAssignment
   : typereference "::=" Type      { $$ = yields($1, newTypeAssignment($1, ptr<TypeNode>($3))); }
+  | typereference "::=" macroref MacroSyntax
+                                  { $$ = yields($1, newTypeAssignment($1, macroInstanceType($3, ptr<TypeNode>($4)))); }
   | typereference "::=" error     { $$ = nothing();
                                     reportMessageAt(ZELC0425, $1.pos, $1.text, "type");
                                     SKIP_TO_NEXT_ASSIGNMENT(); }
@@ -414,6 +443,34 @@ ValueAssignment
                                                                        ptr<ValueNode>($4))); }
   | identifier Type "::=" error   { $$ = nothing();
                                     reportMessageAt(ZELC0425, $1.pos, $1.text, "value");
+                                    SKIP_TO_NEXT_ASSIGNMENT(); }
+  | identifier macroref MacroSyntax "::=" Value
+                                  { $$ = yields($1, newMacroValueAssignment($1, $2, ptr<TypeNode>($3),
+                                                                            ptr<ValueNode>($5))); }
+  | identifier macroref MacroSyntax "::=" error
+                                  { $$ = nothing();
+                                    reportMessageAt(ZELC0425, $1.pos, $1.text, "value");
+                                    SKIP_TO_NEXT_ASSIGNMENT(); }
+  ;
+
+/* The type of a macro instance's SYNTAX clause; the macro filter delivers
+   it behind a `macrosyntax` token and drops the instance's other clauses. */
+MacroSyntax
+  : %empty                        { $$ = nothing(); }
+  | macrosyntax Type              { $$ = $2; }
+  ;
+
+/* X.208 macro definitions. The filter hands the body BEGIN ... END over as
+   one `macrobody` token; a macro may also be defined as another macro. */
+MacroDefinition
+  : typereference MACRO "::=" macrobody
+                                  { $$ = nothing(); defineMacro($1); }
+  | typereference MACRO "::=" typereference
+                                  { $$ = nothing(); defineMacro($1); }
+  | typereference MACRO "::=" typereference "." typereference
+                                  { $$ = nothing(); defineMacro($1); }
+  | typereference MACRO error     { $$ = nothing();
+                                    reportMessageAt(ZELC0425, $1.pos, $1.text, "macro");
                                     SKIP_TO_NEXT_ASSIGNMENT(); }
   ;
 
@@ -441,8 +498,8 @@ TableRow
  * ---------------------------------------------------------------------- */
 
 Type
-  : BuiltinType Constraint        { $$ = $1; constrainType(ptr<TypeNode>($1), ptr<ListCell>($2)); }
-  | DefinedType Constraint        { $$ = $1; constrainType(ptr<TypeNode>($1), ptr<ListCell>($2)); }
+  : BuiltinType Constraint        { $$ = $1; constrainTypeInSeries(ptr<TypeNode>($1), ptr<ListCell>($2)); }
+  | DefinedType Constraint        { $$ = $1; constrainTypeInSeries(ptr<TypeNode>($1), ptr<ListCell>($2)); }
   ;
 
 BuiltinType
@@ -521,6 +578,9 @@ BitStringType
 
 OctetStringType
   : OCTET STRING                  { $$ = yields($1, newBuiltinType($1, kTypeOctetString, nullptr)); }
+  /* SMIv2's BITS construct: an OCTET STRING whose bits are named. */
+  | BITS "{" NamedNumberList "}"  { $$ = yields($1, newBuiltinType($1, kTypeOctetString, nullptr)); }
+  | BITS "{" error                { $$ = nothingAt($1); reportMessageAt(ZELC0429, $1.pos); }
   | OCTET                         { $$ = nothingAt($1); reportMessageAt(ZELC0421, $1.pos, "OCTET"); }
   ;
 
@@ -644,13 +704,38 @@ UsefulType
  * Values
  * ---------------------------------------------------------------------- */
 
+/* X.208 writes a CHOICE value also as NamedValue, `alternative value`,
+   without the colon. That form takes only a value that cannot start the
+   next assignment (no name or type reference): after `v C ::= a` a name
+   begins the next assignment. An unnamed item of a brace list is never
+   such a value, so `{ a 5 }` stays the named item a of a value list, while
+   `{ a n 5 }` is an object identifier value (the precedence note above)
+   and `{ a s "x" }` is the item a
+   holding the CHOICE value s "x". */
 Value
+  : ValueNotBareChoice
+  | identifier BareChoiceValue    { $$ = yields($1, newChoiceValue($1, ptr<ValueNode>($2))); }
+  ;
+
+ValueNotBareChoice
   : BuiltinValue
   | DefinedValue
   ;
 
+BareChoiceValue
+  : BooleanValue
+  | NumberValue
+  | HexStringValue
+  | NullValue
+  | CharacterStringValue
+  | BraceValueList
+  | BitStringValue                { rejectForZeld(ZELC0469, $1, "BIT STRING"); }
+  | SpecialRealValue              { rejectForZeld(ZELC0469, $1, "REAL"); }
+  | ObjectIdentifierValue         { rejectForZeld(ZELC0469, $1, "OBJECT IDENTIFIER"); }
+  ;
+
 ObjIdTail
-  : %empty                        { $$ = nothing(); }
+  : %empty %prec OID_TAIL         { $$ = nothing(); }
   | ObjIdTail ObjIdComponent      { $$ = appendList($1, ptr<ListCell>($2)); }
   ;
 
@@ -709,6 +794,9 @@ ChoiceValue
 
 TypedValue
   : Type ":" Value                { $$ = yields($1, newTypedValue(ptr<TypeNode>($1), ptr<ValueNode>($3))); }
+  /* X.208's ANY value without the colon; its value may not start with a
+     name or type reference, as with the bare CHOICE value above. */
+  | Type BareChoiceValue          { $$ = yields($1, newTypedValue(ptr<TypeNode>($1), ptr<ValueNode>($2))); }
   ;
 
 BraceValueList
@@ -724,7 +812,7 @@ ValueList
   ;
 
 ListValueItem
-  : Value
+  : ValueNotBareChoice
   | identifier Value              { $$ = yields($1, nameValue($1, ptr<ValueNode>($2))); }
   ;
 
@@ -746,6 +834,12 @@ ObjIdComponents
   | identifier identifier ObjIdTail ObjIdComponent
                                   { ListCell* l = newOidComponent(&$1, nullptr, nullptr);
                                     appendCell(&l, newOidComponent(&$2, nullptr, nullptr));
+                                    appendCell(&l, ptr<ListCell>($3));
+                                    appendCell(&l, ptr<ListCell>($4));
+                                    $$ = yields($1, l); }
+  | identifier number ObjIdComponent ObjIdTail
+                                  { ListCell* l = newOidComponent(nullptr, nullptr, newDefinedValue(nullptr, $1));
+                                    appendCell(&l, newOidComponent(nullptr, &$2, nullptr));
                                     appendCell(&l, ptr<ListCell>($3));
                                     appendCell(&l, ptr<ListCell>($4));
                                     $$ = yields($1, l); }
@@ -919,13 +1013,26 @@ LookaheadParams
  * Subtype constraints
  * ---------------------------------------------------------------------- */
 
+/* Subtype specifications in series, T (C1) (C2): the first one that keeps
+   elements is the type's constraint; the others are checked against the
+   same parent type in turn (parser_support.h). The series is right
+   recursive behind the first ")" so that a single specification takes the
+   parser stack exactly as deep as before. */
 Constraint
   : %empty                        { $$ = nothing(); }
-  | "(" ConstraintAlternatives ")"
-                                  { $$ = $2; }
+  | "(" ConstraintAlternatives ConstraintEnd
+                                  { $$ = yields($2, startConstraintSeries(ptr<ListCell>($2), ptr<ListCell>($3))); }
   | "(" error                     { $$ = nothing();
                                     reportMessageAt(ZELC0434, $1.pos);
                                     SKIP_TO_NEXT_ASSIGNMENT(); }
+  ;
+
+ConstraintEnd
+  : ")"                           { $$ = nothing(); }
+  | ")" "(" ConstraintAlternatives ConstraintEnd
+                                  { ListCell* later = ptr<ListCell>($3) ? newCell(ptr<ListCell>($3)) : nullptr;
+                                    appendCell(&later, ptr<ListCell>($4));
+                                    $$ = yields($1, later); }
   ;
 
 ConstraintAlternatives
@@ -1143,10 +1250,15 @@ static_assert(int{T_ZELOccursUntilLKAHD} == int{TK_ZELOccursUntilLKAHD});
 static_assert(int{T_ZELOccursWhenLKAHD} == int{TK_ZELOccursWhenLKAHD});
 static_assert(int{T_ZELOccursWhileLKAHD} == int{TK_ZELOccursWhileLKAHD});
 static_assert(int{T_ZELUNKNLT} == int{TK_ZELUNKNLT});
+static_assert(int{T_MACRO} == int{TK_MACRO});
+static_assert(int{T_macrobody} == int{TK_MACRO_BODY});
+static_assert(int{T_macroref} == int{TK_MACRO_REF});
+static_assert(int{T_macrosyntax} == int{TK_MACRO_SYNTAX});
+static_assert(int{T_BITS} == int{TK_BITS});
 
 static int yylex(void) {
-  int code = nextToken();
-  yylval = currentTokenValue();
+  int code = nextFilteredToken();
+  yylval = filteredTokenValue();
   return code;
 }
 
@@ -1160,5 +1272,7 @@ static int yyreport_syntax_error(const yypcontext_t*) {
 static void yyerror(const char*) { reportParserStackOverflow(); }
 
 int parseInput() {
+  resetMacros();
+  resetConstraintSeries();
   return yyparse() == 0 ? 0 : 1;
 }

@@ -3,26 +3,31 @@
 #include "grammar/parser_support.h"
 
 #include <cstdio>
+#include <unordered_map>
+
+#include "front/arena.h"
+#include "front/tree.h"
 
 #include "front/diag.h"
 #include "front/lexer.h"
+#include "grammar/macros.h"
 
 void skipToNextAssignment() {
-  int code = nextToken();
+  int code = nextFilteredToken();
   for (;;) {
     if (code == TK_EOF || code == TK_END) {
-      pushBackToken(code, currentTokenValue());
+      pushBackToken(code, filteredTokenValue());
       return;
     }
     if (code != TK_TYPEREFERENCE) {
-      code = nextToken();
+      code = nextFilteredToken();
       continue;
     }
-    TokenValue name = currentTokenValue();
-    int following = nextToken();
+    TokenValue name = filteredTokenValue();
+    int following = nextFilteredToken();
     if (following == TK_ASSIGN) {
       // Last pushed comes first: the name, then its "::=".
-      pushBackToken(following, currentTokenValue());
+      pushBackToken(following, filteredTokenValue());
       pushBackToken(code, name);
       return;
     }
@@ -31,7 +36,7 @@ void skipToNextAssignment() {
     if (following == TK_EOF || following == TK_END || following == TK_TYPEREFERENCE) {
       code = following;
     } else {
-      code = nextToken();
+      code = nextFilteredToken();
     }
   }
 }
@@ -42,3 +47,42 @@ void reportParserStackOverflow() {
                 kParserStackLimit);
   reportSyntaxError(text);
 }
+
+namespace {
+// Later specifications of each series, keyed by the list the type keeps.
+std::unordered_map<const ListCell*, ListCell*> pendingSeries;
+ListCell* checkedSeries = nullptr;
+}  // namespace
+
+ListCell* startConstraintSeries(ListCell* first, ListCell* later) {
+  if (!later) return first;
+  while (!first && later) {
+    first = static_cast<ListCell*>(later->item);
+    later = later->next;
+  }
+  if (first && later) pendingSeries[first] = later;
+  return first;
+}
+
+void constrainTypeInSeries(TypeNode* type, ListCell* constraints) {
+  constrainType(type, constraints);
+  if (!constraints || pendingSeries.empty()) return;
+  auto it = pendingSeries.find(constraints);
+  if (it == pendingSeries.end()) return;
+  if (type) {
+    for (ListCell* c = it->second; c; c = c->next) {
+      auto* entry = arenaNew<SeriesConstraint>();
+      entry->type = type;
+      entry->constraints = static_cast<ListCell*>(c->item);
+      appendCell(&checkedSeries, newCell(entry));
+    }
+  }
+  pendingSeries.erase(it);
+}
+
+void resetConstraintSeries() {
+  pendingSeries.clear();
+  checkedSeries = nullptr;
+}
+
+ListCell* seriesConstraints() { return checkedSeries; }

@@ -16,3 +16,22 @@ void skipToNextAssignment();
 // Reports "YACC stack overflow; increase YYMAXDEPTH above 150" as a syntax
 // error (ZELC0452).
 void reportParserStackOverflow();
+
+// Subtype specifications in series, T (C1) (C2) ... Each specification is a
+// constraint list. startConstraintSeries takes the first list and the list
+// of the later ones; it returns the first list that is not empty (the one
+// the type keeps) and remembers the remaining ones behind it.
+// constrainTypeInSeries attaches that list to the type (constrainType) and
+// records the remaining lists of its series, which the semantic pass checks
+// against the same type, one after the other.
+struct TypeNode;
+struct ListCell;
+ListCell* startConstraintSeries(ListCell* first, ListCell* later);
+void constrainTypeInSeries(TypeNode* type, ListCell* constraints);
+void resetConstraintSeries();
+// The (type, constraint list) pairs to check, in source order.
+struct SeriesConstraint {
+  TypeNode* type;
+  ListCell* constraints;
+};
+ListCell* seriesConstraints();  // SeriesConstraint*

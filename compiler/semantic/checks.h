@@ -69,6 +69,11 @@ enum : int {
 // Evaluates `value` as a number. *number is 0 unless kNumberOk is returned.
 int evaluateNumber(ValueNode* value, int32_t* number);
 
+// evaluateNumber, and in *beyond the side of the signed 32-bit range that
+// the number's digits lie beyond (1 above, -1 below, where *number holds
+// the nearest limit), else 0.
+int evaluateBound(ValueNode* value, int32_t* number, int8_t* beyond);
+
 // Evaluates a tag number under the ZELD option: also accepts hstrings and
 // OCTET STRING values, and yields the length in octets of an hstring in
 // *length (which the caller starts at -1; it is left alone otherwise).

@@ -80,21 +80,37 @@ void appendConstraint(TypeNode* node, FragmentItem*& chain) {
   appendFragment(&chain, chksubty(node, node->constraints, true));
 }
 
+// A bound outside the 32-bit field: on the outer side of the range (an
+// upper bound above it, a lower bound below it) the range is open there,
+// like MAX or MIN, which admits every value the field can compare; on the
+// inner side the field holds the nearest limit, excluded, so that the range
+// starts (ends) just past the 32-bit values.
 FragmentItem* valueRangeRecord(const RangePair* range) {
   FragmentItem* item = newRecord(meta::VALUE_RANGE);
   uint8_t flags = 0;
-  auto bound = [&](const RangeBound* b, unsigned offset, uint8_t excluded, uint8_t unbounded) {
+  auto bound = [&](const RangeBound* b, unsigned offset, uint8_t excluded, uint8_t unbounded, int8_t outer) {
     if (!b) return;
-    if (b->exclusive) flags |= excluded;
     if (b->kind != kBoundValue) {
+      if (b->exclusive) flags |= excluded;
       flags |= unbounded;
       return;
     }
     int32_t number = 0;
-    if (evaluateNumber(b->value, &number) == kNumberOk) setLongField(item, offset, number);
+    int8_t beyond = 0;
+    if (evaluateBound(b->value, &number, &beyond) != kNumberOk) {
+      if (b->exclusive) flags |= excluded;
+    } else if (beyond == 0) {
+      if (b->exclusive) flags |= excluded;
+      setLongField(item, offset, number);
+    } else if (beyond == outer) {
+      flags |= unbounded;
+    } else {
+      flags |= excluded;
+      setLongField(item, offset, number);
+    }
   };
-  bound(range ? range->lower : nullptr, 4, meta::kLowerExcluded, meta::kNoLowerBound);
-  bound(range ? range->upper : nullptr, 8, meta::kUpperExcluded, meta::kNoUpperBound);
+  bound(range ? range->lower : nullptr, 4, meta::kLowerExcluded, meta::kNoLowerBound, -1);
+  bound(range ? range->upper : nullptr, 8, meta::kUpperExcluded, meta::kNoUpperBound, 1);
   setByteField(item, 1, flags);
   return item;
 }

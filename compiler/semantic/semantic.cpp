@@ -16,8 +16,11 @@
 #include <vector>
 
 #include "common/metatable.h"
+#include "front/arena.h"
 #include "front/diag.h"
 #include "front/settings.h"
+#include "grammar/macros.h"
+#include "grammar/parser_support.h"
 #include "semantic/checks.h"
 #include "semantic/fragments.h"
 
@@ -124,7 +127,8 @@ void checkImports(ModuleNode* m) {
       if (!from) return;  // resolved only at run time
       if (from->exports && !findExport(name, from))
         reportMessageAt(ZELC0457, s->token.pos, name, from->nameToken.text);
-      if (!findType(name, from) && !findValue(name, from) && !findTable(name, from))
+      if (!findType(name, from) && !findValue(name, from) && !findTable(name, from) &&
+          !findMacro(name, from))
         reportMessageAt(ZELC0403, s->token.pos, "Imported symbol", name, from->nameToken.text);
     });
   });
@@ -146,13 +150,52 @@ void checkExports(ModuleNode* m) {
     } else if (TableAssignment* b = findTable(name, m)) {
       x->kind = kSymbolTable;
       x->definition = b;
+    } else if (const MacroDefinition* macro = findMacro(name, m)) {
+      x->kind = kSymbolMacro;
+      x->definition = const_cast<MacroDefinition*>(macro);
     } else {
       reportMessageAt(ZELC0403, x->nameToken.pos, "Exported symbol", name, m->nameToken.text);
     }
   });
 }
 
+// UTF8String, BMPString and UniversalString, which later modules use without
+// defining them, have the meaning that 1988 modules give them. A reference
+// to one of these names whose module neither defines it (as a type or an
+// ANY table) nor imports it becomes that type in place, before any check
+// looks at it, so it gets the records the type would get if it were written
+// there: [UNIVERSAL 12] and [UNIVERSAL 30] are character string types,
+// UniversalString is [UNIVERSAL 28] IMPLICIT OCTET STRING (its constraint,
+// if any, then constrains the OCTET STRING).
+void adoptLaterStringTypes() {
+  forEach<TypeNode>(treeState.laterStringTypes, [](TypeNode* node) {
+    auto* ref = static_cast<Reference*>(node->detail);
+    ModuleNode* m = node->module;
+    if (node->kind != kTypeDefined || !ref || ref->qualified || !m) return;
+    const char* name = ref->nameToken.text;
+    if (findType(name, m) || findTable(name, m) || findImport(name, m).clause) return;
+    if (std::strcmp(name, "UniversalString") != 0) {
+      node->kind = kTypeCharacterString;
+      node->detail = const_cast<char*>(name);
+      setTag(node, kClassUniversal, std::strcmp(name, "UTF8String") == 0 ? 12 : 30, node);
+      return;
+    }
+    TypeNode* octets = newTypeNode(m, node->pos, kTypeOctetString);
+    setTag(octets, kClassUniversal, 4, octets);
+    octets->constraints = node->constraints;
+    TagSpec* spec = newTagSpec(28, nullptr, -1, 28);
+    spec->tagClass = kClassUniversal;
+    spec->mode = kTagImplicit;
+    spec->inner = octets;
+    node->kind = kTypeTagged;
+    node->detail = spec;
+    node->constraints = nullptr;
+    setTag(node, kClassUniversal, 28, node);
+  });
+}
+
 void checkModulesBody() {
+  adoptLaterStringTypes();
   std::unordered_map<const char*, std::vector<ModuleNode*>> seen;
   forEach<ModuleNode>(treeState.modules, [&](ModuleNode* m) {
     checkDuplicateModule(m, seen);
@@ -168,6 +211,18 @@ void checkModulesBody() {
       });
     forEach<ValueAssignment>(m->values, [](ValueAssignment* a) { chkvass(a); });
     forEach<TableAssignment>(m->tables, [](TableAssignment* a) { chkbass(a); });
+  });
+  // The SYNTAX types of OBJECT-TYPE instances are checked as the type of an
+  // assignment would be; their records are not written.
+  forEach<TypeNode>(macroSyntaxTypes(), [](TypeNode* type) {
+    auto* probe = arenaNew<TypeAssignment>();
+    probe->type = type;
+    checkTypeAssignment(probe);
+  });
+  // The later subtype specifications of a series, each checked against its
+  // type; the type's records keep the first one.
+  forEach<SeriesConstraint>(seriesConstraints(), [](SeriesConstraint* s) {
+    chksubty(s->type, s->constraints, true);
   });
   // The import lines of the table file name every qualified reference; make
   // sure their names are in the symbol table before it is written.

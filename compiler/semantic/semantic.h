@@ -35,6 +35,7 @@ enum : uint8_t {
   kSymbolValue = 0,
   kSymbolType = 1,
   kSymbolTable = 2,
+  kSymbolMacro = 3,  // an export entry naming a macro (no table-file record)
 };
 
 // The outer-tag slot of type_tag: the first tag met on the way from a node

@@ -28,6 +28,8 @@
 #include "common/metatable.h"
 #include "front/diag.h"
 #include "front/tree.h"
+#include "grammar/macros.h"
+#include "semantic/semantic.h"
 
 namespace {
 
@@ -98,6 +100,7 @@ void writeBlock(ModuleNode* m, std::string& out) {
   forEach<ImportClause>(m->imports, [&](ImportClause* clause) {
     uint16_t moduleOffset = symbolOffset(clause->moduleToken.text);
     forEach<ImportSymbol>(clause->symbols, [&](ImportSymbol* s) {
+      if (importsMacro(s->token.text, clause->moduleToken.text)) return;  // nothing to resolve
       appendNumber(lines, moduleOffset);
       lines += " ";
       appendNumber(lines, symbolOffset(s->token.text));
@@ -120,6 +123,7 @@ void writeBlock(ModuleNode* m, std::string& out) {
   lines.clear();
   long long exports = 0;
   forEach<ExportEntry>(m->exports, [&](ExportEntry* e) {
+    if (e->kind == kSymbolMacro) return;  // macros have no records
     appendNumber(lines, symbolOffset(e->nameToken.text));
     lines += " ";
     appendNumber(lines, headIndex(e));

@@ -40,6 +40,32 @@ void reportAtWithPosition(int number, SourcePos at, const char* arg, SourcePos c
 
 long distinctSteps = 0;
 
+// The tag by which the distinct-tag rule tells a type apart: its outermost
+// tag, and for an untagged SEQUENCE or SEQUENCE OF the universal tag 16, for
+// an untagged SET or SET OF the universal tag 17 -- the tags their encodings
+// carry. Same results as effectiveOuterTag otherwise.
+int distinctTagOf(TypeNode* node, uint8_t* tagClass, int32_t* number, TypeNode** resolved) {
+  TypeNode* r = nullptr;
+  int result = effectiveOuterTag(node, tagClass, number, &r);
+  if (resolved) *resolved = r;
+  if (result != kTagResolved || !r || *tagClass != kClassNone) return result;
+  switch (r->kind) {
+    case kTypeSequence:
+    case kTypeSequenceOf:
+      *tagClass = kClassUniversal;
+      *number = 16;
+      break;
+    case kTypeSet:
+    case kTypeSetOf:
+      *tagClass = kClassUniversal;
+      *number = 17;
+      break;
+    default:
+      break;
+  }
+  return result;
+}
+
 void distinctTags(TypeNode* a, TypeNode* b, int depth);
 
 // Runs `visit` on each alternative type of `choice`, with the visiting
@@ -80,13 +106,13 @@ void distinctTags(TypeNode* a, TypeNode* b, int depth) {
   int32_t numberA = 0, numberB = 0;
   TypeNode* resolvedA = nullptr;
   TypeNode* resolvedB = nullptr;
-  if (effectiveOuterTag(a, &classA, &numberA, &resolvedA) == kTagResolved && resolvedA) {
+  if (distinctTagOf(a, &classA, &numberA, &resolvedA) == kTagResolved && resolvedA) {
     if (classA == kClassNone) {
       if (resolvedA->kind == kTypeChoice)
         descendAlternatives(resolvedA, [&](TypeNode* x) { distinctTags(x, b, depth + 1); });
       else if (resolvedA->kind == kTypeAny)
         reportAny(a);
-    } else if (effectiveOuterTag(b, &classB, &numberB, &resolvedB) == kTagResolved && resolvedB) {
+    } else if (distinctTagOf(b, &classB, &numberB, &resolvedB) == kTagResolved && resolvedB) {
       if (classB == kClassNone) {
         if (resolvedB->kind == kTypeChoice)
           descendAlternatives(resolvedB, [&](TypeNode* x) { distinctTags(a, x, depth + 1); });
@@ -143,7 +169,7 @@ struct TagIndex {
   void add(TypeNode* t) {
     Info info{t, kTagFailed, kClassNone, 0, -1};
     TypeNode* resolved = nullptr;
-    if (t) info.result = effectiveOuterTag(t, &info.tagClass, &info.number, &resolved);
+    if (t) info.result = distinctTagOf(t, &info.tagClass, &info.number, &resolved);
     if (info.result == kTagResolved && !resolved) info.result = kTagFailed;
     const int index = static_cast<int>(items.size());
     items.push_back(info);

@@ -39,6 +39,14 @@ int32_t numberOf(const ValueNode* value) {
   return n;
 }
 
+// The side of the signed 32-bit range that a number value's digits lie
+// beyond (1 above, -1 below), 0 when they fit.
+int8_t beyondOf(const ValueNode* value) {
+  int32_t side = 0;
+  if (value->data) std::memcpy(&side, static_cast<const int32_t*>(value->data) + 1, sizeof side);
+  return static_cast<int8_t>(side);
+}
+
 Reference* referenceOf(const ValueNode* value) {
   return value->kind == kValueDefined ? static_cast<Reference*>(value->data) : nullptr;
 }
@@ -120,22 +128,24 @@ ValueLookup lookupValue(const Reference* ref, ModuleNode* own) {
   return l;
 }
 
-int evaluateNumberAt(ValueNode* value, int32_t* number, int depth);
+int evaluateNumberAt(ValueNode* value, int32_t* number, int8_t* beyond, int depth);
 
 // The value of a named number: its literal, or the evaluation of its
 // reference.
-int namedNumberValue(NamedNumber* entry, int32_t* number, int depth) {
+int namedNumberValue(NamedNumber* entry, int32_t* number, int8_t* beyond, int depth) {
   *number = 0;
   if (!entry->valueRef) {
     *number = entry->numberToken.number;
+    *beyond = entry->numberToken.beyond;
     return kNumberOk;
   }
-  return evaluateNumberAt(entry->valueRef, number, depth + 1);
+  return evaluateNumberAt(entry->valueRef, number, beyond, depth + 1);
 }
 
 // Number evaluation once the value assignment is found.
-int evaluateAssignment(ValueAssignment* a, int32_t* number, int depth) {
+int evaluateAssignment(ValueAssignment* a, int32_t* number, int8_t* beyond, int depth) {
   *number = 0;
+  *beyond = 0;
   if (depth > kMaxEvaluationDepth) return kNotANumber;
   chkvass(a);
   if (a->checkState != kCheckDone) return kNotANumber;
@@ -146,25 +156,27 @@ int evaluateAssignment(ValueAssignment* a, int32_t* number, int depth) {
   if (!v) return kNotANumber;
   if (Reference* ref = referenceOf(v); ref && !ref->qualified) {
     if (NamedNumber* n = findNamedNumber(resolved, ref->nameToken.text)) {
-      int rc = namedNumberValue(n, number, depth);
+      int rc = namedNumberValue(n, number, beyond, depth);
       if (rc != kNumberOk) *number = 0;
       return rc;
     }
   }
-  return evaluateNumberAt(v, number, depth + 1);
+  return evaluateNumberAt(v, number, beyond, depth + 1);
 }
 
-int evaluateNumberAt(ValueNode* value, int32_t* number, int depth) {
+int evaluateNumberAt(ValueNode* value, int32_t* number, int8_t* beyond, int depth) {
   *number = 0;
+  *beyond = 0;
   if (!value || depth > kMaxEvaluationDepth) return kNotANumber;
   switch (value->kind) {
     case kValueNumber:
       *number = numberOf(value);
+      *beyond = beyondOf(value);
       return kNumberOk;
     case kValueDefined: {
       ValueLookup l = lookupValue(referenceOf(value), value->module);
       if (!l.assignment) return l.module ? kNotANumber : kNumberUnknownHere;
-      int rc = evaluateAssignment(l.assignment, number, depth);
+      int rc = evaluateAssignment(l.assignment, number, beyond, depth);
       if (rc != kNumberOk) *number = 0;
       return rc;
     }
@@ -580,9 +592,16 @@ int typeval(TypeNode* type, ValueNode* value, bool numberReplacement) {
 }
 
 int evaluateNumber(ValueNode* value, int32_t* number) {
+  int8_t beyond = 0;
+  return evaluateBound(value, number, &beyond);
+}
+
+int evaluateBound(ValueNode* value, int32_t* number, int8_t* beyond) {
   int32_t n = 0;
-  int rc = evaluateNumberAt(value, &n, 0);
+  int8_t side = 0;
+  int rc = evaluateNumberAt(value, &n, &side, 0);
   if (number) *number = rc == kNumberOk ? n : 0;
+  if (beyond) *beyond = rc == kNumberOk ? side : 0;
   return rc;
 }
 
@@ -625,11 +644,18 @@ bool namedArc(const char* name, uint32_t* arc) {
 }
 
 // Rewrites the brace list { name value } into a component list of two
-// components. Returns false for any other brace list.
+// components, and { reference } into a list of that one component (the
+// value of the object identifier it names). Returns false for any other
+// brace list.
 bool rewriteBraceList(ValueNode* v) {
   ListCell* list = static_cast<ListCell*>(v->data);
   if (!list || list->next) return false;
   ValueNode* element = static_cast<ValueNode*>(list->item);
+  if (element && !element->named && element->kind == kValueDefined) {
+    v->kind = kValueObjectIdentifier;
+    v->data = newOidComponent(nullptr, nullptr, element);
+    return true;
+  }
   if (!element || !element->named) return false;
   if (element->kind != kValueNumber && element->kind != kValueDefined) return false;
   ListCell* components = newOidComponent(&element->nameToken, nullptr, nullptr);
@@ -664,8 +690,6 @@ int checkObjectIdentifierValue(ValueNode* value) {
   uint8_t prefix[kMaxOidOctets];
   size_t prefixLength = 0;
   bool prefixOverflow = false;
-  const OidComponent* named[kMaxOidArcs];
-  size_t namedCount = 0;
   const OidComponent* last = nullptr;
 
   int taken = 0;
@@ -674,15 +698,9 @@ int checkObjectIdentifierValue(ValueNode* value) {
     const OidComponent* c = static_cast<const OidComponent*>(cell->item);
     if (!c) continue;
     last = c;
-    if (c->hasName) {
-      for (size_t i = 0; i < namedCount; ++i) {
-        if (named[i]->nameToken.text == c->nameToken.text) {
-          Decimal line(named[i]->nameToken.pos.line), column(named[i]->nameToken.pos.column);
-          reportMessageAt(ZELC0446, c->nameToken.pos, c->nameToken.text, line.text, column.text);
-        }
-      }
-      named[namedCount++] = c;
-    }
+    // The names of the components label different arcs, so one name may
+    // stand more than once (pkcs-10(10) ... pkcs-10(1)); nothing compares
+    // them.
     if (c->hasNumber) {
       arcs[arcCount++] = static_cast<uint32_t>(c->numberToken.number);
       continue;
@@ -726,7 +744,8 @@ int checkObjectIdentifierValue(ValueNode* value) {
     TypeNode* r = a->checkState == kCheckDone ? resolvedTypeOf(a) : nullptr;
     if (r && r->kind == kTypeInteger) {
       int32_t number = 0;
-      int rc = evaluateAssignment(a, &number, 0);
+      int8_t beyond = 0;
+      int rc = evaluateAssignment(a, &number, &beyond, 0);
       if (rc == kNumberOk) {
         arcs[arcCount++] = static_cast<uint32_t>(number);
       } else {
@@ -766,6 +785,11 @@ int checkObjectIdentifierValue(ValueNode* value) {
   int octets = -1;
   if (!prefixOverflow && ((!hasPrefix && arcCount >= 2) || (hasPrefix && arcCount > 0)))
     octets = encodeOidContents(prefix, prefixLength, arcs, arcCount, !hasPrefix, contents, kMaxOidOctets);
+  // { reference }: the referenced value alone.
+  if (hasPrefix && !prefixOverflow && arcCount == 0 && taken == 1) {
+    std::memcpy(contents, prefix, prefixLength);
+    octets = static_cast<int>(prefixLength);
+  }
   if (octets < 0) {
     reportMessageAt(ZELC0441, last ? last->pos : value->pos);
     return kValueRejected;

@@ -6,6 +6,8 @@
 // with a result code when the limit is passed.
 #pragma once
 
+#include "zeled.h"
+
 namespace zel::ber {
 
 // Deepest nesting of structures that ZELdecber builds and ZELencber writes
@@ -20,19 +22,19 @@ inline constexpr int kMaxNesting = 256;
 inline constexpr int kMaxHandlerDepth = 4 * kMaxNesting;
 
 // ZELdecber results beyond 0..-4.
-inline constexpr int kDecberTooDeep = -5;     // nesting deeper than kMaxNesting
-inline constexpr int kDecberMalformed = -6;   // tag number or length beyond the
+inline constexpr int kDecberTooDeep = ZEL_DECBER_TOO_DEEP;     // nesting deeper than kMaxNesting
+inline constexpr int kDecberMalformed = ZEL_DECBER_MALFORMED;  // tag number or length beyond the
                                               // signed 32-bit range, or a child
                                               // that overruns its parent's length
 
 // ZELencber results beyond 0..-7.
-inline constexpr int kEncberBadClass = -8;    // tagclass above 3: BER has no bits for it
-inline constexpr int kEncberTooDeep = -9;     // nesting deeper than kMaxNesting
+inline constexpr int kEncberBadClass = ZEL_ENCBER_BAD_CLASS;   // tagclass above 3: BER has no bits for it
+inline constexpr int kEncberTooDeep = ZEL_ENCBER_TOO_DEEP;     // nesting deeper than kMaxNesting
 
 // ZELencode result beyond 0..-15.
-inline constexpr int kEncodeTooDeep = -16;    // handler chain deeper than kMaxHandlerDepth
+inline constexpr int kEncodeTooDeep = ZEL_ENCODE_TOO_DEEP;     // handler chain deeper than kMaxHandlerDepth
 
 // ZELdecode result beyond 0..-5.
-inline constexpr int kDecodeTooDeep = -6;     // handler chain deeper than kMaxHandlerDepth
+inline constexpr int kDecodeTooDeep = ZEL_DECODE_TOO_DEEP;     // handler chain deeper than kMaxHandlerDepth
 
 }  // namespace zel::ber

@@ -39,12 +39,31 @@ struct Writer {
     bool indefinite;
     zelenv* env;
     void* userdata;
+    // The tree is checked (measure() below) before the first octet goes to
+    // the write exit and before the first content user exit runs. In keep
+    // mode that is as a rule never: the whole encoding stays in the buffer
+    // until it is complete, and encodeOne's own checks have then covered
+    // the tree.
+    zelstruct* root;
+    bool vetted;
+    zelstruct* vetFailed; // the structure of a failure the check found
+    uint64_t vetSize;     // octets of the stream, as the check worked out
 };
+
+// Internal result: the tree's lengths do not add up; nothing has gone out,
+// and the encoding starts again once they are redone.
+constexpr int kRelength = 1;
+
+int vet(Writer& w);
 
 // Hands the waiting octets to the write exit. 0 or -2. Only the final flush
 // may happen in keep mode.
 int flush(Writer& w, bool final = false) {
     if (w.used == 0) return 0;
+    if (!final && !w.vetted) {
+        int rc = vet(w);
+        if (rc != 0) return rc;
+    }
     if (w.keep && !final) {
         // The tree's own total length promised that everything fits; it does
         // not, so the `encoding` pointers set so far cannot stay valid.
@@ -79,7 +98,9 @@ int putContents(Writer& w, const unsigned char* p, uint32_t n) {
         w.total += part;
         p += part;
         n -= part;
-        if (w.used == w.size) {
+        // In keep mode the buffer takes the whole encoding, so a buffer that
+        // has just filled is passed on only if more octets follow.
+        if (w.used == w.size && (!w.keep || n > 0)) {
             int rc = flush(w);
             if (rc != 0) return rc;
         }
@@ -101,6 +122,10 @@ int encodePrimitiveContents(Writer& w, zelstruct* z) {
     uint32_t want = static_cast<uint32_t>(z->loc);
     if (z->contents != nullptr) return putContents(w, z->contents, want);
     if (z->usrcontent != nullptr) {
+        if (!w.vetted) {
+            int rc = vet(w);
+            if (rc != 0) return rc;
+        }
         uint32_t done = 0;
         while (done < want) {
             unsigned char* piece = nullptr;
@@ -189,13 +214,104 @@ int encodeOne(Writer& w, zelstruct* z, zelstruct** failed, int depth) {
     // The children must fill the length just written; otherwise the stream
     // would be corrupt (for instance a tree read from the indefinite form,
     // whose contents length counts the end-of-contents octets).
-    if (!indefinite && w.total - start != static_cast<uint32_t>(z->loc)) return -4;
+    if (!indefinite && w.total - start != static_cast<uint32_t>(z->loc)) [[unlikely]] {
+        rc = w.vetted ? 0 : vet(w);
+        return rc != 0 ? rc : -4;
+    }
     if (indefinite) {
         if ((rc = room(w, 2)) != 0) return rc;
         put(w, 0);
         put(w, 0);
     }
     return 0;
+}
+
+// Identifier and length octets of a structure with tag number `tagnum` whose
+// contents take `len` octets (definite form) or whose length is indefinite.
+inline uint32_t headerOctets(int tagnum, uint64_t len, bool indefinite) {
+    uint32_t n = 2;
+    const uint32_t num = static_cast<uint32_t>(tagnum);
+    if (num >= 31)
+        for (uint32_t v = num; v != 0; v >>= 7) ++n;
+    if (!indefinite && len >= 128)
+        for (uint64_t v = len; v != 0; v >>= 8) ++n;
+    return n;
+}
+
+// Before a single octet goes out, walks the tree in the order encodeOne
+// takes it: finds every failure that the tree itself shows (the result and
+// the structure encodeOne would report), and works out how many octets the
+// stream takes. In definite mode it also tells whether the tree's own
+// lengths are those the stream holds (`stale` when any `loc` of a
+// constructed structure or any `log` differs, as in a tree read from the
+// indefinite form or from long-form lengths that were not the shortest).
+// Reads only.
+int measure(const Writer& w, zelstruct* z, zelstruct** failed, int depth, uint64_t& size, bool& stale) {
+    *failed = z;
+    if (depth > kMaxNesting) return zel::ber::kEncberTooDeep;
+    if (z->form > 1) return -5;
+    if (z->tagclass > 3) return zel::ber::kEncberBadClass;
+    const bool constructed = z->form == 1;
+    const bool indefinite = w.indefinite && constructed;
+    if (!indefinite && z->loc < 0) return (w.indefinite && z->loc == -1) ? -6 : -5;
+    uint64_t body = 0;
+    if (constructed) {
+        for (zelstruct* c = z->child; c != nullptr; c = c->next) {
+            uint64_t n;
+            int rc = measure(w, c, failed, depth + 1, n, stale);
+            if (rc != 0) return rc;
+            body += n;
+        }
+        *failed = z;
+        if (indefinite) {
+            body += 2;
+        } else if (body != static_cast<uint64_t>(z->loc)) {
+            // A definite length has to hold the children's octets.
+            if (body > 0x7FFFFFFFu) return -5;
+            stale = true;
+        }
+    } else {
+        body = static_cast<uint32_t>(z->loc);
+        if (z->contents == nullptr && z->usrcontent == nullptr && body != 0) return -4;
+    }
+    size = headerOctets(z->tagnum, body, indefinite) + body;
+    // (A total beyond the signed 32-bit range, which only the root can have,
+    // fits no `log`; it is written all the same.)
+    if (!w.indefinite && size <= 0x7FFFFFFFu && size != static_cast<uint64_t>(static_cast<int64_t>(z->log)))
+        stale = true;
+    return 0;
+}
+
+// Gives every structure the definite lengths that the stream holds: `loc`
+// of a constructed structure the octets of its children, `log` its
+// identifier, length and contents octets. Returns the `log`. Runs only on
+// trees that measure() found stale, and so already checked.
+uint64_t relength(zelstruct* z) {
+    uint64_t body;
+    if (z->form == 1) {
+        body = 0;
+        for (zelstruct* c = z->child; c != nullptr; c = c->next) body += relength(c);
+        z->loc = static_cast<int>(body);
+    } else {
+        body = static_cast<uint32_t>(z->loc);
+    }
+    const uint64_t size = headerOctets(z->tagnum, body, false) + body;
+    z->log = size <= 0x7FFFFFFFu ? static_cast<int>(size) : -1;
+    return size;
+}
+
+// Checks the whole tree once: 0, kRelength, or the failure (its structure
+// in w.vetFailed).
+[[gnu::noinline]] int vet(Writer& w) {
+    w.vetted = true;
+    bool stale = false;
+    zelstruct* failed = w.root;
+    int rc = measure(w, w.root, &failed, 1, w.vetSize, stale);
+    if (rc != 0) {
+        w.vetFailed = failed;
+        return rc;
+    }
+    return stale ? kRelength : 0;
 }
 
 void clearEncoding(zelstruct* z, int depth) {
@@ -792,17 +908,57 @@ extern "C" ZELEXPORT int ZELencber(zelstruct** tree, unsigned int bufsize, unsig
 
     Writer w{};
     w.size = bufsize;
-    w.keep = static_cast<unsigned int>(root->log) <= bufsize;
     w.indefinite = indefinite != 0;
     w.env = env;
     w.userdata = userdata;
+
+    w.root = root;
+
+    // A failure that the tree shows is reported before anything is written.
+    // A tree whose lengths do not add up (read from the indefinite form, or
+    // with longer length octets than needed) is written, and left, with the
+    // definite lengths of its structures; a consistent tree is not touched.
+    // Keep mode: the root's total length fits the buffer. When it does not,
+    // the tree is checked first, and its lengths redone if need be, so that
+    // keep mode is decided on the octets that are actually written (the
+    // indefinite form has others).
+    zelstruct* failed = root;
+    int rc = 0;
+    w.keep = static_cast<unsigned int>(root->log) <= bufsize;
+    if (!w.keep) {
+        rc = vet(w);
+        if (rc == kRelength) relength(root);
+        else if (rc != 0) failed = w.vetFailed;
+        w.keep = static_cast<unsigned int>(root->log) <= bufsize && w.vetSize <= bufsize;
+    }
+    if (rc < 0) {
+        if (failed != root) *tree = failed;
+        return rc;
+    }
     w.buf = static_cast<unsigned char*>(mallocate(bufsize));
     if (w.buf == nullptr) return -1;
 
-    zelstruct* failed = root;
-    int rc = encodeOne(w, root, &failed, 1);
-    if (rc == 0) rc = flush(w, true);
-    else if (failed != root) *tree = failed;
+    rc = encodeOne(w, root, &failed, 1);
+    if (rc == kRelength) {
+        // Found before anything went out: write it again with its lengths redone.
+        relength(root);
+        clearEncoding(root, 1);
+        w.used = 0;
+        w.total = 0;
+        w.keepBroken = false;
+        w.keep = static_cast<unsigned int>(root->log) <= bufsize && w.vetSize <= bufsize;
+        failed = root;
+        rc = encodeOne(w, root, &failed, 1);
+    }
+    if (rc == 0) {
+        rc = flush(w, true);
+        // Lengths that add up, with a total that does not: the length octets
+        // of a primitive root were longer than needed.
+        if (!w.indefinite && !w.vetted && w.total != static_cast<uint32_t>(root->log)) relength(root);
+    } else {
+        if (w.vetFailed != nullptr) failed = w.vetFailed;
+        if (failed != root) *tree = failed;
+    }
     if (w.keepBroken) clearEncoding(root, 1);
     if (countout != nullptr) *countout = w.total;
     if (w.keep && rc == 0 && bufferout != nullptr) {

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include "ber/berlimits.h"
@@ -241,10 +240,9 @@ void printTree(Printer& p, const zelstruct* z, int indent, int depth) {
 }
 
 void header(FILE* out, const zelstruct* root) {
-    std::time_t now = std::time(nullptr);
     std::fputs(zel::kStars, out);
     std::fputs(zel::kBanner, out);
-    std::fprintf(out, "\nTrace of the ZEL structure tree generated on %s\n", std::asctime(std::localtime(&now)));
+    std::fprintf(out, "\nTrace of the ZEL structure tree generated on %s\n", zel::currentTimeText().text);
     std::fprintf(out, "Type: %s of Module: %s\n", root->typname != nullptr ? root->typname : "***UNKNOWN***",
                  root->modname != nullptr ? root->modname : "***UNKNOWN***");
     std::fputs(zel::kStars, out);

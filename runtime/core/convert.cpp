@@ -92,24 +92,37 @@ ZELEXPORT int ZELOIDtolngs(const unsigned char* data, int length, int* out, int 
     int produced = 0;
     int pos = 0;
     bool first = true;
-    while (data != nullptr && pos < length && produced < count - 2) {
-        uint32_t sub = 0;
+    int rc = 0;
+    while (data != nullptr && pos < length) {
+        if (produced >= count - 2) {
+            rc = ZEL_OID_NO_ROOM;  // arcs are left that the array cannot take
+            break;
+        }
+        // Accumulated in 64 bits; once past what an arc can hold, the rest
+        // of the subidentifier's octets only need to be consumed.
+        uint64_t sub = 0;
         while (pos < length) {
             unsigned char octet = data[pos++];
-            sub = (sub << 7) | (octet & 0x7F);
+            if (sub <= UINT32_MAX) sub = (sub << 7) | (octet & 0x7F);
             if ((octet & 0x80) == 0) break;
         }
+        // An arc is a non-negative 32-bit signed number: a negative one
+        // would read as the end of the array.
+        uint64_t a = 0, b = sub;
         if (first) {
-            uint32_t a = sub < 80 ? sub / 40 : 2;
-            out[produced++] = static_cast<int>(a);
-            out[produced++] = static_cast<int>(sub - 40 * a);
-            first = false;
-        } else {
-            out[produced++] = static_cast<int>(sub);
+            a = sub < 80 ? sub / 40 : 2;
+            b = sub - 40 * a;
         }
+        if (b > INT32_MAX) {
+            rc = ZEL_OID_ARC_TOO_BIG;
+            break;
+        }
+        if (first) out[produced++] = static_cast<int>(a);
+        out[produced++] = static_cast<int>(b);
+        first = false;
     }
     out[produced] = -1;
-    return 0;
+    return rc;
 }
 
 ZELEXPORT int ZELhex2str(char* out, int outsize, const unsigned char* data, int length) {

@@ -108,15 +108,27 @@ int resolveWith(moddef* mod, ResolveCache& cache) {
 }
 
 void writeReportHeader(FILE* stream) {
-    std::time_t now = std::time(nullptr);
     std::fputs(kStars, stream);
     std::fputs(kBanner, stream);
-    std::fprintf(stream, "\nList of unresolved imported symbols generated on %s\n", std::ctime(&now));
+    std::fprintf(stream, "\nList of unresolved imported symbols generated on %s\n", currentTimeText().text);
     std::fputs(kStars, stream);
     std::fputs("\n", stream);
 }
 
 }  // namespace
+
+TimeText currentTimeText() {
+    // localtime_r need not read the time zone itself; reading it once, on
+    // the first call of any thread, keeps later calls free of shared writes.
+    static std::once_flag zoneRead;
+    std::call_once(zoneRead, [] { tzset(); });
+    TimeText t{};
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    // asctime_r fails only for years of more than four digits.
+    if (localtime_r(&now, &local) == nullptr || asctime_r(&local, t.text) == nullptr) std::strcpy(t.text, "\n");
+    return t;
+}
 
 void registerLoaded(const moddef* mod) {
     std::lock_guard<std::mutex> guard(registryLock);

@@ -93,6 +93,15 @@ int addChecked(moddef* module, moddef** head);
 void registerLoaded(const moddef* mod);
 bool unregisterLoaded(const moddef* mod);  // true when it was registered
 
+// The current local date and time in the C library's 24-character form with
+// its newline ("Thu Dec 24 09:42:25 2026\n"), the text ctime() gives, made
+// without the C library's shared static buffers so that threads do not
+// overwrite each other's text.
+struct TimeText {
+    char text[26];
+};
+TimeText currentTimeText();
+
 // Banner line that the library and its programs print after the line of
 // asterisks; it ends with the version string.
 inline constexpr const char kBanner[] = "ZELEDLIB ASN.1 Encoder/Decoder Library - " ZEL_VERSION_STRING "\n";

@@ -18,9 +18,10 @@ using namespace zel::meta;
 
 namespace {
 
-// Process-wide error value: the octets of the offending value of the most
-// recent failing call.
-unsigned char gErrorOctets[4];
+// Error value of the calling thread: the octets of the offending value of its
+// most recent failing call. Each thread has its own, so decodes on different
+// threads never overwrite each other's error value.
+thread_local unsigned char tErrorOctets[4];
 
 // Moves the unconsumed octets to the buffer start and asks the read exit for
 // more until the buffer is full or the stream has ended.
@@ -416,8 +417,8 @@ void setErrorValue(zelerrorvalue* ev, int rc, const ErrorReport& e) {
         return;
     }
     if (width > 4) width = 4;
-    for (int i = 0; i < width; ++i) gErrorOctets[i] = static_cast<unsigned char>(value >> (8 * (width - 1 - i)));
-    ev->value = gErrorOctets;
+    for (int i = 0; i < width; ++i) tErrorOctets[i] = static_cast<unsigned char>(value >> (8 * (width - 1 - i)));
+    ev->value = tErrorOctets;
     ev->length = width;
 }
 

@@ -19,9 +19,19 @@ zelenv* environment = nullptr;
 
 const char* resultText(int rc) {
     switch (rc) {
-        case -4: return "Wrong version";
-        case -3: return "Open error";
-        case -1: return "Duplicate module name";
+        case ZEL_LOAD_VERSION: return "Wrong version";
+        case ZEL_LOAD_OPEN: return "Open error";
+        case ZEL_LOAD_DUPLICATE: return "Duplicate module name";
+        // The loader's answers to a damaged file.
+        case ZEL_LOAD_NOMEM: return "Not enough memory";
+        case ZEL_LOAD_TRUNCATED: return "File ends inside an item";
+        case ZEL_LOAD_OVERSIZE: return "Metatable size out of range";
+        case ZEL_LOAD_SYMTAB: return "Symbol table not terminated";
+        case ZEL_LOAD_NAME: return "Name outside the symbol table";
+        case ZEL_LOAD_RECORD: return "Damaged metatable record";
+        case ZEL_LOAD_REFERENCE: return "Metatable reference to no record";
+        case ZEL_LOAD_INDEX: return "Index or export entry to no record";
+        case ZEL_LOAD_BADMODULE: return "Incomplete module definition";
         default: return "Unknown return code";
     }
 }
@@ -45,7 +55,22 @@ bool readLine(std::string& line, bool& tooLong) {
 
 }  // namespace
 
+static void printHelp() {
+    std::fputs("\n1.Type ZELTDATS to invoke the program\n", stdout);
+    std::fputs("2.Enter the .DAT files you want to test\n", stdout);
+    std::fputs("3.Enter nothing to end the program\n\n", stdout);
+}
+
 int main(int argc, char** argv) {
+    // --help and --version answer alone, without the banner.
+    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+        printHelp();
+        return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("ZELTDATS ASN.1 Module File Checker - %s\n", ZEL_VERSION_STRING);
+        return 0;
+    }
     std::time_t now = std::time(nullptr);
     std::fputs(kStars, stdout);
     std::printf("ZELTDATS ASN.1 Module File Checker - %s\n", ZEL_VERSION_STRING);
@@ -54,9 +79,7 @@ int main(int argc, char** argv) {
     std::fputs("\n", stdout);
 
     if (argc > 1 && std::strcmp(argv[1], "?") == 0) {
-        std::fputs("\n1.Type ZELTDATS to invoke the program\n", stdout);
-        std::fputs("2.Enter the .DAT files you want to test\n", stdout);
-        std::fputs("3.Enter nothing to end the program\n\n", stdout);
+        printHelp();
         return 0;
     }
 

@@ -284,6 +284,8 @@ int Run::execute() {
     if (rc != 0) return rc;
     rc = readTestInput(inputFile_, contents_, module_, pool_);
     if (rc != 0) return rc;
+    rc = checkCounts(inputFile_, module_, typeIndex_, contents_);
+    if (rc != 0) return rc;
 
     encodeContents();
     if (tree_ == nullptr) {
@@ -323,6 +325,14 @@ int Run::execute() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // --help and --version answer alone, without the banner.
+    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "--version") == 0)) {
+        if (argv[1][2] == 'h')
+            usage();
+        else
+            std::printf("ZELTTOOL ASN.1 Encoder/Decoder Test Tool - %s\n", ZEL_VERSION_STRING);
+        return 0;
+    }
     std::time_t now = std::time(nullptr);
     std::fputs(kStars, stdout);
     std::printf("ZELTTOOL ASN.1 Encoder/Decoder Test Tool - %s\n", ZEL_VERSION_STRING);

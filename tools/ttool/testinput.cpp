@@ -8,9 +8,11 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/metatable.h"
 
@@ -88,10 +90,16 @@ constexpr int kMaxOidComponents = 20;
 constexpr size_t kOidScratch = 6 + 5 * kMaxOidComponents;  // longest OID contents
 // The shortest line that can end an occurrence: "UsrContent:".
 constexpr long long kOccurrenceMinBytes = 11;
-// Largest SEQUENCE OF count for which ContList arrays are padded.
-constexpr long long kMaxPaddedCount = 1 << 20;
-// Largest number of ContList entries added by padding, over all arrays.
-constexpr long long kMaxPaddedEntries = 1 << 22;
+
+// The structures, and the ContList entries added by padding, that an input
+// file of `octets` octets backs (-1: not a regular file, size unknown).
+long long structureBudget(long long octets) { return octets > kMinStructures ? octets : kMinStructures; }
+
+// The size of the regular file `path` or -1.
+long long fileOctets(const char* path) {
+    struct stat info {};
+    return stat(path, &info) == 0 && S_ISREG(info.st_mode) ? static_cast<long long>(info.st_size) : -1;
+}
 
 enum class Keyword { Item, TableIndex, BaseType, NumOfContents, ContLength, Content, UsrContent };
 
@@ -217,13 +225,15 @@ bool continues(const Line& line) {
 
 class Reader {
 public:
-    Reader(FILE* file, contentsitem* contents, const moddef* module, ContentPool& pool, long long maxOccurrences)
+    Reader(FILE* file, contentsitem* contents, const moddef* module, ContentPool& pool, long long maxOccurrences,
+           long long budget)
         : file_(file),
           contents_(contents),
           module_(module),
           pool_(pool),
           listSize_(module->tblsize, 0),
-          maxOccurrences_(maxOccurrences) {}
+          maxOccurrences_(maxOccurrences),
+          budget_(budget) {}
 
     int run();
 
@@ -250,6 +260,7 @@ private:
     ContentPool& pool_;
     std::vector<int> listSize_;  // ContList entries per contents entry
     long long maxOccurrences_;
+    long long budget_;  // ContList entries that padding may add
 
     Mode mode_ = Mode::Items;
     int index_ = -1;           // entry named by the last TableIndex line
@@ -537,7 +548,7 @@ int Reader::finish() {
     long long widened = 0;
     for (unsigned i = 0; i < size; ++i)
         if (contents_[i].contlist != nullptr && listSize_[i] < maxCount) ++widened;
-    if (widened > 0 && (maxCount > kMaxPaddedCount || widened * maxCount > kMaxPaddedEntries))
+    if (widened > 0 && (maxCount > budget_ || widened * maxCount > budget_))
         return fail(kInputValue, "SEQUENCE OF count out of range");
 
     for (unsigned i = 0; i < size; ++i) {
@@ -571,17 +582,118 @@ struct FileCloser {
 
 }  // namespace
 
+// ---------------------------------------------------------------------------
+// Counts against the file
+
+namespace {
+
+// Follows a type's records as the contents encoder reaches them: along a
+// type's records up to the next head record, into every reference, and into a
+// SEQUENCE OF or SET OF element once per count. CHOICE alternatives and
+// optional components all count, so the result is an upper bound. A type met
+// again while it is being walked (a recursive type) adds nothing more: the
+// encoder's own depth limit ends such a walk.
+class StructureWalk {
+public:
+    StructureWalk(const moddef* top, const contentsitem* contents, long long cap)
+        : entries_(top->tblsize), contents_(contents), cap_(cap) {}
+
+    long long type(const moddef* m, unsigned head) {
+        if (m == nullptr || m->metatbl == nullptr || head >= m->tblsize || m->metatbl[head] != meta::TYPE_HEAD)
+            return 1;
+        const std::pair<const moddef*, unsigned> key{m, head};
+        auto [it, fresh] = memo_.try_emplace(key, kOpen);
+        if (!fresh) return it->second == kOpen ? 0 : it->second;
+        const long long n = records(m, head + 4, m->tblsize);
+        memo_[key] = n;
+        return n;
+    }
+
+private:
+    static constexpr long long kOpen = -1;
+
+    long long add(long long a, long long b) const { return a > cap_ - b ? cap_ + 1 : a + b; }
+    long long times(long long count, long long n) const {
+        if (count == 0 || n == 0) return 0;
+        return n > cap_ / count ? cap_ + 1 : count * n;
+    }
+    // The elements a SEQUENCE OF or SET OF record asks for: the count in the
+    // entry at its offset (imported modules' offsets index the same array).
+    long long count(unsigned offset) const {
+        if (offset >= entries_) return 0;
+        const int n = contents_[offset].contlength;
+        return n > 0 ? n : 0;
+    }
+    static const berimp* importFor(const moddef* m, unsigned modname, unsigned symname) {
+        for (int i = 0; i < m->numimps; ++i)
+            if (m->imports[i].modname == modname && m->imports[i].symname == symname) return &m->imports[i];
+        return nullptr;
+    }
+
+    // The records of `m` from `at` up to `end` or the next head record.
+    long long records(const moddef* m, unsigned at, unsigned end) {
+        const mtok* t = m->metatbl;
+        long long n = 0;
+        while (at < end) {
+            const uint8_t code = t[at];
+            if (code == meta::TYPE_HEAD || code == meta::VALUE_HEAD || code == meta::TABLE_HEAD) break;
+            const size_t size = meta::recordSize(t + at, m->tblsize - at);
+            if (size == 0) break;
+            n = add(n, 1);
+            if (code == meta::SEQUENCE_OF || code == meta::SET_OF) {
+                const unsigned last = meta::get16(t, at + 4);
+                if (last > at + size && last <= end) {
+                    n = add(n, times(count(at), records(m, at + static_cast<unsigned>(size), last)));
+                    at = last;
+                    continue;
+                }
+            } else if (code == meta::LOCAL_REFERENCE) {
+                n = add(n, type(m, meta::get16(t, at + 4)));
+            } else if (code == meta::EXTERNAL_REFERENCE) {
+                const berimp* imp = importFor(m, meta::get16(t, at + 4), meta::get16(t, at + 6));
+                if (imp != nullptr && imp->module != nullptr) n = add(n, type(imp->module, imp->offset));
+            }
+            at += static_cast<unsigned>(size);
+        }
+        return n;
+    }
+
+    unsigned entries_;  // entries of the contents array
+    const contentsitem* contents_;
+    long long cap_;
+    std::map<std::pair<const moddef*, unsigned>, long long> memo_;
+};
+
+}  // namespace
+
+long long structureBound(const moddef* module, unsigned short typeOffset, const contentsitem* contents,
+                         long long cap) {
+    StructureWalk walk(module, contents, cap);
+    return walk.type(module, typeOffset);
+}
+
+int checkCounts(const char* path, const moddef* module, unsigned short typeOffset, const contentsitem* contents) {
+    const long long octets = fileOctets(path);
+    const long long allowed = structureBudget(octets);
+    if (structureBound(module, typeOffset, contents, allowed) <= allowed) return kInputOk;
+    std::fprintf(stderr,
+                 "SEQUENCE OF or SET OF counts too large for the input file: a file of %lld octets backs at most "
+                 "%lld structures\n",
+                 octets > 0 ? octets : 0, allowed);
+    return kInputValue;
+}
+
 int readTestInput(const char* path, contentsitem* contents, const moddef* module, ContentPool& pool) {
     std::unique_ptr<FILE, FileCloser> file(std::fopen(path, "r"));
     if (!file) {
         std::perror("Can't open input file \n");
         return kInputOpen;
     }
-    long long maxOccurrences = kMaxPaddedCount;
+    long long octets = -1;
     struct stat info {};
-    if (fstat(fileno(file.get()), &info) == 0 && S_ISREG(info.st_mode))
-        maxOccurrences = static_cast<long long>(info.st_size) / kOccurrenceMinBytes;
-    Reader reader(file.get(), contents, module, pool, maxOccurrences);
+    if (fstat(fileno(file.get()), &info) == 0 && S_ISREG(info.st_mode)) octets = static_cast<long long>(info.st_size);
+    const long long maxOccurrences = octets >= 0 ? octets / kOccurrenceMinBytes : kMinStructures;
+    Reader reader(file.get(), contents, module, pool, maxOccurrences, structureBudget(octets));
     return reader.run();
 }
 

@@ -68,6 +68,26 @@ private:
 // standard error as perror does and returns the InputResult.
 int readTestInput(const char* path, contentsitem* contents, const struct moddef* module, ContentPool& pool);
 
+// SEQUENCE OF and SET OF counts that the input file cannot back. Every
+// element that a count asks for costs memory in the trees, however little
+// of the file it takes (one Content line can serve a million elements, and
+// nested counts multiply), so the run is refused before encoding when the
+// type could take more structures than the file at `path` has octets
+// (kMinStructures are always allowed).
+constexpr long long kMinStructures = 1 << 16;
+
+// Upper bound of the structures ZELencode builds for the type whose head
+// record is at `typeOffset` of `module`, with the SEQUENCE OF and SET OF
+// counts found in `contents`; every record reached counts as one structure
+// per repetition. Results above `cap` are given as `cap` + 1.
+long long structureBound(const struct moddef* module, unsigned short typeOffset, const contentsitem* contents,
+                         long long cap);
+
+// kInputOk when the counts fit the file at `path`; otherwise writes a line to
+// standard error and returns kInputValue.
+int checkCounts(const char* path, const struct moddef* module, unsigned short typeOffset,
+                const contentsitem* contents);
+
 // The content user exit: hands out the content file in pieces of up to 10
 // octets. Returns nonzero when no content file is open (none was given, or
 // it has been read to its end and closed already).

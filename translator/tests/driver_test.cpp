@@ -125,6 +125,32 @@ TEST_F(Driver, EveryOpeningFailureIsReported) {
                                "ZELT0408 Error opening table input file, '.'\n");
 }
 
+TEST_F(Driver, HelpVersionAndEndOfOptions) {
+    // --help and --version print their text alone and succeed, wherever they
+    // stand before a "--".
+    const std::string version = "ZELTABLE ASN.1 Table Translator - Kodrex version 1.00 - 4172-309\n";
+    const std::pair<std::vector<std::string>, std::string> info[] = {
+        {{"--help"}, kUsage}, {{"/Tt.tbl", "--version"}, version}, {{"--version", "--help"}, version}};
+    for (const auto& [args, out] : info) {
+        RunResult r = runProgram(dir_.path(), args);
+        EXPECT_EQ(r.rc, 0);
+        EXPECT_EQ(r.out, out);
+    }
+    // After "--" an argument names the table file, also an absolute path;
+    // before it the same path is read as an option.
+    const std::string absolute = (dir_ / "t.tbl").string();
+    RunResult r = runProgram(dir_.path(), {"/Dm.dat", "--", absolute});
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_NE(r.out.find("          table: " + absolute + "\n"), std::string::npos);
+    EXPECT_EQ(readFile(dir_ / "m.dat").substr(0, 31), kVersionLine);
+    r = runProgram(dir_.path(), {"--", "--help"});
+    EXPECT_EQ(r.rc, 4);
+    EXPECT_NE(r.out.find("ZELT0408 Error opening table input file, '--help'"), std::string::npos);
+    r = runProgram(dir_.path(), {absolute});
+    EXPECT_EQ(r.rc, 4);
+    EXPECT_EQ(r.out.find("Translating"), std::string::npos);
+}
+
 TEST_F(Driver, DebuggingOutput) {
     RunResult r = runProgram(dir_.path(), {"/Tt.tbl", "/B"});
     EXPECT_EQ(r.rc, 0);
@@ -136,18 +162,19 @@ TEST_F(Driver, DebuggingOutput) {
     EXPECT_EQ(fs::file_size(dir_ / "debug.txt"), 0u);
 }
 
-// gcc marks AddressSanitizer with __SANITIZE_ADDRESS__, clang through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define ZELT_TEST_ASAN 1
+// gcc marks AddressSanitizer and ThreadSanitizer with __SANITIZE_ADDRESS__ and
+// __SANITIZE_THREAD__, clang through __has_feature.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZELT_TEST_SANITIZER 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZELT_TEST_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ZELT_TEST_SANITIZER 1
 #endif
 #endif
 
 TEST_F(Driver, MemoryExhausted) {
-#if defined(ZELT_TEST_ASAN)
-    GTEST_SKIP() << "address space limits do not work under AddressSanitizer";
+#if defined(ZELT_TEST_SANITIZER)
+    GTEST_SKIP() << "address space limits do not work under the sanitizers";
 #else
     // A table file larger than the address space the program may use.
     {

@@ -2,6 +2,8 @@
 // stream failures and whole listings (date normalised) against goldens.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -13,14 +15,21 @@ const std::string kExe = ZELC_FRONT_EXE;
 const std::string kData = ZELC_FRONT_DATA;
 const std::string kBanner = "\nZELASN1 ASN.1 schema compiler, Kodrex version 1.00 - 4172-309\n";
 
+// The scratch directory of this test process: builds and helpers that run
+// the suite at the same time must not share its files.
+std::string scratchDir() {
+  std::string dir = ::testing::TempDir() + "/zelc_driver-" + std::to_string(getpid());
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
 // Runs the program in a scratch directory; returns the exit code.
 int run(const std::string& args, std::string* out, const std::string& stdinFile = "/dev/null") {
-  std::string dir = ::testing::TempDir() + "/zelc_driver";
-  std::filesystem::create_directories(dir);
+  std::string dir = scratchDir();
   return runCommand("cd " + dir + " && " + kExe + " " + args + " < " + stdinFile + " 2>&1", out);
 }
 
-std::string scratch(const std::string& name) { return ::testing::TempDir() + "/zelc_driver/" + name; }
+std::string scratch(const std::string& name) { return scratchDir() + "/" + name; }
 
 std::string summary(const std::string& input, const std::string& table = "none",
                     const std::string& error = "standard output", int level = 3,
@@ -59,6 +68,48 @@ TEST(Driver, UnknownArguments) {
     EXPECT_EQ(run(c.args, &out), 4) << c.args;
     EXPECT_EQ(out, kBanner + "Argument " + c.shown + " is unknown\n") << c.args;
   }
+}
+
+TEST(Driver, HelpVersionAndEndOfOptions) {
+  std::string usage = readFile(kData + "/usage.out");
+  const std::string version = "ZELASN1 ASN.1 schema compiler, Kodrex version 1.00 - 4172-309\n";
+  struct Case {
+    const char* args;
+    std::string out;
+  } info[] = {{"--help", usage}, {"/W2 --version x.asn", version}, {"--help --version", usage}};
+  for (const Case& c : info) {
+    std::string out;
+    EXPECT_EQ(run(c.args, &out), 0) << c.args;
+    EXPECT_EQ(out, c.out) << c.args;
+  }
+
+  // After "--" every argument is an input path: an absolute one, one that
+  // looks like an option, "--help".
+  std::string schema = scratch("abs.asn");
+  writeFile(schema, "");
+  std::string out;
+  EXPECT_EQ(run("/W2 -- " + schema, &out), 0);
+  EXPECT_EQ(normaliseDate(out), kBanner + summary(schema, "none", "standard output", 2) + kEmptyTrailer);
+  EXPECT_EQ(run("-- --help", &out), 4);
+  EXPECT_EQ(out, kBanner + "\n Unable to open input file \"--help\"\n");
+  // Before "--" the absolute path is read as an option (its second
+  // character picks the letter), never as the input.
+  run(schema, &out);
+  EXPECT_EQ(out.find("Compiling " + schema), std::string::npos);
+}
+
+TEST(Driver, SecondInputFileWinsWithAWarning) {
+  std::string first = scratch("first.asn"), second = scratch("second.asn");
+  writeFile(first, "");
+  writeFile(second, "");
+  std::string out, err;
+  std::string dir = scratchDir();
+  int rc = runCommand("cd " + dir + " && " + kExe + " first.asn -- " + second + " 2>&1 >/dev/null", &err);
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(err, "zelasn1: warning: two input files given; \"first.asn\" is not read, \"" + second + "\" is\n");
+  EXPECT_EQ(run("first.asn second.asn", &out), 0);
+  EXPECT_NE(out.find("\nCompiling second.asn on "), std::string::npos);
+  EXPECT_NE(out.find("warning: two input files given"), std::string::npos);
 }
 
 TEST(Driver, EmptyInputListing) {
@@ -102,9 +153,11 @@ TEST(Driver, FileNamesKeepTheirCaseAndFollowTheLetter) {
   writeFile(scratch("in.asn"), "A ::= B\n");
   writeFile(scratch("Old.Tbl"), "stale contents");
   std::string out;
-  // /TABLE.TBL names ABLE.TBL; two bare arguments: the second is the input.
+  // /TABLE.TBL names ABLE.TBL; two bare arguments: the second is the input
+  // (with a warning on standard error, which is unbuffered and comes first).
   EXPECT_EQ(run("nothere.asn in.asn /TABLE.TBL /ELst.Txt", &out), 0);
-  EXPECT_EQ(out, kBanner);
+  EXPECT_EQ(out, "zelasn1: warning: two input files given; \"nothere.asn\" is not read, \"in.asn\" is\n" +
+                     kBanner);
   EXPECT_TRUE(std::filesystem::exists(scratch("ABLE.TBL")));
   EXPECT_EQ(normaliseDate(readFile(scratch("Lst.Txt"))),
             summary("in.asn", "ABLE.TBL", "Lst.Txt") + kEmptyTrailer);
@@ -154,15 +207,16 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, Golden, ::testing::Values("lexical", "script"
 // million distinct names cannot be held; the program says so on standard
 // error and exits with 1. (The sanitizers reserve address space of their
 // own, so the cap cannot be applied there.)
-// gcc marks AddressSanitizer with __SANITIZE_ADDRESS__, clang through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define ZELC_TEST_ASAN 1
+// gcc marks AddressSanitizer and ThreadSanitizer with __SANITIZE_ADDRESS__ and
+// __SANITIZE_THREAD__, clang through __has_feature.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZELC_TEST_SANITIZER 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZELC_TEST_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ZELC_TEST_SANITIZER 1
 #endif
 #endif
-#if !defined(ZELC_TEST_ASAN)
+#if !defined(ZELC_TEST_SANITIZER)
 TEST(Driver, MemoryExhaustedExitsWithOne) {
   std::string text;
   text.reserve(27000000);
@@ -173,9 +227,10 @@ TEST(Driver, MemoryExhaustedExitsWithOne) {
   }
   writeFile(scratch("many.asn"), text);
   std::string out;
-  int code = runCommand("cd " + ::testing::TempDir() + "/zelc_driver && (ulimit -v 60000; " + kExe +
+  int code = runCommand("cd " + scratchDir() + " && (ulimit -v 60000; " + kExe +
                             " many.asn 2>&1 >/dev/null)",
                         &out);
+  std::filesystem::remove(scratch("many.asn"));
   EXPECT_EQ(code, 1);
   EXPECT_EQ(out, "Memory exhausted\n");
 }

@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "front/arena.h"
 #include "front/diag.h"
 #include "front/lexer.h"
 #include "front/settings.h"
@@ -41,8 +42,14 @@ std::ostream& operator<<(std::ostream& os, const LexCase& c) { return os << c.na
 const LexCase kCases[] = {
     {"case_of_first_letter", "integer Integer INTEGER", false, "306:integer 307:Integer 257 0", ""},
     {"inner_dashes", "a-b-c\n", false, "306:a-b-c 0", ""},
-    {"double_dash_in_word", "a--b", false, "306:a 306:b 0",
-     "   1   3 E4 ZELC0412 Identifier must not end in a dash - ignored\n"},
+    // "--" ends a word and begins a comment, as after a blank; a word that
+    // ends in a single dash is still an error.
+    {"double_dash_after_word_begins_comment", "a--b", false, "306:a 0", ""},
+    {"optional_then_comment", "OPTIONAL--  comment\nx", false, "271 306:x 0", ""},
+    {"comment_after_word_closed_on_line", "a-b--c--d", false, "306:a-b 306:d 0", ""},
+    {"guard_start_after_word", "a--%b %-- c", false, "306:a 306:b 306:c 0", ""},
+    {"comment_after_word_inside_extension", "--% a-- b\nc", false, "306:a 306:c 0",
+     "   1   6 W3 ZELC0305 A comment inside a syntactic extension is not portable\n"},
     {"word_ending_in_dash", "Ab- x", false, "307:Ab 306:x 0",
      "   1   4 E4 ZELC0412 Identifier must not end in a dash - ignored\n"},
     {"negative_number_and_lone_minus", "-5 - 5", false, "308#-5 308#5 0",
@@ -56,6 +63,8 @@ const LexCase kCases[] = {
     {"symbols", "()[]{},;<|", false, "331 332 325 326 329 330 328 327 333 334 0", ""},
     {"doubled_quote", "\"a\"\"b\" \"\"", false, "311:a\"b 311: 0", ""},
     {"string_across_lines", "\"a\nb\" x", false, "311:a\nb 306:x 0", ""},
+    // A 0xFF byte reads as the end-of-input character, but the input goes on.
+    {"byte_ff_inside_string", std::string("\"a\xFF" "b\" x"), false, "311:a\xFF" "b 306:x 0", ""},
     {"hex_and_bit_strings", "'ABC'H '1010'B ''B", false, "309:ABC 310:1010 310: 0", ""},
     {"lower_case_hex_digit", "x 'A1f'H", false, "306:x 309: 0",
      "   1   6 E4 ZELC0415 Expected hexadecimal digit in string item\n"},
@@ -218,13 +227,41 @@ void lexWithListingOnStderr(const std::string& input, bool script = false) {
 }
 }  // namespace
 
+// Character strings are not limited: any length, doubled quotes and line
+// ends inside; the arena holds the text once (memory in proportion).
+TEST(LexerLimit, CharacterStringsOfAnyLength) {
+  const std::string cases[] = {
+      std::string(198, 'x'),
+      std::string(199, 'x'),
+      std::string(1000, 'y') + "\"\"" + std::string(1000, 'z'),
+      std::string(40000, 'w') + "\n" + std::string(40000, 'v'),
+      std::string(4 * 1024 * 1024, 'D'),
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text.size());
+    FrontRun run("\"" + text + "\" next");
+    const size_t arenaBefore = arenaBytesUsed();
+    auto tokens = lexAll();
+    std::string expected = text;
+    if (size_t at = expected.find("\"\""); at != std::string::npos) expected.erase(at, 1);
+    ASSERT_EQ(tokens.size(), 3u);
+    EXPECT_EQ(tokens[0].code, TK_CSTRING);
+    EXPECT_EQ(tokens[0].text, expected);
+    EXPECT_EQ(tokens[1].text, "next");
+    EXPECT_EQ(run.listing(), "");
+    EXPECT_LT(arenaBytesUsed() - arenaBefore, text.size() + 4096);
+  }
+}
+
 TEST(LexerLimitDeathTest, OverlongItemsEndTheCompilation) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::string cases[] = {
       std::string(198, 'a') + " ",           // word
       std::string(198, '7') + "\n",          // number
-      "\"" + std::string(300, 'x') + "\"",   // quoted string
+      "'" + std::string(300, '0') + "'B",    // bit string
       "'" + std::string(50, '0'),            // unterminated: end of input fills the buffer
+      "x \"" + std::string(50, 'c'),         // a character string open at the end of input
+      "\"" + std::string(50, 'x'),           // a character string open at the end of input
       std::string(10 * 1024 * 1024, 'Q'),    // a 10 MB line
   };
   for (const std::string& input : cases)
@@ -233,6 +270,24 @@ TEST(LexerLimitDeathTest, OverlongItemsEndTheCompilation) {
   // In a script document a control line is an item too.
   EXPECT_EXIT(lexWithListingOnStderr(".* asn.1 on\n." + std::string(200, 'c') + "\n", true),
               ::testing::ExitedWithCode(4), "   2   1 E4 ZELC0417");
+}
+
+// Character strings (DESCRIPTION texts of MIB modules run to thousands of
+// characters) have no length limit; the other items keep theirs.
+TEST(LexerLimit, LongStringsKeepADoubledQuote) {
+  for (size_t n : {size_t{197}, size_t{198}, size_t{300}, size_t{1} << 20}) {
+    std::string text(n, 'x');
+    text[n / 2] = '"';
+    FrontRun run("a \"" + text.substr(0, n / 2) + "\"" + text.substr(n / 2) + "\" b");
+    std::vector<std::pair<int, std::string>> strings;
+    int code;
+    while ((code = nextToken()) != TK_EOF)
+      if (code == TK_CSTRING) strings.emplace_back(code, currentTokenValue().text);
+    ASSERT_EQ(strings.size(), 1u) << n;
+    EXPECT_EQ(strings[0].second.size(), n) << n;  // the doubled quote counts once
+    EXPECT_EQ(strings[0].second[n / 2], '"');
+    EXPECT_EQ(run.listing(), "");
+  }
 }
 
 TEST(LexerHostile, TenMegabyteLinesOfBlanksAndComments) {

@@ -16,7 +16,7 @@ TokenValue token(int code, const char* text, int line, int column) {
   TokenValue t{};
   t.code = code;
   t.text = text ? internName(text) : nullptr;
-  t.pos = SourcePos{static_cast<int16_t>(line), static_cast<int16_t>(column)};
+  t.pos = SourcePos{line, column};
   return t;
 }
 

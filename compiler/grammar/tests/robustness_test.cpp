@@ -44,9 +44,20 @@ bool quotesClosed(const std::string& text, size_t length) {
   return single % 2 == 0 && dbl % 2 == 0;
 }
 
+// Macro definitions and instances and the X.208 forms without colon.
+std::string macroSample() {
+  std::ifstream in(std::string(ZEL_GRAMMAR_TEST_DATA) + "/macros.asn");
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
 TEST(GrammarRobustness, TruncatedExamples) {
   int runs = 0;
-  for (const std::string& text : exampleSources()) {
+  std::vector<std::string> sources = exampleSources();
+  sources.push_back(macroSample());
+  ASSERT_GT(sources.back().size(), 1000u);
+  for (const std::string& text : sources) {
     for (size_t cut = 0; cut < text.size(); cut += 7) {
       if (!quotesClosed(text, cut)) continue;
       for (bool zeld : {false, true}) {
@@ -86,6 +97,33 @@ TEST(GrammarRobustness, RandomTokenSoup) {
     ParseOptions options;
     options.zeld = round % 2 == 1;
     ParseRun run(source, options);
+    ASSERT_TRUE(run.result() == 0 || run.result() == 1) << source;
+  }
+}
+
+// Soups behind a module header whose imports make the SMI macros known,
+// so that macro bodies, instances, SYNTAX clauses and BITS are reached.
+TEST(GrammarRobustness, MacroTokenSoup) {
+  static const char* const kWords[] = {
+      "M", "MACRO", "::=", "BEGIN", "END", "TYPE", "NOTATION", "VALUE", "value", "type", ">",
+      "<", "|", "\"SYNTAX\"", "OBJECT-TYPE", "TEXTUAL-CONVENTION", "TRAP-TYPE", "OTHER",
+      "SYNTAX", "ACCESS", "STATUS", "DESCRIPTION", "BITS", "{", "}", "(", ")", ",", ";", "x",
+      "y", "T", "1", "INTEGER", "OCTET", "STRING", "SEQUENCE", "OF", "IDENTIFIER", "OBJECT",
+      ":", "\"d\"", "..", "SIZE", "FROM", "IMPORTS", "DEFINITIONS", "\n"};
+  const std::string header =
+      "A DEFINITIONS ::= BEGIN\nIMPORTS OBJECT-TYPE FROM RFC-1212 TEXTUAL-CONVENTION FROM SNMPv2-TC "
+      "TRAP-TYPE FROM RFC-1215;\nOTHER MACRO ::= BEGIN END\n";
+  std::mt19937 random(20261224);
+  std::uniform_int_distribution<size_t> word(0, std::size(kWords) - 1);
+  std::uniform_int_distribution<int> length(1, 300);
+  for (int round = 0; round < 1500; ++round) {
+    std::string source = header;
+    int n = length(random);
+    for (int i = 0; i < n; ++i) {
+      source += kWords[word(random)];
+      source += ' ';
+    }
+    ParseRun run(source);
     ASSERT_TRUE(run.result() == 0 || run.result() == 1) << source;
   }
 }

@@ -64,9 +64,32 @@ std::string generateSchema(int assignments) {
   return s;
 }
 
-void BM_CompileSchema(benchmark::State& state) {
+// A MIB-shaped module of n assignments: TEXTUAL-CONVENTION type instances
+// and OBJECT-TYPE value instances (SYNTAX, clauses with a long DESCRIPTION,
+// an INDEX), so that the macro filter, its dropped clauses and the SYNTAX
+// checks are measured too.
+std::string generateMibSchema(int assignments) {
+  std::string s =
+      "Bench-MIB DEFINITIONS ::= BEGIN\nIMPORTS OBJECT-TYPE FROM SNMPv2-SMI TEXTUAL-CONVENTION FROM SNMPv2-TC;\n"
+      "root OBJECT IDENTIFIER ::= { 1 3 6 1 4 1 99 }\n";
+  const std::string description(300, 'd');
+  for (int i = 0; i < assignments; ++i) {
+    std::string name = shortName(i % 8 ? 'o' : 'T', i);
+    if (i % 8 == 0) {
+      s += name + " ::= TEXTUAL-CONVENTION STATUS current DESCRIPTION \"" + description +
+           "\" SYNTAX OCTET STRING (SIZE (0..255))\n";
+    } else {
+      s += name + " OBJECT-TYPE SYNTAX " + shortName('T', i - i % 8) +
+           " MAX-ACCESS read-only STATUS current DESCRIPTION \"" + description + "\" INDEX { " + name +
+           " } ::= { root " + std::to_string(i) + " }\n";
+    }
+  }
+  s += "END\n";
+  return s;
+}
+
+void runCompile(benchmark::State& state, const std::string& source) {
   int n = static_cast<int>(state.range(0));
-  std::string source = generateSchema(n);
   size_t tableSize = 0;
   int code = 0;
   for (auto _ : state) {
@@ -84,8 +107,23 @@ void BM_CompileSchema(benchmark::State& state) {
   state.counters["symbol_bytes"] = static_cast<double>(symbolTotalLength());
 }
 
+void BM_CompileSchema(benchmark::State& state) {
+  runCompile(state, generateSchema(static_cast<int>(state.range(0))));
+}
+
+void BM_CompileMibSchema(benchmark::State& state) {
+  runCompile(state, generateMibSchema(static_cast<int>(state.range(0))));
+}
+
 // The semantic pass runs on a thread of its own: measure wall time and the
 // CPU time of the whole process.
+BENCHMARK(BM_CompileMibSchema)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 BENCHMARK(BM_CompileSchema)
     ->Arg(1000)
     ->Arg(10000)

@@ -63,8 +63,30 @@ const ListingCase kTypeCases[] = {
      "T ::= SET {\n  a INTEGER,\n  b INTEGER,\n  c INTEGER,\n  d INTEGER }",
      "   4   5 E4 ZELC0449 This tag must be distinct from the tag at line 3, column 5\n"
      "   6   5 E4 ZELC0449 This tag must be distinct from the tag at line 5, column 5\n"},
-    {"SET: untagged SEQUENCE types carry no tag",
-     "T ::= SET {\n  a SEQUENCE { x INTEGER },\n  b SEQUENCE { y INTEGER } }", ""},
+    // Untagged SEQUENCE and SEQUENCE OF carry UNIVERSAL 16, SET and SET OF
+    // UNIVERSAL 17, as their encodings do.
+    {"SET: two untagged SEQUENCEs carry UNIVERSAL 16",
+     "T ::= SET {\n  a SEQUENCE { x INTEGER },\n  b SEQUENCE { y INTEGER } }",
+     "   4   5 E4 ZELC0449 This tag must be distinct from the tag at line 3, column 5\n"},
+    {"CHOICE: SEQUENCE OF and SEQUENCE share UNIVERSAL 16",
+     "T ::= CHOICE {\n  a SEQUENCE OF INTEGER,\n  b SEQUENCE { y INTEGER } }",
+     "   4   5 E4 ZELC0449 This tag must be distinct from the tag at line 3, column 5\n"},
+    {"CHOICE: SET and SET OF through references share UNIVERSAL 17",
+     "A ::= SET { x INTEGER }\nB ::= SET OF BOOLEAN\nT ::= CHOICE {\n  a A,\n  b B }",
+     "   6   5 E4 ZELC0449 This tag must be distinct from the tag at line 5, column 5\n"},
+    {"SEQUENCE: an OPTIONAL SEQUENCE OF before a mandatory SEQUENCE",
+     "T ::= SEQUENCE {\n  a SEQUENCE OF INTEGER OPTIONAL,\n  b SEQUENCE { y INTEGER } }",
+     "   3   5 E4 ZELC0449 This tag must be distinct from the tag at line 4, column 5\n"},
+    {"SET: UNIVERSAL 16 written as a tag meets an untagged SEQUENCE",
+     "T ::= SET {\n  a [UNIVERSAL 16] IMPLICIT OCTET STRING,\n  b SEQUENCE { y INTEGER } }",
+     "   4   5 E4 ZELC0449 This tag must be distinct from the tag at line 3, column 5\n"},
+    {"CHOICE: an untagged CHOICE contributes its SEQUENCE alternative",
+     "C ::= CHOICE { x INTEGER, y SEQUENCE { z INTEGER } }\nT ::= CHOICE {\n  a C,\n  b SEQUENCE OF INTEGER }",
+     "   5   5 E4 ZELC0449 This tag must be distinct from the tag at line 2, column 29\n"},
+    {"SET: SEQUENCE and SET differ, and a tagged SEQUENCE has its own tag",
+     "T ::= SET {\n  a SEQUENCE { x INTEGER },\n  b SET { y INTEGER },\n  c [0] SEQUENCE { z INTEGER },\n"
+     "  d SET OF INTEGER OPTIONAL }",
+     "   6   5 E4 ZELC0449 This tag must be distinct from the tag at line 4, column 5\n"},
     {"SET: tags through references",
      "A ::= [0] INTEGER\nB ::= [0] BOOLEAN\nT ::= SET {\n  a A,\n  b B }",
      "   6   5 E4 ZELC0449 This tag must be distinct from the tag at line 5, column 5\n"},
@@ -243,8 +265,16 @@ const ListingCase kValueCases[] = {
     {"OBJECT IDENTIFIER component of the wrong type", "b BOOLEAN ::= TRUE\nv OBJECT IDENTIFIER ::= { iso b 1 }",
      "   3  31 E4 ZELC0442 OBJECT IDENTIFIER value reference \"b\" is invalid\n"
      "   3  25 E4 ZELC0443 Incompatible value for the associated type at line 3, column 3\n"},
-    {"OBJECT IDENTIFIER component name used twice", "v OBJECT IDENTIFIER ::= { iso(1) standard iso(1) }",
-     "   2  43 E4 ZELC0446 \"iso\" is already used in line 2, column 27\n"},
+    // Names in an object identifier value label different arcs: they may
+    // repeat, while identifiers of components (above) may not.
+    {"UniversalString is an OCTET STRING: a character string value is incompatible",
+     "v UniversalString ::= \"abc\"\nw UTF8String ::= 'C3A9'H",
+     "   2  23 E4 ZELC0443 Incompatible value for the associated type at line 2, column 3\n"
+     "   3  18 E4 ZELC0443 Incompatible value for the associated type at line 3, column 3\n"},
+    {"OBJECT IDENTIFIER component names may repeat", "v OBJECT IDENTIFIER ::= { iso(1) standard iso(1) }", ""},
+    {"OBJECT IDENTIFIER component names of PKCS #10's module identifier",
+     "v OBJECT IDENTIFIER ::= { iso(1) member-body(2) us(840) rsadsi(113549) pkcs(1) pkcs-10(10)\n"
+     "  modules(1) pkcs-10(1) }\nw OBJECT IDENTIFIER ::= { v pkcs-10(3) pkcs-10(4) }", ""},
     {"OBJECT IDENTIFIER component outside the input",
      "v OBJECT IDENTIFIER ::= { Far.x 1 }",
      "   2  27 W2 ZELC0201 This OBJECT IDENTIFIER component not supported at runtime\n", false, 2},

@@ -157,6 +157,10 @@ const RecordCase kRecordCases[] = {
     {"a prefix given as a brace list { a 5 }",
      "a OBJECT IDENTIFIER ::= { 1 2 }\nv OBJECT IDENTIFIER ::= { a 5 }", "v",
      {"39 \"v\" 5 6", "20 \"OBJECT IDENTIFIER\"", "33 2 42 5"}},
+    {"repeated arc names label their own arcs (PKCS #10's module identifier)",
+     "v OBJECT IDENTIFIER ::= { iso(1) member-body(2) us(840) rsadsi(113549) pkcs(1) pkcs-10(10) modules(1) "
+     "pkcs-10(1) }",
+     "v", {"39 \"v\" 2 3", "20 \"OBJECT IDENTIFIER\"", "33 10 42 134 72 134 247 13 1 10 1 1"}},
     {"an arc given by an INTEGER value", "n INTEGER ::= 7\nv OBJECT IDENTIFIER ::= { iso n 1 }", "v",
      {"39 \"v\" 5 6", "20 \"OBJECT IDENTIFIER\"", "33 2 47 1"}},
     {"only the first 50 components are taken", "v OBJECT IDENTIFIER ::= {" + arcs(1, 60) + " }", "v",
@@ -166,6 +170,9 @@ const RecordCase kRecordCases[] = {
     {"single value of OBJECT IDENTIFIER given by a reference is a copy of its OID_VALUE",
      "o OBJECT IDENTIFIER ::= { 1 2 }\nT ::= OBJECT IDENTIFIER (o)", "T",
      {"2 \"T\"", "20 \"OBJECT IDENTIFIER\"", "26 4", "33 1 42"}},
+    {"a character string of 300 characters: the length byte stops at 255, the name field holds it all",
+     "v IA5String ::= \"" + std::string(300, 's') + "\"", "v",
+     {"39 \"v\" 2 3", "25 \"IA5String\" 22", "38 255 \"" + std::string(300, 's') + "\""}},
     {"a value assignment keeps its reference", "v INTEGER ::= 3\nw INTEGER ::= v", "w",
      {"39 \"w\" 5 6", "3 \"INTEGER\" 5", "23 \"v\" 0"}},
     {"a tag number given by a value", "v INTEGER ::= 7\nT ::= [v] INTEGER", "T",
@@ -178,18 +185,70 @@ const RecordCase kRecordCases[] = {
      {"30 \"Tbl\" 12", "31 9", "33 1 42", "23 \"T1\" 0", "31 12", "33 1 43", "23 \"T1\" 0"}},
 };
 
+// Compiles `c.body` as module M (after `before`, when given) and compares
+// the records of `c.assignment`.
+void expectRecords(const RecordCase& c, const std::string& before = "") {
+  SCOPED_TRACE(c.what);
+  std::string source = before + "M DEFINITIONS ::= BEGIN\n" + c.body + "\nEND\n";
+  zeltest::Compiled out = zeltest::compileSource(source);
+  ASSERT_EQ(out.listing, "") << source;
+  zeltest::ParsedTable table = zeltest::parseTableText(out.table);
+  ASSERT_TRUE(table.ok) << table.error;
+  const zeltest::TableAssignmentRecords* a = table.find(c.assignment);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->records, c.records) << out.table;
+}
+
 TEST(ValueRecords, MatchRecordForRecord) {
-  for (const RecordCase& c : kRecordCases) {
-    SCOPED_TRACE(c.what);
-    std::string source = "M DEFINITIONS ::= BEGIN\n" + c.body + "\nEND\n";
-    zeltest::Compiled out = zeltest::compileSource(source);
-    ASSERT_EQ(out.listing, "") << source;
-    zeltest::ParsedTable table = zeltest::parseTableText(out.table);
-    ASSERT_TRUE(table.ok) << table.error;
-    const zeltest::TableAssignmentRecords* a = table.find(c.assignment);
-    ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->records, c.records) << out.table;
-  }
+  for (const RecordCase& c : kRecordCases) expectRecords(c);
+}
+
+// ---------------------------------------------------------------------------
+// UTF8String, BMPString and UniversalString without a definition
+// ---------------------------------------------------------------------------
+
+const RecordCase kLaterStringCases[] = {
+    {"UTF8String and BMPString are character string types of UNIVERSAL 12 and 30",
+     "T ::= SEQUENCE { u UTF8String (SIZE (1..200)), b BMPString }", "T",
+     {"2 \"T\"", "11 \"SEQUENCE\" 0 9", "15 7", "25 \"u\" 12", "26 7", "28 7", "27 0 1 200", "15 9",
+      "25 \"b\" 30", "18"}},
+    {"UniversalString is [UNIVERSAL 28] IMPLICIT OCTET STRING, its constraint on the OCTET STRING",
+     "T ::= UniversalString (SIZE (1..5))", "T",
+     {"2 \"T\"", "0 \"IMPLICIT\" 1 28 -1 28 6", "10 \"OCTET STRING\"", "26 6", "28 6", "27 0 1 5"}},
+    {"a value of UTF8String", "v UTF8String ::= \"hello\"", "v",
+     {"39 \"v\" 2 3", "25 \"UTF8String\" 12", "38 5 \"hello\""}},
+    {"a module that defines the name keeps its own definition",
+     "UTF8String ::= [UNIVERSAL 12] IMPLICIT OCTET STRING\nT ::= SEQUENCE { u UTF8String }", "T",
+     {"2 \"T\"", "11 \"SEQUENCE\" 0 7", "15 7", "23 \"u\" 0", "18"}},
+    {"an imported name is the imported type", "IMPORTS BMPString FROM Far;\nT ::= BMPString", "T",
+     {"2 \"T\"", "24 \"BMPString\" \"Far\" \"BMPString\""}},
+    {"a qualified reference names the other module's type", "T ::= Far.UniversalString", "T",
+     {"2 \"T\"", "24 \"UniversalString\" \"Far\" \"UniversalString\""}},
+};
+
+TEST(LaterStringTypes, KnownUnlessTheModuleDefinesOrImportsThem) {
+  for (const RecordCase& c : kLaterStringCases) expectRecords(c);
+  // A definition in another module of the input does not reach M.
+  expectRecords({"defined by another module only", "T ::= UTF8String", "T", {"2 \"T\"", "25 \"UTF8String\" 12"}},
+                "N DEFINITIONS ::= BEGIN\nUTF8String ::= OCTET STRING\nEND\n");
+}
+
+// UniversalString gives exactly the table file of the 1988 notation written
+// out in its place, components, constraints and values included.
+TEST(LaterStringTypes, UniversalStringAsIfWrittenOut) {
+  const std::string body =
+      "T ::= SEQUENCE { a UniversalString (SIZE (1..4)), b SET OF UniversalString }\n"
+      "v UniversalString ::= '00000041'H\n";
+  const std::string builtIn = "M DEFINITIONS IMPLICIT TAGS ::= BEGIN\n" + body + "END\n";
+  std::string written = builtIn;
+  for (size_t at; (at = written.find("UniversalString")) != std::string::npos;)
+    written.replace(at, 15, "[UNIVERSAL 28] IMPLICIT OCTET STRING");
+  zeltest::Compiled a = zeltest::compileSource(builtIn);
+  zeltest::Compiled b = zeltest::compileSource(written);
+  EXPECT_EQ(a.listing, "");
+  EXPECT_EQ(b.listing, "");
+  ASSERT_FALSE(a.table.empty());
+  EXPECT_EQ(a.table, b.table);
 }
 
 // An ANY DEFINED BY names the defining component and checks every key of its

@@ -63,6 +63,12 @@ const MessageCase kMessageCases[] = {
      "END\n",
      "   2   1 E4 ZELC0419 \"A\" is a recursive type assignment definition\n"
      "   3   1 E4 ZELC0419 \"B\" is a recursive type assignment definition\n"},
+    {"module identifier with a repeated arc name, as PKCS #9 and #10 write theirs",
+     "PKCS-10 { iso(1) member-body(2) us(840) rsadsi(113549) pkcs(1) pkcs-10(10) modules(1) pkcs-10(1) }\n"
+     "DEFINITIONS IMPLICIT TAGS ::= BEGIN\n"
+     "Version ::= INTEGER\n"
+     "END\n",
+     ""},
     {"type assignment whose reference does not resolve",
      "M DEFINITIONS ::= BEGIN\n"
      "A ::= Nope\n"
@@ -121,6 +127,26 @@ TEST(ModuleOid, InvalidAssignedIdentifierIsReportedAtTheValue) {
       << out.listing;
   zeltest::Compiled good = zeltest::compileSource("M { iso standard 8571 } DEFINITIONS ::= BEGIN END\n");
   EXPECT_EQ(good.listing, "");
+}
+
+// Positions are kept in 32 bits: a schema of 70,000 lines with errors near
+// its end lists their true lines. Numbers that fit the columns keep the
+// layout; wider ones widen the line.
+TEST(Positions, LinesBeyondSixteenBits) {
+  std::string source = "M DEFINITIONS ::= BEGIN\n  Early ::= Nope\n";  // lines 1, 2
+  int line = 3;
+  for (; line < 40002; ++line) source += "t" + std::to_string(line) + " INTEGER ::= " + std::to_string(line) + "\n";
+  source += "Dup ::= INTEGER\n";  // line 40002
+  for (++line; line < 69998; ++line) source += "T" + std::to_string(line) + " ::= BOOLEAN\n";
+  source += "Dup ::= BOOLEAN\n";                        // line 69998
+  source += "Far ::= SEQUENCE { a Missing }\n";         // line 69999
+  source += std::string(1200, ' ') + "$\nEND\n";      // line 70000, column 1201
+  zeltest::Compiled out = zeltest::compileSource(source);
+  EXPECT_EQ(out.listing,
+            "69998   1 E4 ZELC0401 \"Dup\" has a duplicate definition at line 40002, column 1\n"
+            "70000 1201 E4 ZELC0418 Skipping unrecognized character '$'\n"
+            "   2  13 E4 ZELC0403 Type reference \"Nope\" referenced but not defined in module \"M\"\n"
+            "69999  22 E4 ZELC0403 Defined type \"Missing\" referenced but not defined in module \"M\"\n");
 }
 
 // A value chain used where a number is needed evaluates to its end.

@@ -114,13 +114,75 @@ TEST_F(BerStream, IndefiniteSequenceWithNull) {
         if (!inPlace) {
             EXPECT_EQ(t->child->contents, nullptr);
         }
-        // Written again in the same form, the tree gives the same octets;
-        // its contents length counts the end-of-contents octets, so the
-        // definite form is refused rather than written corrupt.
+        // Written again in the same form, the tree gives the same octets.
+        // Its contents length counts the end-of-contents octets; the
+        // definite form gets the length of the children, and so does the
+        // tree.
         EXPECT_EQ(encodeTree(env, t, true), out);
         int rc = 0;
-        EXPECT_TRUE(encodeTree(env, t, false, &rc).empty());
-        EXPECT_EQ(rc, -4);
+        EXPECT_EQ(encodeTree(env, t, false, &rc), bytes({48, 2, 5, 0}));
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(t->loc, 2);
+        EXPECT_EQ(t->log, 4);
+        EXPECT_EQ(encodeTree(env, t, true), out);
+    }
+}
+
+// Valid BER in forms that are not the shortest, decoded and written again:
+// the definite form with the shortest lengths, and the indefinite form;
+// both read by the independent parser.
+TEST_F(BerStream, NonMinimalFormsAreWrittenAgain) {
+    std::vector<unsigned char> longString = {0x30, 0x80, 0x04, 0x82, 0x00, 0xC8};
+    std::vector<unsigned char> longDefinite = {0x30, 0x81, 0xCB, 0x04, 0x81, 0xC8};
+    std::vector<unsigned char> longIndefinite = {0x30, 0x80, 0x04, 0x81, 0xC8};
+    for (int k = 0; k < 200; ++k)
+        for (auto* v : {&longString, &longDefinite, &longIndefinite}) v->push_back(static_cast<unsigned char>(k));
+    longString.insert(longString.end(), {0, 0});
+    longIndefinite.insert(longIndefinite.end(), {0, 0});
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> in, definite, indefinite;
+    } cases[] = {
+        {"indefinite outer", {0x30, 0x80, 2, 1, 5, 0, 0}, {0x30, 3, 2, 1, 5}, {0x30, 0x80, 2, 1, 5, 0, 0}},
+        {"long-form primitive", {2, 0x81, 1, 5}, {2, 1, 5}, {2, 1, 5}},
+        {"long-form constructed", {0x30, 0x81, 3, 2, 1, 5}, {0x30, 3, 2, 1, 5}, {0x30, 0x80, 2, 1, 5, 0, 0}},
+        {"four length octets", {0x30, 0x84, 0, 0, 0, 3, 2, 1, 5}, {0x30, 3, 2, 1, 5}, {0x30, 0x80, 2, 1, 5, 0, 0}},
+        {"long forms nested", {0x30, 0x82, 0, 5, 2, 0x82, 0, 1, 5}, {0x30, 3, 2, 1, 5}, {0x30, 0x80, 2, 1, 5, 0, 0}},
+        {"long form inside indefinite", {0x30, 0x80, 2, 0x81, 1, 5, 5, 0, 0, 0}, {0x30, 5, 2, 1, 5, 5, 0},
+         {0x30, 0x80, 2, 1, 5, 5, 0, 0, 0}},
+        {"indefinite nested", {0x30, 0x80, 0x31, 0x80, 2, 1, 5, 0, 0, 0, 0}, {0x30, 5, 0x31, 3, 2, 1, 5},
+         {0x30, 0x80, 0x31, 0x80, 2, 1, 5, 0, 0, 0, 0}},
+        {"indefinite inside definite", {0x30, 7, 0x30, 0x80, 2, 1, 5, 0, 0}, {0x30, 5, 0x30, 3, 2, 1, 5},
+         {0x30, 0x80, 0x30, 0x80, 2, 1, 5, 0, 0, 0, 0}},
+        {"empty indefinite", {0x30, 0x80, 0, 0}, {0x30, 0}, {0x30, 0x80, 0, 0}},
+        {"segmented string", {0x24, 0x80, 4, 0x81, 2, 0xAB, 0xCD, 4, 1, 0xEF, 0, 0},
+         {0x24, 7, 4, 2, 0xAB, 0xCD, 4, 1, 0xEF}, {0x24, 0x80, 4, 2, 0xAB, 0xCD, 4, 1, 0xEF, 0, 0}},
+        {"long tag number", {0xBF, 0x81, 0x00, 0x81, 3, 2, 1, 5}, {0xBF, 0x81, 0x00, 3, 2, 1, 5},
+         {0xBF, 0x81, 0x00, 0x80, 2, 1, 5, 0, 0}},
+        {"200 octets", longString, longDefinite, longIndefinite},
+    };
+    for (const auto& c : cases) {
+        for (bool inPlace : {false, true}) {
+            zelstruct* t = nullptr;
+            ASSERT_EQ(decode(c.in, inPlace, &t), 0) << c.what;
+            for (bool indefinite : {false, true}) {
+                const auto& want = indefinite ? c.indefinite : c.definite;
+                Sink sink;
+                unsigned char* kept = nullptr;
+                unsigned int count = 0;
+                zelstruct* root = t;
+                EXPECT_EQ(ZELencber(&root, 4096, &kept, &count, indefinite, env, &sink), 0) << c.what;
+                EXPECT_EQ(sink.out, want) << c.what << (indefinite ? " indefinite" : " definite");
+                ASSERT_NE(kept, nullptr) << c.what;
+                EXPECT_EQ(std::memcmp(kept, want.data(), want.size()), 0);
+                std::free(kept);
+                bool ok = false;
+                EXPECT_EQ(oracleParse(sink.out, &ok), expectedElements(t, indefinite)) << c.what;
+                EXPECT_TRUE(ok) << c.what;
+            }
+            // The tree now holds the definite lengths it was written with.
+            EXPECT_EQ(t->log, static_cast<int>(c.definite.size())) << c.what;
+        }
     }
 }
 
@@ -173,6 +235,51 @@ TEST_F(BerStream, KeepModeHandsBackTheEncodingWithPointersIntoIt) {
     EXPECT_EQ(s2->child->encoding, nullptr);
 }
 
+// A buffer that fills exactly on the last octet holds the whole encoding:
+// it comes back, and the structures point into it.
+TEST_F(BerStream, KeepModeHoldsWhenTheEncodingFillsTheBufferExactly) {
+    static unsigned char big[300];
+    struct Case {
+        bool sequence;    // the OCTET STRING inside a SEQUENCE
+        int contents;     // octets of the OCTET STRING
+        unsigned bufsize;
+        bool kept;
+    } cases[] = {
+        {false, 147, 150, true},   // 04 81 93 + 147 = 150
+        {false, 146, 150, true},
+        {false, 148, 150, false},  // one octet over
+        {true, 144, 150, true},    // 30 81 93 04 81 90 + 144 = 150
+        {false, 252, 256, true},   // 04 81 FC + 252 = 255
+        {false, 253, 256, true},   // 04 81 FD + 253 = 256
+    };
+    for (const auto& c : cases) {
+        zelstruct* z = mk(env, 1, 4, 0, big, c.contents);
+        zelstruct* root = z;
+        if (c.sequence) {
+            root = mk(env, 1, 16, 1);
+            add(root, z);
+        }
+        keep(root);
+        fixLengths(root);
+        Sink sink;
+        unsigned char* kept = nullptr;
+        unsigned int count = 0;
+        zelstruct* t = root;
+        ASSERT_EQ(ZELencber(&t, c.bufsize, &kept, &count, 0, env, &sink), 0);
+        EXPECT_EQ(count, static_cast<unsigned>(root->log));
+        EXPECT_EQ(sink.out.size(), count);
+        EXPECT_EQ(kept != nullptr, c.kept) << c.contents << " in " << c.bufsize;
+        if (kept != nullptr) {
+            EXPECT_EQ(std::memcmp(kept, sink.out.data(), count), 0);
+            EXPECT_EQ(root->encoding, kept);
+            EXPECT_EQ(z->encoding, kept + (c.sequence ? 3 : 0));
+        } else {
+            EXPECT_EQ(root->encoding, nullptr);
+        }
+        std::free(kept);
+    }
+}
+
 TEST_F(BerStream, KeepModeGivenUpWhenTheTreeUnderstatesItsLength) {
     static unsigned char big[300];
     zelstruct* z = keep(mk(env, 1, 4, 0, big, 300));
@@ -211,23 +318,27 @@ TEST_F(BerStream, WriteExitFailureAndStructureFailures) {
         {1, 0, -1, true, -6},                          // unknown primitive length, indefinite
         {1, 0, -2, true, -5},
         {1, 0, 3, false, -4},                          // contents missing
-        {1, 1, 5, false, -4},                          // children that do not fill the length
+        {1, 0, 3, true, -4},
     };
+    // Each fault sits behind more octets than the buffer holds, and is still
+    // found before anything goes to the write exit.
     for (auto& c : cases) {
         zelstruct* seq = keep(mk(env, 1, 16, 1));
         zelstruct* bad = mk(env, c.cls, 1, c.form, c.loc == 3 ? nullptr : kFive, c.loc);
-        add(seq, mk(env, 1, 2, 0, kFive, 1));
+        add(seq, mk(env, 1, 4, 0, big, 400));
         add(seq, bad);
-        seq->loc = 10;
-        seq->log = 12;
+        fixLengths(seq);
         zelstruct* root = seq;
         int rc = 0;
         Sink s;
         kept = nullptr;
-        rc = ZELencber(&root, 4096, &kept, &count, c.indefinite ? 1 : 0, env, &s);
+        count = 99;
+        rc = ZELencber(&root, 150, &kept, &count, c.indefinite ? 1 : 0, env, &s);
         EXPECT_EQ(rc, c.rc) << int(c.cls) << "/" << int(c.form) << "/" << c.loc;
         EXPECT_EQ(root, bad) << "the variable names the failing structure";
         EXPECT_EQ(kept, nullptr);
+        EXPECT_EQ(s.calls, 0) << int(c.cls) << "/" << int(c.form) << "/" << c.loc;
+        EXPECT_EQ(count, 0u);
     }
 }
 
@@ -267,6 +378,39 @@ TEST_F(BerStream, ContentUserExitSuppliesPieces) {
         EXPECT_EQ(rc, c.rc) << c.loc;
         if (rc == 0) {
             EXPECT_EQ(std::string(out.begin() + 2, out.end()), c.written);
+        }
+    }
+}
+
+// In keep mode the tree is checked before a content user exit runs: a fault
+// behind it is reported without a call of the exit, and a tree whose lengths
+// are redone calls it once per piece all the same.
+TEST_F(BerStream, ContentUserExitRunsOnlyOnceTheTreeIsChecked) {
+    for (bool faulty : {true, false}) {
+        gPieceCalls = 0;
+        zelstruct* seq = keep(mk(env, 1, 16, 1));
+        zelstruct* text = mk(env, 1, 4, 0, nullptr, 8);
+        text->usrcontent = pieces;
+        zelstruct* last = mk(env, faulty ? 4 : 1, 2, 0, kFive, 1);
+        add(add(seq, text), last);
+        fixLengths(seq);
+        if (!faulty) seq->loc += 2;  // as if read from the indefinite form
+        zelstruct* root = seq;
+        Sink sink;
+        unsigned char* kept = nullptr;
+        unsigned int count = 0;
+        int rc = ZELencber(&root, 4096, &kept, &count, 0, env, &sink);
+        std::free(kept);
+        if (faulty) {
+            EXPECT_EQ(rc, zel::ber::kEncberBadClass);
+            EXPECT_EQ(root, last);
+            EXPECT_EQ(gPieceCalls, 0);
+            EXPECT_EQ(sink.calls, 0);
+        } else {
+            EXPECT_EQ(rc, 0);
+            EXPECT_EQ(gPieceCalls, 3);
+            EXPECT_EQ(sink.out, bytes({0x30, 13, 4, 8, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 2, 1, 5}));
+            EXPECT_EQ(seq->loc, 13);
         }
     }
 }

@@ -2,12 +2,13 @@
 // decoded with ZELdecber + ZELdecode against the certificate schema, in copy
 // and in-place mode, and written again with ZELencber byte for byte. The
 // schema comes from the metatable built in test code and, when the compiler
-// and the translator are built, from data/x509.asn through zelasn1 and
-// zeltable.
+// and the translator are built, from data/x509.asn and from the shipped
+// example examples/x509-certificates.asn through zelasn1 and zeltable.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -35,7 +36,7 @@ int run(const std::string& cmd) {
 }
 
 // Where the schema comes from.
-enum class Source { Built, Compiled };
+enum class Source { Built, Compiled, Example };
 
 class Certificates : public ::testing::TestWithParam<Source> {
  protected:
@@ -56,13 +57,19 @@ class Certificates : public ::testing::TestWithParam<Source> {
             const std::string table = workdir + "/x509.tbl", dat = workdir + "/x509.dat";
             // The compiler takes an argument that starts with '/' for an
             // option, so the source is named relative to its directory.
-            int rc = run(std::string("cd ") + ZELBER_TEST_DATA + " && " + zelasn1 + " x509.asn /T" + table + " /E" +
-                         workdir + "/zelasn1.lst >/dev/null");
+            const bool example = GetParam() == Source::Example;
+            const std::string source = example ? std::string(ZELBER_EXAMPLES_DIR) + "/x509-certificates.asn"
+                                               : std::string(ZELBER_TEST_DATA) + "/x509.asn";
+            int rc = run(zelasn1 + " /T" + table + " /E" + workdir + "/zelasn1.lst -- " + source + " >/dev/null");
             ASSERT_TRUE(rc >= 0 && rc <= 3) << "zelasn1 returned " << rc << ", see " << workdir << "/zelasn1.lst";
             rc = run(zeltable + " /T" + table + " /D" + dat + " /E" + workdir + "/zeltable.lst >/dev/null");
             ASSERT_EQ(rc, 0) << "zeltable failed, see " << workdir << "/zeltable.lst";
             ASSERT_EQ(ZELreaddatfile(dat.c_str(), &env->modules), 0);
-            module = ZELfindmodule("CertificateModule", &env->modules);
+            if (example) {
+                moduleName = "Example-Certificates";
+                tbsName = "toBeSigned";
+            }
+            module = ZELfindmodule(moduleName.c_str(), &env->modules);
             ASSERT_NE(module, nullptr);
             ASSERT_EQ(ZELresolveallimports(&env->modules), 0);
         }
@@ -88,6 +95,8 @@ class Certificates : public ::testing::TestWithParam<Source> {
     std::string workdir;
     moddef* module = nullptr;
     unsigned short certType = 0;
+    // Names that differ between the test schema and the shipped example.
+    std::string moduleName = "CertificateModule", tbsName = "tbsCertificate";
 };
 
 TEST_P(Certificates, AllDecodeAndReencodeByteForByte) {
@@ -132,8 +141,8 @@ TEST_P(Certificates, MatchedStructuresCarryNamesAndBaseTypes) {
     std::free(buffer);
     zelstruct* tbs = tree->child;
     ASSERT_NE(tbs, nullptr);
-    EXPECT_STREQ(tbs->typname, "tbsCertificate");
-    EXPECT_STREQ(tbs->modname, "CertificateModule");
+    EXPECT_EQ(tbs->typname, tbsName);
+    EXPECT_EQ(tbs->modname, moduleName);
     ASSERT_NE(tbs->next, nullptr);
     EXPECT_STREQ(tbs->next->typname, "signatureAlgorithm");
     ASSERT_NE(tbs->next->next, nullptr);
@@ -173,6 +182,107 @@ TEST_P(Certificates, ReencodedStreamsMatchTheIndependentParser) {
     }
 }
 
+// A DER element's header at `at`: its header octets and contents length.
+struct DerHeader {
+    size_t header, length;
+};
+DerHeader derHeader(const std::vector<unsigned char>& d, size_t at) {
+    size_t n = 2, len = d[at + 1];
+    if (len & 0x80) {
+        const size_t k = len & 0x7F;
+        len = 0;
+        for (size_t i = 0; i < k; ++i) len = len << 8 | d[at + 2 + i];
+        n += k;
+    }
+    return {n, len};
+}
+
+// Definite length octets in the shortest form, or (longForm) in the long
+// form even where one octet would do.
+std::vector<unsigned char> berLength(size_t len, bool longForm = false) {
+    if (len < 128 && !longForm) return {static_cast<unsigned char>(len)};
+    std::vector<unsigned char> v;
+    for (size_t x = len; x != 0 || v.empty(); x >>= 8) v.insert(v.begin(), static_cast<unsigned char>(x));
+    v.insert(v.begin(), static_cast<unsigned char>(0x80 | v.size()));
+    return v;
+}
+
+// `tag`, the length octets and the contents `body`.
+std::vector<unsigned char> element(unsigned char tag, const std::vector<unsigned char>& len,
+                                   const std::vector<unsigned char>& body) {
+    std::vector<unsigned char> e(1 + len.size() + body.size());
+    e[0] = tag;
+    std::copy(len.begin(), len.end(), e.begin() + 1);
+    std::copy(body.begin(), body.end(), e.begin() + 1 + static_cast<long>(len.size()));
+    return e;
+}
+
+// The same certificate in valid BER that is not DER: (a) the outer SEQUENCE
+// in the indefinite length form; (b) the serialNumber's length in the long
+// form (02 81 nn), the lengths around it grown to match.
+std::vector<unsigned char> indefiniteOuter(const std::vector<unsigned char>& der) {
+    const DerHeader h = derHeader(der, 0);
+    std::vector<unsigned char> body(der.begin() + static_cast<long>(h.header), der.end());
+    body.push_back(0);
+    body.push_back(0);
+    return element(0x30, {0x80}, body);
+}
+
+std::vector<unsigned char> longFormSerial(const std::vector<unsigned char>& der) {
+    const DerHeader cert = derHeader(der, 0);
+    const size_t tbsAt = cert.header;
+    const DerHeader tbs = derHeader(der, tbsAt);
+    size_t at = tbsAt + tbs.header;
+    if (der[at] == 0xA0) at += derHeader(der, at).header + derHeader(der, at).length;  // version
+    const DerHeader serial = derHeader(der, at);
+    EXPECT_EQ(der[at], 0x02);
+    EXPECT_EQ(serial.header, 2u);
+    const auto from = [&](size_t a, size_t b) {
+        return std::vector<unsigned char>(der.begin() + static_cast<long>(a), der.begin() + static_cast<long>(b));
+    };
+    std::vector<unsigned char> tbsBody = from(tbsAt + tbs.header, at);
+    const auto longSerial = element(0x02, berLength(serial.length, true), from(at + 2, at + 2 + serial.length));
+    tbsBody.insert(tbsBody.end(), longSerial.begin(), longSerial.end());
+    const auto rest = from(at + 2 + serial.length, tbsAt + tbs.header + tbs.length);
+    tbsBody.insert(tbsBody.end(), rest.begin(), rest.end());
+    std::vector<unsigned char> certBody = element(0x30, berLength(tbsBody.size()), tbsBody);
+    const auto tail = from(tbsAt + tbs.header + tbs.length, der.size());
+    certBody.insert(certBody.end(), tail.begin(), tail.end());
+    return element(0x30, berLength(certBody.size()), certBody);
+}
+
+// Both decode, in both modes; written again in the definite form they give
+// the DER certificate byte for byte, in the indefinite form a stream that
+// the independent parser reads as the same structure.
+TEST_P(Certificates, ValidBerThatIsNotDerIsWrittenAgain) {
+    const std::vector<unsigned char>& der = certs().front().der;
+    const std::vector<unsigned char> variants[] = {indefiniteOuter(der), longFormSerial(der)};
+    EXPECT_EQ(variants[0].size(), der.size() - derHeader(der, 0).header + 4);
+    EXPECT_GT(variants[1].size(), der.size());
+    for (const auto& ber : variants) {
+        for (bool inPlace : {false, true}) {
+            zelstruct* tree = nullptr;
+            unsigned char* buffer = nullptr;
+            Cert c{"variant", ber};
+            unsigned consumed = 0;
+            ASSERT_EQ(decodeCert(c, inPlace, &tree, &buffer, &consumed), 0) << ber.size();
+            EXPECT_EQ(consumed, ber.size());
+            int rc = 0;
+            EXPECT_TRUE(encodeTree(env, tree, false, &rc, 4096) == der) << ber.size() << " re-encodes differently";
+            EXPECT_EQ(rc, 0);
+            auto indefinite = encodeTree(env, tree, true, &rc, 4096);
+            EXPECT_EQ(rc, 0);
+            bool ok = false;
+            EXPECT_EQ(oracleParse(indefinite, &ok), expectedElements(tree, true));
+            EXPECT_TRUE(ok);
+            // Written through a buffer smaller than the certificate too.
+            EXPECT_TRUE(encodeTree(env, tree, false, &rc, 150) == der);
+            ZELfreezel(tree, env);
+            std::free(buffer);
+        }
+    }
+}
+
 TEST_P(Certificates, MismatchReportsTheRecordAndTheStructure) {
     std::vector<unsigned char> der = certs().front().der;
     // The last element of the outer SEQUENCE is the signature BIT STRING;
@@ -197,8 +307,11 @@ TEST_P(Certificates, MismatchReportsTheRecordAndTheStructure) {
     ZELfreezel(root, env);
 }
 
-INSTANTIATE_TEST_SUITE_P(Schema, Certificates, ::testing::Values(Source::Built, Source::Compiled),
-                         [](const auto& info) { return info.param == Source::Built ? "Built" : "Compiled"; });
+INSTANTIATE_TEST_SUITE_P(Schema, Certificates, ::testing::Values(Source::Built, Source::Compiled, Source::Example),
+                         [](const auto& info) {
+                             return info.param == Source::Built ? "Built"
+                                    : info.param == Source::Compiled ? "Compiled" : "Example";
+                         });
 
 }  // namespace
 
@@ -248,14 +361,9 @@ TEST(DamagedCertificates, AnswerWithResultCodes) {
                 EXPECT_LT(off, x509.def->tblsize);
                 int wrc = 0;
                 auto again = encodeTree(env, tree, false, &wrc, 4096);
-                // -4: a tree read from the indefinite form, whose contents
-                // lengths count the end-of-contents octets, has no definite form.
-                EXPECT_TRUE(wrc == 0 || wrc == -4) << wrc;
-                if (wrc != 0) {
-                    ZELfreezel(tree, env);
-                    std::free(buf);
-                    continue;
-                }
+                // Every tree read from a valid stream has a definite form,
+                // also one read from the indefinite form.
+                EXPECT_EQ(wrc, 0);
                 // Written again (lengths in their shortest form), it reads
                 // back as the same tree.
                 zelstruct* back = nullptr;

@@ -71,14 +71,34 @@ TEST(Convert, ArcsToOidAndBack) {
     EXPECT_EQ(ZELlngs2OID(negSecond, out, 16, &len, 0), 0);
     EXPECT_EQ(Octets(out, out + len), Octets{1});
 
-    // Arcs beyond count - 2 are dropped; -1 always fits.
-    unsigned char five[] = {42, 134, 72, 130, 44};
-    int small[4] = {9, 9, 9, 9};
-    EXPECT_EQ(ZELOIDtolngs(five, 5, small, 4), 0);
-    EXPECT_EQ(std::vector<int>(small, small + 3), (std::vector<int>{1, 2, -1}));
-    int tiny[1] = {9};
-    EXPECT_EQ(ZELOIDtolngs(five, 5, tiny, 1), 0);
-    EXPECT_EQ(tiny[0], -1);
+    // Arcs that do not fit the room (count - 2 of them) or the 32-bit signed
+    // range fail the call; the array still ends with -1 after the arcs kept.
+    struct {
+        Octets octets;
+        int count;
+        int rc;
+        std::vector<int> arcs;
+    } cases[] = {
+        {{42, 134, 72, 130, 44}, 6, 0, {1, 2, 840, 300, -1}},                // exactly enough room
+        {{42, 134, 72, 130, 44}, 5, ZEL_OID_NO_ROOM, {1, 2, 840, -1}},       // 300 dropped
+        {{42, 134, 72, 130, 44}, 4, ZEL_OID_NO_ROOM, {1, 2, -1}},
+        {{42, 134, 72, 130, 44}, 1, ZEL_OID_NO_ROOM, {-1}},
+        {{}, 1, 0, {-1}},                                                     // empty contents
+        {{42, 0x87, 0xFF, 0xFF, 0xFF, 0x7F}, 8, 0, {1, 2, 2147483647, -1}},  // the largest arc
+        {{42, 0x88, 0x80, 0x80, 0x80, 0x00}, 8, ZEL_OID_ARC_TOO_BIG, {1, 2, -1}},          // 2^31
+        {{42, 0x90, 0x80, 0x80, 0x80, 0x05, 7}, 8, ZEL_OID_ARC_TOO_BIG, {1, 2, -1}},       // 2^32 + 5
+        {{0x88, 0x80, 0x80, 0x80, 0x4F}, 8, 0, {2, 2147483647, -1}},         // first subidentifier 2^31 + 79
+        {{0x88, 0x80, 0x80, 0x80, 0x50}, 8, ZEL_OID_ARC_TOO_BIG, {-1}},      // its second arc 2^31
+        {{42, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, 8, ZEL_OID_ARC_TOO_BIG, {1, 2, -1}},
+    };
+    for (const auto& c : cases) {
+        std::vector<int> got(static_cast<size_t>(c.count) + 1, 9);
+        EXPECT_EQ(ZELOIDtolngs(c.octets.data(), static_cast<int>(c.octets.size()), got.data(), c.count), c.rc)
+            << c.octets.size() << " octets, room " << c.count;
+        EXPECT_EQ(std::vector<int>(got.begin(), got.begin() + static_cast<long>(c.arcs.size())), c.arcs)
+            << c.octets.size() << " octets, room " << c.count;
+        EXPECT_EQ(got[static_cast<size_t>(c.count)], 9) << "written past the room";
+    }
 }
 
 TEST(Convert, HexText) {

@@ -14,34 +14,6 @@ using namespace zeltest;
 
 namespace {
 
-// Positions inside fileB() (version line 31, L at 31, symbol table at 33).
-struct LayoutB {
-    size_t symLen, symStart, sizeAt, metaAt, mAt, indexAt, kAt, eAt, exportsAt, nameAt, tagAt, end;
-};
-LayoutB layoutB() {
-    Symbols s;
-    Module m = modB(s);
-    LayoutB l{};
-    l.symLen = s.bytes().size();
-    l.symStart = 33;
-    l.sizeAt = l.symStart + l.symLen;
-    l.metaAt = l.sizeAt + 2;
-    l.mAt = l.metaAt + m.meta.at();
-    l.indexAt = l.mAt + 2;
-    l.kAt = l.indexAt + 2 * m.index.size();
-    l.eAt = l.kAt + 2;
-    l.exportsAt = l.eAt + 2;
-    l.nameAt = l.exportsAt + 4;
-    l.tagAt = l.nameAt + 2;
-    l.end = l.tagAt + 1;
-    return l;
-}
-
-void put16At(Bytes& f, size_t at, unsigned v) {
-    f[at] = static_cast<uint8_t>(v);
-    f[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-
 // A ModB whose metatable is changed by `edit` (the module record is rebuilt,
 // so sizes stay consistent).
 std::function<Bytes()> modBWith(std::function<void(Module&, Symbols&)> edit) {

@@ -3,7 +3,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -149,7 +151,7 @@ TEST_F(Tdats, LoadFailuresAreReportedAndSkipped) {
     w[3] = 'x';
     ASSERT_TRUE(writeFile(wrong, w));
     Bytes d = fileB();
-    d.resize(d.size() - 5);
+    d.erase(d.end() - 5, d.end());  // cut short (erase: gcc 12 -O3 misreads resize here)
     ASSERT_TRUE(writeFile(damaged, d));
     Outcome r = run(b + "\n" + b + "\n" + missing + "\n" + wrong + "\n" + damaged + "\n" + std::string(300, 'x') + "\n\n");
     std::remove(wrong.c_str());
@@ -159,8 +161,42 @@ TEST_F(Tdats, LoadFailuresAreReportedAndSkipped) {
                                "; return code = -1: Duplicate module name\nFile: Cannot read " + missing +
                                "; return code = -3: Open error\nFile: Cannot read " + wrong +
                                "; return code = -4: Wrong version\nFile: Cannot read " + damaged +
-                               "; return code = -8: Unknown return code\n"
+                               "; return code = -8: File ends inside an item\n"
                                "File: File name longer than 255 characters ignored\nFile: OK!\n");
+}
+
+// Each damage the loader finds is named in the report line.
+TEST_F(Tdats, DamagedFilesAreReportedWithTheirDamage) {
+    const LayoutB l = layoutB();
+    struct Case {
+        std::function<void(Bytes&)> damage;
+        int code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {[](Bytes& f) { f.resize(f.size() - 5); }, -8, "File ends inside an item"},
+        {[l](Bytes& f) { put16At(f, l.sizeAt, 0x8000); }, -9, "Metatable size out of range"},
+        {[l](Bytes& f) { f[l.sizeAt - 1] = 'x'; }, -10, "Symbol table not terminated"},
+        {[l](Bytes& f) { put16At(f, l.nameAt, static_cast<unsigned>(l.symLen)); }, -11, "Name outside the symbol table"},
+        {[l](Bytes& f) { f[l.metaAt] = 200; }, -12, "Damaged metatable record"},
+        {[l](Bytes& f) { put16At(f, l.metaAt + 8, 55); }, -13, "Metatable reference to no record"},
+        {[l](Bytes& f) { put16At(f, l.indexAt, 4); }, -14, "Index or export entry to no record"},
+    };
+    std::string input, expected = "Enter dat file names\n";
+    std::vector<std::string> files;
+    for (const Case& c : cases) {
+        Bytes f = fileB();
+        c.damage(f);
+        files.push_back(dir + "_damage" + std::to_string(-c.code) + ".dat");
+        ASSERT_TRUE(writeFile(files.back(), f));
+        input += files.back() + "\n";
+        expected += "File: Cannot read " + files.back() + "; return code = " + std::to_string(c.code) + ": " +
+                    c.text + "\n";
+    }
+    Outcome r = run(input + "\n");
+    for (const std::string& f : files) std::remove(f.c_str());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(body(r.out), expected + "File: OK!\n");
 }
 
 }  // namespace

@@ -421,7 +421,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "SEQUENCE OF count out of range"},
         // Many ContLists, each widened to a count that alone is allowed.
         BadCase{"TooManyContListsToWiden", [] {
-                    std::string t = "TableIndex: 60\nContLength: 1000000\n";
+                    std::string t = "TableIndex: 60\nContLength: 10000\n";
                     for (int i = 100; i < 110; ++i)
                         t += "TableIndex: " + std::to_string(i) + "\nNumOfContents: 2\nItem: o\nUsrContent:\nItem: o\nUsrContent:\n";
                     return t;
@@ -445,6 +445,98 @@ TEST_F(Reader, ReadErrorGivesCode3) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(readTestInput("/tmp", contents, &module, pool), 3);
     EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("Error processing file", 0), 0u);
+}
+
+// ---------------------------------------------------------------------------
+// SEQUENCE OF counts against the size of the input file
+
+// A module of three types:
+//   0  TYPE_HEAD Outer  4 SEQUENCE_OF end 22  10 SEQUENCE_OF end 22  16 INTEGER end 22
+//   22 TYPE_HEAD Refs   26 SEQUENCE_OF end 38  32 LOCAL_REFERENCE -> 0
+//   38 TYPE_HEAD Self   42 SEQUENCE_OF end 54  48 LOCAL_REFERENCE -> 38
+constexpr int kOuter = 0, kRefs = 22, kSelf = 38;
+constexpr int kList = 4, kInner = 10, kRefList = 26, kSelfList = 42;
+
+class Counts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        table.assign(54, 0);
+        auto rec = [&](int at, uint8_t code, int ref) {
+            table[at] = code;
+            if (ref >= 0) meta::put16(table.data(), at + 4, static_cast<uint16_t>(ref));
+        };
+        rec(kOuter, meta::TYPE_HEAD, -1);
+        rec(kList, meta::SEQUENCE_OF, 22);
+        rec(kInner, meta::SEQUENCE_OF, 22);
+        rec(16, meta::INTEGER, 22);
+        rec(kRefs, meta::TYPE_HEAD, -1);
+        rec(kRefList, meta::SEQUENCE_OF, 38);
+        rec(32, meta::LOCAL_REFERENCE, kOuter);
+        rec(kSelf, meta::TYPE_HEAD, -1);
+        rec(kSelfList, meta::SEQUENCE_OF, 54);
+        rec(48, meta::LOCAL_REFERENCE, kSelf);
+        module.modname = const_cast<char*>("Counts");
+        module.metatbl = table.data();
+        module.tblsize = static_cast<unsigned short>(table.size());
+        ASSERT_EQ(ZELallocateContentsArray(&module, &contents), 0);
+    }
+    void TearDown() override {
+        ZELfreeContentsArray(&module, contents);
+        std::remove(path.c_str());
+    }
+
+    std::vector<unsigned char> table;
+    moddef module{};
+    contentsitem* contents = nullptr;
+    std::string path = tempPath("counts");
+};
+
+struct BoundCase {
+    const char* name;
+    int type;
+    std::vector<std::pair<int, int>> counts;  // record offset, contlength
+    long long bound;
+};
+
+class Bounds : public Counts, public ::testing::WithParamInterface<BoundCase> {};
+
+TEST_P(Bounds, CountsEveryStructureTheCountsAskFor) {
+    for (auto [at, n] : GetParam().counts) contents[at].contlength = n;
+    EXPECT_EQ(structureBound(&module, static_cast<unsigned short>(GetParam().type), contents, 1000000),
+              GetParam().bound);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, Bounds,
+    ::testing::Values(
+        // Nested counts multiply: 1 + 3 x (1 + 5 x 1).
+        BoundCase{"Nested", kOuter, {{kList, 3}, {kInner, 5}}, 19},
+        BoundCase{"NoElements", kOuter, {{kList, 0}, {kInner, 5}}, 1},
+        BoundCase{"CountAsAllocated", kOuter, {{kInner, 5}}, 1},
+        // A reference brings its type's structures along: 1 + 2 x (1 + 19).
+        BoundCase{"ThroughAReference", kRefs, {{kRefList, 2}, {kList, 3}, {kInner, 5}}, 41},
+        // A recursive type is walked once.
+        BoundCase{"Recursive", kSelf, {{kSelfList, 1000}}, 1001},
+        // Past the cap the bound says cap + 1, however large the product.
+        BoundCase{"Saturates", kOuter, {{kList, 2147483647}, {kInner, 2147483647}}, 1000001}),
+    [](const ::testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.name); });
+
+// 1 + 300 x (1 + 300) = 90301 structures: more than a small file backs, fewer
+// than the octets of a large one.
+TEST_F(Counts, FileMustBackTheStructures) {
+    contents[kList].contlength = 300;
+    contents[kInner].contlength = 300;
+    writeFile(path, "* small\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(checkCounts(path.c_str(), &module, kOuter, contents), 5);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "SEQUENCE OF or SET OF counts too large for the input file: a file of 8 octets backs at most 65536 "
+              "structures\n");
+    writeFile(path, std::string(90301, '\n'));
+    EXPECT_EQ(checkCounts(path.c_str(), &module, kOuter, contents), 0);
+    contents[kInner].contlength = 200;  // 60301: within what every file backs
+    writeFile(path, "* small\n");
+    EXPECT_EQ(checkCounts(path.c_str(), &module, kOuter, contents), 0);
 }
 
 class ContentExit : public ::testing::Test {

@@ -180,6 +180,14 @@ protected:
         return text + extra;
     }
 
+    // A Rec whose nums count is `count`, every element taking the one value 7.
+    static std::string bigList(const std::string& count) {
+        return item(at.rec, "SEQUENCE", "", "") + item(at.id, "INTEGER", "1", "-5") +
+               item(at.flag, "BOOLEAN", "1", "true") + item(at.name, "CharacterString", "5", "hello") +
+               item(at.oid, "OBJECT_IDENTIFIER", "3", "1.2.840") + item(at.seqof, "SEQUENCE_OF", count, "") +
+               item(at.element, "INTEGER", "1", "7");
+    }
+
     static Index at;
 };
 
@@ -341,6 +349,10 @@ TEST_F(SimpleRun, BadInputFileEndsWithItsCode) {
         {item(at.element, "INTEGER", "", "") + "NumOfContents: 2\nItem: o\nNumOfContents: 3\n", 6,
          "NumOfContent must be equal 1"},
         {"TableIndex: 4\nContent: " + std::string(71, 'x'), 7, "End of file after a continued Content line"},
+        // One Content line would serve every element of a count that the
+        // few hundred octets of the file cannot back.
+        {bigList("1000000"), 5, "SEQUENCE OF or SET OF counts too large for the input file: a file of "},
+        {bigList("2147483647"), 5, "SEQUENCE OF or SET OF counts too large for the input file: a file of "},
     };
     for (const Case& c : cases) {
         Outcome r = roundTrip("simple", c.input, "Rec");
@@ -401,6 +413,37 @@ TEST_F(SimpleRun, DecodeOutputThatCannotBeOpened) {
     Outcome r = shell("cd sub && " + std::string(ZELTTOOL_PATH) + " ../simple.dat ok.in t s ber Rec NULL");
     EXPECT_EQ(r.status, 255);
     EXPECT_NE(r.out.find("open decoding user-exit output file failed\n"), std::string::npos) << r.out;
+}
+
+// UTF8String, BMPString and UniversalString used without a definition
+// encode with the universal tags 12, 30 and 28.
+TEST_F(Ttool, LaterStringTypesEncodeWithTheirUniversalTags) {
+    compile("later", "Later DEFINITIONS ::= BEGIN\n"
+                     "  R ::= SEQUENCE { u UTF8String, b BMPString, un UniversalString }\n"
+                     "END\n");
+    std::istringstream skeleton(file("later.tti"));
+    std::string line, name, input = "* filled for Later.R\n";
+    const std::pair<const char*, const char*> fills[] = {{"Later_R_SEQUENCE_u_CharacterString", "hi"},
+                                                         {"Later_R_SEQUENCE_b_CharacterString", "\x01\x02"},
+                                                         {"Later_R_SEQUENCE_un_OCTET_STRING", "wxyz"}};
+    int filled = 0;
+    while (std::getline(skeleton, line)) {
+        if (line.rfind("Item: ", 0) == 0) name = line.substr(6);
+        if (line.rfind("TableIndex: ", 0) != 0) continue;
+        for (const auto& [item, content] : fills) {
+            if (name != item) continue;
+            const bool octets = name.find("OCTET") != std::string::npos;
+            input += "Item: " + name + "\n" + line + "\nBaseType: " + (octets ? "OCTET_STRING" : "CharacterString") +
+                     "\nNumOfContents: 1\nContLength: " + std::to_string(std::string(content).size()) +
+                     "\nContent: " + content + "\nUsrContent:\n";
+            ++filled;
+        }
+    }
+    ASSERT_EQ(filled, 3) << file("later.tti");
+    Outcome r = roundTrip("later", input, "R");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("\n THE STREAMS MATCH.\n"), std::string::npos) << r.out;
+    EXPECT_EQ(hex(file("later.str")), "300e" "0c026869" "1e020102" "1c047778797a");
 }
 
 TEST_F(Ttool, UnresolvedImportsEndWithTheLibraryCode) {

@@ -38,16 +38,16 @@ Content:
 UsrContent: 
 *******************************************************************************
 *******************************************************************************
-Item: Example_Certificates_Version_INTEGER
-TableIndex: 232
-BaseType: INTEGER
+Item: Example_Certificates_TBSCertificate_SEQUENCE_extensions_EXPLICIT
+TableIndex: 231
+BaseType: EXPLICIT
 NumOfContents: 
 ContLength: 
 Content: 
 UsrContent: 
 *******************************************************************************
 *******************************************************************************
-Item: Example_Certificates_CertificateSerialNumber_INTEGER
+Item: Example_Certificates_Version_INTEGER
 TableIndex: 266
 BaseType: INTEGER
 NumOfContents: 
@@ -56,8 +56,17 @@ Content:
 UsrContent: 
 *******************************************************************************
 *******************************************************************************
+Item: Example_Certificates_CertificateSerialNumber_INTEGER
+TableIndex: 300
+BaseType: INTEGER
+NumOfContents: 
+ContLength: 
+Content: 
+UsrContent: 
+*******************************************************************************
+*******************************************************************************
 Item: Example_Certificates_UniqueIdentifier_BIT_STRING
-TableIndex: 276
+TableIndex: 310
 BaseType: BIT_STRING
 NumOfContents: 
 ContLength: 
@@ -66,7 +75,7 @@ UsrContent:
 *******************************************************************************
 *******************************************************************************
 Item: Example_Certificates_AlgorithmIdentifier_SEQUENCE
-TableIndex: 286
+TableIndex: 320
 BaseType: SEQUENCE
 NumOfContents: 
 ContLength: 
@@ -75,7 +84,7 @@ UsrContent:
 *******************************************************************************
 *******************************************************************************
 Item: Example_Certificates_AlgorithmIdentifier_SEQUENCE_algorithm_OBJECT_IDENTIFIER
-TableIndex: 298
+TableIndex: 332
 BaseType: OBJECT_IDENTIFIER
 NumOfContents: 
 ContLength: 
@@ -84,7 +93,7 @@ UsrContent:
 *******************************************************************************
 *******************************************************************************
 Item: Example_Certificates_AlgorithmIdentifier_SEQUENCE_parameters_ANY_DEFINED_BY
-TableIndex: 306
+TableIndex: 340
 BaseType: ANY_DEFINED_BY
 NumOfContents: 
 ContLength: 
@@ -93,7 +102,7 @@ UsrContent:
 *******************************************************************************
 *******************************************************************************
 Item: Example_Certificates_Validity_SEQUENCE
-TableIndex: 317
+TableIndex: 351
 BaseType: SEQUENCE
 NumOfContents: 
 ContLength: 
@@ -102,7 +111,7 @@ UsrContent:
 *******************************************************************************
 *******************************************************************************
 Item: Example_Certificates_Time_CHOICE
-TableIndex: 350
+TableIndex: 384
 BaseType: CHOICE
 NumOfContents: 
 ContLength: 
@@ -111,7 +120,7 @@ UsrContent:
 *******************************************************************************
 *******************************************************************************
 Item: Example_Certificates_Time_CHOICE_utcTime_CharacterString
-TableIndex: 360
+TableIndex: 394
 BaseType: CharacterString
 NumOfContents: 
 ContLength: 
@@ -120,7 +129,7 @@ UsrContent:
 *******************************************************************************
 *******************************************************************************
 Item: Example_Certificates_Time_CHOICE_generalTime_CharacterString
-TableIndex: 370
+TableIndex: 404
 BaseType: CharacterString
 NumOfContents: 
 ContLength: 
@@ -129,7 +138,7 @@ UsrContent:
 *******************************************************************************
 *******************************************************************************
 Item: Example_Certificates_SubjectPublicKeyInfo_SEQUENCE
-TableIndex: 381
+TableIndex: 415
 BaseType: SEQUENCE
 NumOfContents: 
 ContLength: 
@@ -138,7 +147,7 @@ UsrContent:
 *******************************************************************************
 *******************************************************************************
 Item: Example_Certificates_SubjectPublicKeyInfo_SEQUENCE_subjectPublicKey_BIT_STRING
-TableIndex: 403
+TableIndex: 437
 BaseType: BIT_STRING
 NumOfContents: 
 ContLength: 
@@ -147,7 +156,7 @@ UsrContent:
 *******************************************************************************
 *******************************************************************************
 Item: Example_Certificates_Name_CHOICE
-TableIndex: 414
+TableIndex: 448
 BaseType: CHOICE
 NumOfContents: 
 ContLength: 
@@ -156,7 +165,7 @@ UsrContent:
 *******************************************************************************
 *******************************************************************************
 Item: Example_Certificates_RDNSequence_SEQUENCE_OF
-TableIndex: 435
+TableIndex: 469
 BaseType: SEQUENCE_OF
 NumOfContents: 
 ContLength: 
@@ -165,7 +174,7 @@ UsrContent:
 *******************************************************************************
 *******************************************************************************
 Item: Example_Certificates_RelativeDistinguishedName_SET_OF
-TableIndex: 451
+TableIndex: 485
 BaseType: SET_OF
 NumOfContents: 
 ContLength: 
@@ -174,7 +183,7 @@ UsrContent:
 *******************************************************************************
 *******************************************************************************
 Item: Example_Certificates_AttributeTypeAndValue_SEQUENCE
-TableIndex: 483
+TableIndex: 517
 BaseType: SEQUENCE
 NumOfContents: 
 ContLength: 
@@ -183,7 +192,7 @@ UsrContent:
 *******************************************************************************
 *******************************************************************************
 Item: Example_Certificates_AttributeTypeAndValue_SEQUENCE_value_ANY_DEFINED_BY
-TableIndex: 505
+TableIndex: 539
 BaseType: ANY_DEFINED_BY
 NumOfContents: 
 ContLength: 
@@ -192,7 +201,7 @@ UsrContent:
 *******************************************************************************
 *******************************************************************************
 Item: Example_Certificates_AttributeType_OBJECT_IDENTIFIER
-TableIndex: 516
+TableIndex: 550
 BaseType: OBJECT_IDENTIFIER
 NumOfContents: 
 ContLength: 
@@ -200,8 +209,53 @@ Content:
 UsrContent: 
 *******************************************************************************
 *******************************************************************************
+Item: Example_Certificates_Extensions_SEQUENCE_OF
+TableIndex: 558
+BaseType: SEQUENCE_OF
+NumOfContents: 
+ContLength: 
+Content: 
+UsrContent: 
+*******************************************************************************
+*******************************************************************************
+Item: Example_Certificates_Extension_SEQUENCE
+TableIndex: 574
+BaseType: SEQUENCE
+NumOfContents: 
+ContLength: 
+Content: 
+UsrContent: 
+*******************************************************************************
+*******************************************************************************
+Item: Example_Certificates_Extension_SEQUENCE_extnID_OBJECT_IDENTIFIER
+TableIndex: 586
+BaseType: OBJECT_IDENTIFIER
+NumOfContents: 
+ContLength: 
+Content: 
+UsrContent: 
+*******************************************************************************
+*******************************************************************************
+Item: Example_Certificates_Extension_SEQUENCE_critical_BOOLEAN
+TableIndex: 596
+BaseType: BOOLEAN
+NumOfContents: 
+ContLength: 
+Content: 
+UsrContent: 
+*******************************************************************************
+*******************************************************************************
+Item: Example_Certificates_Extension_SEQUENCE_extnValue_OCTET_STRING
+TableIndex: 606
+BaseType: OCTET_STRING
+NumOfContents: 
+ContLength: 
+Content: 
+UsrContent: 
+*******************************************************************************
+*******************************************************************************
 Item: Example_Certificates_DirectoryName_CHOICE
-TableIndex: 524
+TableIndex: 615
 BaseType: CHOICE
 NumOfContents: 
 ContLength: 
@@ -210,7 +264,7 @@ UsrContent:
 *******************************************************************************
 *******************************************************************************
 Item: Example_Certificates_DirectoryName_CHOICE_printable_CharacterString
-TableIndex: 534
+TableIndex: 625
 BaseType: CharacterString
 NumOfContents: 
 ContLength: 
@@ -219,7 +273,7 @@ UsrContent:
 *******************************************************************************
 *******************************************************************************
 Item: Example_Certificates_DirectoryName_CHOICE_teletex_CharacterString
-TableIndex: 564
+TableIndex: 655
 BaseType: CharacterString
 NumOfContents: 
 ContLength: 
@@ -228,7 +282,7 @@ UsrContent:
 *******************************************************************************
 *******************************************************************************
 Item: Example_Certificates_DirectoryName_CHOICE_ia5_CharacterString
-TableIndex: 594
+TableIndex: 685
 BaseType: CharacterString
 NumOfContents: 
 ContLength: 
@@ -237,7 +291,7 @@ UsrContent:
 *******************************************************************************
 *******************************************************************************
 Item: Example_Certificates_CertificateList_SEQUENCE
-TableIndex: 625
+TableIndex: 716
 BaseType: SEQUENCE
 NumOfContents: 
 ContLength: 
@@ -246,7 +300,7 @@ UsrContent:
 *******************************************************************************
 *******************************************************************************
 Item: Example_Certificates_CertificateList_SEQUENCE_revoked_SEQUENCE_OF
-TableIndex: 667
+TableIndex: 758
 BaseType: SEQUENCE_OF
 NumOfContents: 
 ContLength: 
@@ -255,7 +309,7 @@ UsrContent:
 *******************************************************************************
 *******************************************************************************
 Item: Example_Certificates_CertificateList_SEQUENCE_revoked_SEQUENCE_OF_SEQUENCE
-TableIndex: 673
+TableIndex: 764
 BaseType: SEQUENCE
 NumOfContents: 
 ContLength: 
@@ -264,7 +318,7 @@ UsrContent:
 *******************************************************************************
 *******************************************************************************
 Item: Example_Certificates_CertificateList_SEQUENCE_signatureValue_BIT_STRING
-TableIndex: 706
+TableIndex: 797
 BaseType: BIT_STRING
 NumOfContents: 
 ContLength: 
