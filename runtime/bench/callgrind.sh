@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Instruction counts per certificate, per SEQUENCE OF element and per octet
-# of the customer-record files (ZELD and BER) from one
-# run of `zeled_bench --phases` under callgrind: every measured call is
+# Instruction counts per certificate (and per SEQUENCE OF element, and per
+# octet of the customer-record files, ZELD and BER) from one run of
+# `zeled_bench --phases` under callgrind, the C++ interface's decoding beside
+# the C calls it wraps: every measured call is
 # zeroed before and dumped after, and the dumps of a phase are added up.
 #   runtime/bench/callgrind.sh [build dir]     (default: build)
 set -euo pipefail
@@ -23,6 +24,8 @@ dc=$(per "${ir[zel-decode-copy]}" "$certs"); di=$(per "${ir[zel-decode-inplace]}
 fc=$(per "${ir[zel-free-copy]}" "$certs"); fi=$(per "${ir[zel-free-inplace]}" "$certs")
 en=$(per "${ir[zel-encode]}" "$certs")
 tw=$(per "${ir[tlv-walk]}" "$certs")
+cc=$(per "${ir[cpp-decode-copy]}" "$certs"); ci=$(per "${ir[cpp-decode-inplace]}" "$certs")
+cn=$(per "${ir[cpp-names]}" "$certs")
 td=$(per "${ir[tasn1-decode]}" "$certs"); te=$(per "${ir[tasn1-encode]}" "$certs")
 echo "certificates: $certs (instructions per certificate)"
 printf '%-46s %10s %8s\n' "work" "Ir/cert" "ratio"
@@ -31,6 +34,9 @@ printf '%-46s %10s %8s\n' "bare TLV walk (builds nothing)" "$tw" "$(ratio "$tw" 
 printf '%-46s %10s %8s\n' "ZELdecber+ZELdecode, copy" "$dc" "$(ratio "$dc" "$td")"
 printf '%-46s %10s %8s\n' "ZELdecber+ZELdecode, in place" "$di" "$(ratio "$di" "$td")"
 printf '%-46s %10s %8s\n' "  in place against the TLV walk" "" "$(ratio "$di" "$tw")"
+printf '%-46s %10s %8s\n' "zel::decode (C++ interface), copy" "$cc" "$(ratio "$cc" "$dc") of C"
+printf '%-46s %10s %8s\n' "zel::decode (C++ interface), in place" "$ci" "$(ratio "$ci" "$di") of C"
+printf '%-46s %10s %8s\n' "Tree::root() naming CHOICE components, once" "$cn" "$(ratio "$cn" "$dc") of C decode"
 printf '%-46s %10s %8s\n' "ZELfreezel of a copy-mode tree" "$fc" "$(ratio "$fc" "$dc") of its decode"
 printf '%-46s %10s %8s\n' "ZELfreezel of an in-place tree" "$fi" "$(ratio "$fi" "$di") of its decode"
 printf '%-46s %10s %8s\n' "libtasn1 asn1_der_coding" "$te" "1"

@@ -1,6 +1,7 @@
 // Certificate decoding and encoding, side by side with libtasn1 (a
 // table-driven DER codec) on the same certificates and an equivalent schema,
-// and the per-element cost of long SEQUENCE OF values.
+// the same decoding through the C++ interface (zeled.hpp), and the
+// per-element cost of long SEQUENCE OF values.
 //
 //   zeled_bench                       Google Benchmark run
 //   zeled_bench --phases              each phase once, with callgrind marks
@@ -10,6 +11,8 @@
 #include <benchmark/benchmark.h>
 #include <libtasn1.h>
 #include <valgrind/callgrind.h>
+
+#include <zeled.hpp>
 
 #include <cstdio>
 #include <cstdlib>
@@ -140,6 +143,24 @@ void freeBuffers(Decoded& d) {
     }
     return count;
 }
+
+// ---------------------------------------------------------------------------
+// The same decoding through the C++ interface
+// ---------------------------------------------------------------------------
+
+struct Cpp {
+    X509Module x509;  // outlives the environment, which unlinks it
+    zel::Environment env;
+    zel::Type cert;
+
+    Cpp() {
+        env.add(*x509.def);
+        cert = env.type("CertificateModule.Certificate");
+    }
+    zel::Tree decode(const Cert& c, bool inPlace) {
+        return zel::decode(std::as_bytes(std::span(c.der)), cert, inPlace ? zel::Mode::ber_in_place : zel::Mode::ber);
+    }
+};
 
 // ---------------------------------------------------------------------------
 // libtasn1 with the same schema text
@@ -444,6 +465,21 @@ void BM_TlvWalk(benchmark::State& state) {
 }
 BENCHMARK(BM_TlvWalk);
 
+void BM_CppDecode(benchmark::State& state) {
+    Cpp z;
+    const bool inPlace = state.range(0) != 0;
+    std::vector<zel::Tree> trees;
+    trees.reserve(certs().size());
+    for (auto _ : state) {
+        for (const Cert& c : certs()) trees.push_back(z.decode(c, inPlace));
+        state.PauseTiming();
+        trees.clear();
+        state.ResumeTiming();
+    }
+    perCert(state);
+}
+BENCHMARK(BM_CppDecode)->ArgName("inplace")->Arg(0)->Arg(1);
+
 void BM_ZelFreeTree(benchmark::State& state) {
     Zel z;
     Decoded d;
@@ -580,6 +616,30 @@ int runPhases() {
     zelLoop(false, "zel-free-copy", 2);
     zelLoop(true, "zel-free-inplace", 2);
     zelLoop(false, "zel-encode", 1);
+
+    // The C++ interface, the same way: a tree goes when the next one comes.
+    {
+        Cpp cpp;
+        for (bool inPlace : {false, true}) {
+            gPhase = inPlace ? "cpp-decode-inplace" : "cpp-decode-copy";
+            for (int round = 0; round < 2; ++round) {
+                for (const Cert& c : certs()) {
+                    zel::Tree tree;
+                    if (round == 1) measured([&] { tree = cpp.decode(c, inPlace); });
+                    else tree = cpp.decode(c, inPlace);
+                }
+            }
+        }
+        // The first path lookup names the CHOICE components of the tree.
+        gPhase = "cpp-names";
+        for (int round = 0; round < 2; ++round) {
+            for (const Cert& c : certs()) {
+                zel::Tree tree = cpp.decode(c, false);
+                if (round == 1) measured([&] { (void)tree.root(); });
+                else (void)tree.root();
+            }
+        }
+    }
 
     char err[ASN1_MAX_ERROR_DESCRIPTION_SIZE];
     gPhase = "tasn1-decode";
