@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "records.h"
+
 namespace zel::meta {
 
 namespace {
@@ -29,7 +31,7 @@ size_t recordSize(const uint8_t* rec, size_t avail) {
     size_t size = info.size;
     if (info.variable) {
         if (avail < 2) return 0;
-        size += rec[1];
+        size += countOf(rec);
     }
     return size <= avail ? size : 0;
 }
@@ -110,7 +112,7 @@ ParseStatus parseRecordOperands(uint8_t code, std::string_view text, size_t& pos
         putField(rec.bytes, f, v);
     }
     if (info.variable) {
-        size_t n = rec.bytes[1];
+        size_t n = countOf(rec.bytes);
         for (size_t i = 0; i < n; ++i) {
             int64_t v = 0;
             skipSpace(text, pos);

@@ -26,8 +26,9 @@
 //   Descriptions      recordInfo(code) -> const RecordInfo& (code 0..46):
 //                     name, size (fixed size, or header size when variable),
 //                     variable flag, fields in table-file operand order.
-//   Tag classes       enum TagClass, tagClassName(code) for 0..15.
-//   Base types        enum BaseType, baseTypeName(code) for 0..17.
+//   Tag classes       enum TagClass, tagClassName(code) for 0..15 (from
+//                     common/constants.h, with the version and star lines).
+//   Base types        enum BaseType, baseTypeName(code) for 0..17 (likewise).
 //   Accessors         get8/get16/get32/put8/put16/put32 at any byte offset.
 //                     getField/putField read or write one described field.
 //   Sizes             recordSize(bytes, avail): size of the record at bytes,
@@ -49,8 +50,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
+
+#include "common/constants.h"
 
 namespace zel::meta {
 
@@ -143,7 +147,7 @@ constexpr Field C8(uint8_t o) { return {o, 1, FieldKind::Count}; }
 
 // One row per record code, in code order (ORDER RecordCode).
 //                      name                     size  var   n  fields (operand order)
-inline constexpr RecordInfo kRecords[kCodeSlots] = {
+inline constexpr RecordInfo kRecords[] = {
     {"IMPLICIT_TAG",           24, false, 6, {detail::N(2), detail::P8(4), detail::P32(8), detail::P32(12), detail::P32(16), detail::R(20)}},
     {"EXPLICIT_TAG",           24, false, 6, {detail::N(2), detail::P8(4), detail::P32(8), detail::P32(12), detail::P32(16), detail::R(20)}},
     {"TYPE_HEAD",               4, false, 1, {detail::N(2)}},
@@ -192,6 +196,7 @@ inline constexpr RecordInfo kRecords[kCodeSlots] = {
     {"NAMED_REFERENCE",         4, false, 1, {detail::N(2)}},
     {"(reserved)",              0, false, 0, {}},
 };
+static_assert(std::size(kRecords) == kCodeSlots && RESERVED_46 + 1 == kCodeSlots);
 
 // Description of a code 0..46. Callers check the code range first.
 constexpr const RecordInfo& recordInfo(uint8_t code) { return kRecords[code]; }
@@ -201,72 +206,6 @@ constexpr const char* recordName(int code) {
 constexpr bool isStoredCode(int code) { return code >= 0 && code <= kMaxRecordCode; }
 // True for the tag records IMPLICIT_TAG and EXPLICIT_TAG.
 constexpr bool isTagRecord(int code) { return code == IMPLICIT_TAG || code == EXPLICIT_TAG; }
-
-// Tag class codes (byte at offset 4 of a tag record; also the runtime's tag classes).
-enum TagClass : uint8_t {
-    CLASS_CONTEXT_SPECIFIC = 0,
-    CLASS_UNIVERSAL = 1,
-    CLASS_APPLICATION = 2,
-    CLASS_PRIVATE = 3,
-    CLASS_ZELTL = 4,
-    CLASS_ZELLT = 5,
-    CLASS_ZELSEGISS = 6,
-    CLASS_ZELSEGLL = 7,
-    CLASS_ZELLENGTH = 8,
-    CLASS_ZELUNIQUE = 9,
-    CLASS_ZELFLEN = 10,
-    CLASS_ZELOccursUntilLKAHD = 11,
-    CLASS_ZELOccursWhenLKAHD = 12,
-    CLASS_ZELOccursWhileLKAHD = 13,
-    CLASS_ZELUNKNLT = 14,
-    CLASS_NONE = 15,
-};
-constexpr int kTagClassCount = 16;
-inline constexpr const char* kTagClassNames[kTagClassCount] = {
-    "CONTEXT SPECIFIC", "UNIVERSAL", "APPLICATION", "PRIVATE",
-    "ZELTL", "ZELLT", "ZELSEGISS", "ZELSEGLL",
-    "ZELLENGTH", "ZELUNIQUE", "ZELFLEN", "ZELOccursUntilLKAHD",
-    "ZELOccursWhenLKAHD", "ZELOccursWhileLKAHD", "ZELUNKNLT", "none",
-};
-// Name of a tag class 0..15; nullptr for any other value.
-constexpr const char* tagClassName(int cls) {
-    return cls >= 0 && cls < kTagClassCount ? kTagClassNames[cls] : nullptr;
-}
-// Classes 4..14 are the ZELD classes.
-constexpr bool isZeldClass(int cls) { return cls >= CLASS_ZELTL && cls <= CLASS_ZELUNKNLT; }
-
-// Base type codes of the runtime (structure base types, type lookup).
-enum BaseType : uint8_t {
-    BT_UNKNOWN = 0,
-    BT_INTEGER = 1,
-    BT_CHOICE = 2,
-    BT_BOOLEAN = 3,
-    BT_NULL = 4,
-    BT_BIT_STRING = 5,
-    BT_OCTET_STRING = 6,
-    BT_SEQUENCE = 7,
-    BT_SEQUENCE_OF = 8,
-    BT_SET = 9,
-    BT_SET_OF = 10,
-    BT_ANY = 11,
-    BT_OBJECT_IDENTIFIER = 12,
-    BT_REAL = 13,
-    BT_ENUMERATED = 14,
-    BT_STRING = 15,  // character and useful string types
-    BT_ANY_TABLE = 16,
-    BT_EXPLICIT_TAG = 17,
-};
-constexpr int kBaseTypeCount = 18;
-inline constexpr const char* kBaseTypeNames[kBaseTypeCount] = {
-    "***UNKNOWN***", "INTEGER", "CHOICE", "BOOLEAN", "NULL", "BIT STRING",
-    "OCTET STRING", "SEQUENCE", "SEQUENCE OF", "SET", "SET OF", "ANY",
-    "OBJECT IDENTIFIER", "REAL", "ENUMERATED", "character/useful string",
-    "ANY TABLE", "EXPLICIT TAG",
-};
-// Name of a base type 0..17, "***ERROR***" for any other value.
-constexpr const char* baseTypeName(int bt) {
-    return bt >= 0 && bt < kBaseTypeCount ? kBaseTypeNames[bt] : "***ERROR***";
-}
 
 // Little-endian accessors at any byte offset (no alignment assumed).
 inline uint8_t get8(const uint8_t* p, size_t off) { return p[off]; }

@@ -40,7 +40,7 @@ for schema in examples/*.asn; do
     input="$PWD/examples/$name.tti"
     if [ -x "$build/tools/ttool/zelttool" ] && [ -s "$out/$name.dat" ] && [ -f "$input" ]; then
       tool="$(cd "$build" && pwd)/tools/ttool/zelttool"
-      type=$(sed -n 's/^\* zelttool type: *//p' "$input" | head -n 1)
+      type=$(sed -n '/^\* zelttool type: */{s///p;q;}' "$input")
       encoding=ber
       case "$name" in *zeld*) encoding=zeld ;; esac
       rc=0
@@ -58,7 +58,7 @@ stage="$root/stage"
 rm -rf "$stage"
 cmake --install "$build" --prefix "$stage" >/dev/null
 echo "--- installed into $stage"
-pkgconfig="$(dirname "$(find "$stage" -name ZELEDLIB.pc | head -n 1)")"
+pkgconfig="$(dirname "$(find "$stage" -name ZELEDLIB.pc -print -quit)")"
 cmake -S examples/app -B "$root/app" -DCMAKE_PREFIX_PATH="$stage" >/dev/null
 cmake --build "$root/app"
 mkdir -p "$root/app-make"
@@ -73,7 +73,10 @@ run_app() {
 }
 run_app ticket_c "$root/app/ticket_c"
 run_app ticket_cpp "$root/app-make/ticket_cpp"
-cert="$(ls /usr/share/ca-certificates/mozilla/*.crt | head -n 1)"
+# The first certificate by name (a glob, not ls | head: under pipefail the
+# pipe's early close would fail the script).
+certs=(/usr/share/ca-certificates/mozilla/*.crt)
+cert="${certs[0]}"
 echo "--- certificate $cert"
 openssl x509 -in "$cert" -outform DER -out "$out/certificate.der"
 run_app cert_roundtrip "$root/app/cert_roundtrip" "$out/certificate.der"

@@ -166,7 +166,7 @@ void closeStream(FILE*& f) {
     f = nullptr;
 }
 
-void printBannerLine() { std::printf("ZELTABLE ASN.1 Table Translator - %s\n", kVersion); }
+void printBannerLine() { std::printf("ZELTABLE ASN.1 Table Translator - %s\n", kVersionLine); }
 
 // "--help" or "--version" before any "--": prints the usage text or the
 // banner line and returns 0; -1 when neither is given.

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "metatable.h"
+#include "modulefile.h"
+#include "records.h"
 
 namespace zel::table {
 
@@ -76,15 +78,16 @@ const char* baseName(uint8_t code) {
     }
 }
 
-// Offset of the end reference of a group record, 0 for other records.
-int groupEndField(uint8_t code) {
-    switch (code) {
-        case meta::CHOICE:
+// The end reference of a group record (CHOICE, SEQUENCE, SET and their OF
+// forms) into `end`; false for other records.
+bool groupEnd(const uint8_t* rec, uint16_t& end) {
+    switch (rec[0]) {
+        case meta::CHOICE: end = meta::choice::end(rec); return true;
         case meta::SEQUENCE_OF:
-        case meta::SET_OF: return 4;
+        case meta::SET_OF: end = meta::sequenceOf::end(rec); return true;
         case meta::SEQUENCE:
-        case meta::SET: return 6;
-        default: return 0;
+        case meta::SET: end = meta::sequence::end(rec); return true;
+        default: return false;
     }
 }
 
@@ -100,7 +103,7 @@ void Outputs::datU16(uint16_t v) {
 
 void Outputs::versionLine() {
     if (s_.dat == nullptr) return;
-    std::fputs(kVersion, s_.dat);
+    std::fputs(kVersionLine, s_.dat);
     std::fputc('\n', s_.dat);
 }
 
@@ -196,17 +199,17 @@ void Outputs::recordRead(const uint8_t* rec) {
     uint8_t code = rec[0];
     const char* base = baseName(code);
     if (*base != '\0') {
-        name_ = meta::get16(rec, 2);
+        name_ = meta::nameOf(rec);
         base_ = base;
-        if (int field = groupEndField(code)) {
+        if (uint16_t end = 0; groupEnd(rec, end)) {
             opensGroup_ = true;
             outerEnd_ = groupEnd_;
-            groupEnd_ = meta::get16(rec, static_cast<size_t>(field));
+            groupEnd_ = end;
         }
     }
     if (meta::isTagRecord(code)) {
-        tag_ = meta::get16(rec, 2);
-        tagEnd_ = meta::get16(rec, 20);
+        tag_ = meta::tag::name(rec);
+        tagEnd_ = meta::tag::end(rec);
     }
 }
 
@@ -291,7 +294,7 @@ void Outputs::imports(const std::vector<ImportEntry>& entries) {
         for (const ImportEntry& e : entries) {
             datU16(e.module);
             datU16(e.symbol);
-            dat_.append(8, '\0');
+            dat_.append(modfile::kImportEntrySize - modfile::kImportResolved, '\0');
         }
     }
     if (s_.cdata == nullptr || entries.empty()) return;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "metatable.h"
+#include "records.h"
 #include "outputs.h"
 #include "translator.h"
 
@@ -119,9 +120,9 @@ int Translator::header() {
     size_t nl = in_.substr(0, limit).find('\n');
     std::string_view found = in_.substr(0, nl == std::string_view::npos ? limit : nl);
     pos_ = nl == std::string_view::npos ? limit : nl + 1;
-    if (found != kVersion) {
+    if (found != kVersionLine) {
         std::string text(found.substr(0, std::min(found.size(), found.find('\0'))));
-        std::fprintf(s_.err, "ZELT0401 Incorrect table file version. Expected '%s'. Found '%s'.\n", kVersion,
+        std::fprintf(s_.err, "ZELT0401 Incorrect table file version. Expected '%s'. Found '%s'.\n", kVersionLine,
                      text.c_str());
         return kTableError;
     }
@@ -283,7 +284,7 @@ int Translator::moduleBlock() {
     }
     const char* sym = reinterpret_cast<const char*>(symbols_.get());
     std::stable_sort(index.begin(), index.end(), [&](uint16_t x, uint16_t y) {
-        return std::strcmp(sym + meta::get16(table.get(), x + 2u), sym + meta::get16(table.get(), y + 2u)) < 0;
+        return std::strcmp(sym + meta::head::name(table.get() + x), sym + meta::head::name(table.get() + y)) < 0;
     });
     out_.typeIndex(index);
 

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-namespace zel::table {
+#include "common/constants.h"
 
-inline constexpr const char* kVersion = "Kodrex version 1.00 - 4172-309";
+namespace zel::table {
 
 // The open streams of one run. A null stream is absent and its writer does
 // nothing. `err` is always open.

@@ -9,7 +9,7 @@
 
 // The catalogue, in its fixed order. Each text is the number, one blank, the
 // message and a newline.
-const Message messageCatalogue[kCatalogueSize] = {
+constexpr Message messageCatalogue[kCatalogueSize] = {
     {4, "ZELC0401 " "\"%s\" has a duplicate definition at line %s, column %s" "\n"},
     {4, "ZELC0402 " "Internal error: %s %s %s" "\n"},
     {4, "ZELC0403 " "%s \"%s\" referenced but not defined in module \"%s\"" "\n"},
@@ -111,11 +111,21 @@ const Message messageCatalogue[kCatalogueSize] = {
     {2, "ZELC0202 " "Total length of symbols is %s; the maximum is %s" "\n"},
 };
 
-const Message extensionMessages[kExtensionMessageCount] = {
+constexpr Message extensionMessages[kExtensionMessageCount] = {
     {4, "ZELC0490 " "The instance of macro \"%s\" has no SYNTAX clause" "\n"},
     {3, "ZELC0320 " "The instance of macro \"%s\" is not interpreted; its clauses are skipped" "\n"},
     {3, "ZELC0321 " "The value of the instance of macro \"%s\" is neither a number nor an object identifier value; the assignment is skipped" "\n"},
 };
+// The bounds come from the header, so a missing row would be a null entry.
+namespace {
+constexpr bool allRowsSet(const Message* rows, int count) {
+  for (int i = 0; i < count; ++i)
+    if (rows[i].text == nullptr) return false;
+  return true;
+}
+}  // namespace
+static_assert(allRowsSet(messageCatalogue, kCatalogueSize));
+static_assert(allRowsSet(extensionMessages, kExtensionMessageCount));
 
 DiagnosticCounts diagnosticCounts = {0, 0, 0};
 

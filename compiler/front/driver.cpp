@@ -8,16 +8,15 @@
 #include <ctime>
 #include <string>
 
+#include "common/constants.h"
 #include "front/diag.h"
 #include "front/lexer.h"
 #include "front/settings.h"
 #include "front/tree.h"
 
-const char kVersionString[] = "Kodrex version 1.00 - 4172-309";
-
 namespace {
 
-void printBannerLine() { std::printf("ZELASN1 ASN.1 schema compiler, %s\n", kVersionString); }
+void printBannerLine() { std::printf("ZELASN1 ASN.1 schema compiler, %s\n", zel::kVersionLine); }
 
 }  // namespace
 

@@ -5,9 +5,6 @@
 
 #include <cstdio>
 
-// The version string that ends the banner and starts every table file.
-extern const char kVersionString[];
-
 // Prints "\n" and the banner line to standard output.
 void printBanner();
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "front/arena.h"
@@ -15,7 +16,7 @@
 #include "front/tree.h"
 
 // Keyword table, in byte order of the text (binary search relies on it).
-const Keyword keywordTable[kKeywordCount] = {
+constexpr Keyword keywordTable[kKeywordCount] = {
     {"ABSENT", TK_ABSENT, 0},
     {"ANY", TK_ANY, 0},
     {"ANY_TABLE", TK_ANY_TABLE, 0},
@@ -88,6 +89,15 @@ const Keyword keywordTable[kKeywordCount] = {
     {"ZELUNIQUE", TK_ZELUNIQUE, 0},
     {"ZELUNKNLT", TK_ZELUNKNLT, 0},
 };
+// The bound comes from the header, so a missing row would be a null entry:
+// every row must be set, and in byte order for the binary search.
+static_assert([] {
+  for (int i = 0; i < kKeywordCount; ++i)
+    if (keywordTable[i].text == nullptr ||
+        (i > 0 && std::string_view(keywordTable[i - 1].text) >= std::string_view(keywordTable[i].text)))
+      return false;
+  return true;
+}());
 
 const Keyword* findKeyword(const char* text) {
   int low = 0, high = kKeywordCount - 1;

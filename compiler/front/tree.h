@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/constants.h"
+
 // ---------------------------------------------------------------------------
 // Positions and token values
 // ---------------------------------------------------------------------------
@@ -111,24 +113,25 @@ enum TypeKind : uint8_t {
   kTypeExternal = 18,
 };
 
-// Tag class codes (type nodes, tag specs, tag records).
+// Tag class codes (type nodes, tag specs, tag records): the shared codes of
+// common/constants.h under the compiler's names.
 enum TagClassCode : uint8_t {
-  kClassContext = 0,
-  kClassUniversal = 1,
-  kClassApplication = 2,
-  kClassPrivate = 3,
-  kClassZelTL = 4,
-  kClassZelLT = 5,
-  kClassZelSegIss = 6,
-  kClassZelSegLL = 7,
-  kClassZelLength = 8,
-  kClassZelUnique = 9,
-  kClassZelFLen = 10,
-  kClassZelOccursUntil = 11,
-  kClassZelOccursWhen = 12,
-  kClassZelOccursWhile = 13,
-  kClassZelUnknLT = 14,
-  kClassNone = 15,
+  kClassContext = zel::meta::CLASS_CONTEXT_SPECIFIC,
+  kClassUniversal = zel::meta::CLASS_UNIVERSAL,
+  kClassApplication = zel::meta::CLASS_APPLICATION,
+  kClassPrivate = zel::meta::CLASS_PRIVATE,
+  kClassZelTL = zel::meta::CLASS_ZELTL,
+  kClassZelLT = zel::meta::CLASS_ZELLT,
+  kClassZelSegIss = zel::meta::CLASS_ZELSEGISS,
+  kClassZelSegLL = zel::meta::CLASS_ZELSEGLL,
+  kClassZelLength = zel::meta::CLASS_ZELLENGTH,
+  kClassZelUnique = zel::meta::CLASS_ZELUNIQUE,
+  kClassZelFLen = zel::meta::CLASS_ZELFLEN,
+  kClassZelOccursUntil = zel::meta::CLASS_ZELOccursUntilLKAHD,
+  kClassZelOccursWhen = zel::meta::CLASS_ZELOccursWhenLKAHD,
+  kClassZelOccursWhile = zel::meta::CLASS_ZELOccursWhileLKAHD,
+  kClassZelUnknLT = zel::meta::CLASS_ZELUNKNLT,
+  kClassNone = zel::meta::CLASS_NONE,
 };
 
 // Tagging mode of a tag spec.

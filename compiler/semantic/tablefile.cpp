@@ -1,7 +1,7 @@
 // Table-file writer of zelasn1.
 //
 // Layout (every line ends with a newline, numbers decimal):
-//   Kodrex version 1.00 - 4172-309
+//   <the version line, zel::kVersionLine>
 //   symbol table len: <total of length + 1 over all names>
 //   symbol table name: <first module written in the source, or GLOBAL-MODULE>
 //   <each name of the symbol table, one per line, in offset order>
@@ -32,8 +32,6 @@
 #include "semantic/semantic.h"
 
 namespace {
-
-constexpr const char* kVersion = "Kodrex version 1.00 - 4172-309";
 
 template <class T, class F>
 void forEach(ListCell* list, F f) {
@@ -185,7 +183,7 @@ int writeTableFile(std::FILE* out) {
     tableName = static_cast<ModuleNode*>(treeState.modules->next->item)->nameToken.text;
 
   std::string head;
-  head += kVersion;
+  head += zel::kVersionLine;
   head += "\nsymbol table len: ";
   appendNumber(head, length);
   head += "\nsymbol table name: ";

@@ -495,6 +495,8 @@ int dispatch(TypeNode* t, ValueNode* v, bool replace, TypeNode* resolved) {
       static const char* const kTags[] = {"typeval:5", "typeval:6", "typeval:7", "typeval:8"};
       static const char* const kTexts[] = {"This SET OF value", "This SEQUENCE OF value", "This SET value",
                                            "This SEQUENCE value"};
+      // One row per kind from kTypeSetOf to kTypeSequence, in kind order.
+      static_assert(std::size(kTags) == kTypeSequence - kTypeSetOf + 1 && std::size(kTexts) == std::size(kTags));
       const int row = t->kind - kTypeSetOf;
       if (form > kValueList) return badForm(kTags[row]);
       if (form == kValueDefined) return referenceTo(t, v, t->kind);

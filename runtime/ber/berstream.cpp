@@ -12,11 +12,14 @@
 // Length octets:     <128 the length; 128 indefinite (ends with 00 00);
 //                    128+n: n octets of length follow, most significant first.
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "ber/berlimits.h"
+#include "core/contentblock.h"
+#include "core/internal.h"
 #include "zeled.h"
 
 namespace {
@@ -90,6 +93,12 @@ inline void put(Writer& w, unsigned char c) {
 // Copies contents octets in pieces that fill the buffer; a full buffer goes
 // to the write exit at once.
 int putContents(Writer& w, const unsigned char* p, uint32_t n) {
+    if (w.size - w.used > n) [[likely]] {  // (the buffer does not become full)
+        std::memcpy(w.buf + w.used, p, n);
+        w.used += n;
+        w.total += n;
+        return 0;
+    }
     while (n > 0) {
         uint32_t part = w.size - w.used;
         if (part > n) part = n;
@@ -110,8 +119,60 @@ int putContents(Writer& w, const unsigned char* p, uint32_t n) {
 
 int encodeOne(Writer& w, zelstruct* z, zelstruct** failed, int depth);
 
+// Identifier octets of a tag number after the first identifier octet
+// `first` (class and form bits): at most 6 octets into out. Returns their
+// number.
+inline uint32_t identifierOctets(unsigned char first, uint32_t num, unsigned char* out) {
+    if (num < 31) [[likely]] {
+        out[0] = static_cast<unsigned char>(first | num);
+        return 1;
+    }
+    out[0] = static_cast<unsigned char>(first | 31);
+    const uint32_t groups = (static_cast<uint32_t>(std::bit_width(num)) + 6) / 7;  // the fewest that hold it
+    for (uint32_t g = 0; g < groups; ++g)
+        out[1 + g] = static_cast<unsigned char>((num >> (7 * (groups - 1 - g))) & 0x7F) | (g + 1 < groups ? 0x80 : 0);
+    return 1 + groups;
+}
+
+// Length octets of a definite length: at most 5 octets into out. Returns
+// their number.
+inline uint32_t lengthOctets(uint32_t len, unsigned char* out) {
+    if (len < 128) [[likely]] {
+        out[0] = static_cast<unsigned char>(len);
+        return 1;
+    }
+    const uint32_t n = (static_cast<uint32_t>(std::bit_width(len)) + 7) / 8;  // the fewest that hold it
+    out[0] = static_cast<unsigned char>(0x80 | n);
+    // The value most significant octet first, shifted to the front.
+    const uint32_t be = __builtin_bswap32(len << (8 * (4 - n)));
+    std::memcpy(out + 1, &be, 4);
+    return 1 + n;
+}
+
+// A primitive structure whose contents are at hand, written whole when the
+// buffer has room for its longest header and contents without becoming full:
+// the octets, `encoding` and buffering of encodeOne without its checks and
+// calls. False (nothing written) for anything else.
+inline bool putPrimitive(Writer& w, zelstruct* z) {
+    static constexpr unsigned char kFirst[4] = {0x80, 0x00, 0x40, 0xC0};
+    const auto len = static_cast<uint32_t>(z->loc);
+    const uint32_t left = w.size - w.used;
+    if (z->form != 0 || z->tagclass > 3 || z->loc < 0 || z->contents == nullptr || left < 16 || left - 16 < len)
+        return false;
+    unsigned char* const o = w.buf + w.used;
+    z->encoding = w.keep ? o : nullptr;
+    uint32_t n = identifierOctets(kFirst[z->tagclass], static_cast<uint32_t>(z->tagnum), o);
+    n += lengthOctets(len, o + n);
+    std::memcpy(o + n, z->contents, len);
+    w.used += n + len;
+    w.total += n + len;
+    return true;
+}
+
 int encodeChildren(Writer& w, zelstruct* z, zelstruct** failed, int depth) {
+    const bool shallow = depth + 1 <= kMaxNesting;  // (deeper children fail in encodeOne)
     for (zelstruct* c = z->child; c != nullptr; c = c->next) {
+        if (shallow && putPrimitive(w, c)) continue;
         int rc = encodeOne(w, c, failed, depth + 1);
         if (rc != 0) return rc;
     }
@@ -147,6 +208,37 @@ int encodePrimitiveContents(Writer& w, zelstruct* z) {
     return want == 0 ? 0 : -4;
 }
 
+// Identifier and length octets of z (its `encoding` set on the way). Each
+// group needs room of its own in the buffer; with room for the longest
+// header both are written straight into the buffer (the octets of the
+// 4-octet length store that lie past the header are overwritten later).
+int writeHeader(Writer& w, zelstruct* z, unsigned char first, bool indefinite) {
+    const auto num = static_cast<uint32_t>(z->tagnum);
+    const auto len = static_cast<uint32_t>(z->loc);
+    if (w.size - w.used >= 16) [[likely]] {
+        unsigned char* const o = w.buf + w.used;
+        z->encoding = w.keep ? o : nullptr;
+        uint32_t n = identifierOctets(first, num, o);
+        if (indefinite) o[n++] = 0x80;
+        else n += lengthOctets(len, o + n);
+        w.used += n;
+        w.total += n;
+        return 0;
+    }
+    unsigned char tagbuf[8], lenbuf[8];
+    const uint32_t tn = identifierOctets(first, num, tagbuf);
+    uint32_t ln = 1;
+    if (indefinite) lenbuf[0] = 0x80;
+    else ln = lengthOctets(len, lenbuf);
+    int rc;
+    if ((rc = room(w, tn)) != 0) return rc;
+    z->encoding = w.keep ? w.buf + w.used : nullptr;
+    for (uint32_t k = 0; k < tn; ++k) put(w, tagbuf[k]);
+    if ((rc = room(w, ln)) != 0) return rc;
+    for (uint32_t k = 0; k < ln; ++k) put(w, lenbuf[k]);
+    return 0;
+}
+
 int encodeOne(Writer& w, zelstruct* z, zelstruct** failed, int depth) {
     *failed = z;
     if (depth > kMaxNesting) return zel::ber::kEncberTooDeep;
@@ -166,45 +258,8 @@ int encodeOne(Writer& w, zelstruct* z, zelstruct** failed, int depth) {
     }
     if (constructed) first |= 0x20;
 
-    // Identifier octets.
-    uint32_t num = static_cast<uint32_t>(z->tagnum);
-    unsigned char tagbuf[6];
-    uint32_t tn = 0;
-    if (num < 31) {
-        tagbuf[tn++] = static_cast<unsigned char>(first | num);
-    } else {
-        tagbuf[tn++] = static_cast<unsigned char>(first | 31);
-        int groups = 1;
-        for (uint32_t v = num >> 7; v != 0; v >>= 7) ++groups;
-        for (int g = groups - 1; g >= 0; --g) {
-            unsigned char o = static_cast<unsigned char>((num >> (7 * g)) & 0x7F);
-            if (g > 0) o |= 0x80;
-            tagbuf[tn++] = o;
-        }
-    }
-    // Length octets.
-    unsigned char lenbuf[5];
-    uint32_t ln = 0;
-    if (indefinite) {
-        lenbuf[ln++] = 0x80;
-    } else {
-        uint32_t L = static_cast<uint32_t>(z->loc);
-        if (L < 128) {
-            lenbuf[ln++] = static_cast<unsigned char>(L);
-        } else {
-            int n = 1;
-            for (uint32_t v = L >> 8; v != 0; v >>= 8) ++n;
-            lenbuf[ln++] = static_cast<unsigned char>(0x80 | n);
-            for (int k = n - 1; k >= 0; --k) lenbuf[ln++] = static_cast<unsigned char>(L >> (8 * k));
-        }
-    }
-
-    int rc = room(w, tn);
+    int rc = writeHeader(w, z, first, indefinite);
     if (rc != 0) return rc;
-    z->encoding = w.keep ? w.buf + w.used : nullptr;
-    for (uint32_t k = 0; k < tn; ++k) put(w, tagbuf[k]);
-    if ((rc = room(w, ln)) != 0) return rc;
-    for (uint32_t k = 0; k < ln; ++k) put(w, lenbuf[k]);
 
     if (!constructed) return encodePrimitiveContents(w, z);
 
@@ -502,8 +557,9 @@ struct Open {
 // failure every open element is closed with what it holds (the octets up to
 // the last complete child), and the partial tree stays linked.
 //
-// This is the copy mode: every primitive gets its own contents block, and
-// the buffer is refilled through the read exit as often as needed
+// This is the copy mode: every primitive owns its contents, carved out of
+// blocks shared by the tree (a long value gets a block of its own), and the
+// buffer is refilled through the read exit as often as needed
 // (decodeInPlace below is the in-place form). The read position lives in
 // locals while the loop runs (so that the stores into the structures do not
 // force it back to memory); it is handed to the Reader around the calls that
@@ -525,6 +581,7 @@ int decodeCopy(Reader& r, zelstruct** root) {
     uint64_t base = r.base;
     uint64_t mark = base + pos;  // end of the last complete element or header
     zelstruct* spare = env->freelist;  // the free node list while the loop runs
+    zel::ContentCarver carver;
     // Around calls that may reach the read exit, the Reader and the
     // environment hold the state.
     auto save = [&] {
@@ -587,15 +644,17 @@ int decodeCopy(Reader& r, zelstruct** root) {
             }
         }
         unsigned char* contents = nullptr;
+        bool carved = false;
         if (!constructed) {
             const uint32_t len = static_cast<uint32_t>(length);
             if (len != 0) {
-                if (have - pos >= len) [[likely]] {
-                    contents = static_cast<unsigned char*>(std::malloc(len));
+                if (have - pos >= len && len <= zel::ContentCarver::kMaxPiece) [[likely]] {
+                    contents = carver.take(len, have - pos);
                     if (contents == nullptr) {
                         rc = -2;
                         break;
                     }
+                    carved = true;
                     std::memcpy(contents, buf + pos, len);
                     pos += len;
                 } else {
@@ -614,29 +673,15 @@ int decodeCopy(Reader& r, zelstruct** root) {
         } else {
             z = static_cast<zelstruct*>(mallocate(sizeof(zelstruct)));
             if (z == nullptr) {
-                std::free(contents);
+                if (carved) carver.untake(contents);
+                else std::free(contents);
                 rc = -2;
                 break;
             }
             z->allocated = 1;
         }
-        z->tagclass = cls;
-        z->tagnum = tagnum;
-        z->form = constructed;
-        z->loc = length;
-        z->log = constructed ? -1 : static_cast<int>(octets) + length;
-        z->basetype = 0;
-        z->modname = nullptr;
-        z->typname = nullptr;
-        z->encoding = nullptr;
-        z->contents = contents;
-        z->next = nullptr;
-        z->child = nullptr;
-        z->owned = 1;
-        z->pending = 1;
-        z->idlen = -1;
-        z->usrcontent = nullptr;
-        z->segments = nullptr;
+        zel::setStructure(z, cls, tagnum, constructed, length, constructed ? -1 : static_cast<int>(octets) + length,
+                          nullptr, nullptr, nullptr, contents, 1, nullptr);
         const uint64_t here = base + pos;
         mark = here;
         if (top >= open) {
@@ -723,7 +768,17 @@ constexpr auto kIdInfo = [] {
     return t;
 }();
 
-int decodeInPlace(Reader& r, zelstruct** root) {
+// The walk over octets that are all in the buffer already. In place the
+// structures point into the stream buffer. With Copy the octets are a copy
+// of one whole element in a shared contents block (see decodeCopyWhole):
+// contents point into the copy and are owned, `encoding` stays null, empty
+// contents are null, *pieces counts the structures pointing into the copy,
+// and when the free node list runs dry the walk gives up with kUseCopyLoop
+// (the records it took go back with unbuild()).
+constexpr int kUseCopyLoop = 1;
+
+template <bool Copy>
+int walkBuffered(Reader& r, zelstruct** root, uint32_t* pieces) {
     OpenInPlace slots[kMaxNesting + 1];  // slots[0] as in decodeCopy
     OpenInPlace* const open = slots + 1;
     OpenInPlace* top = open - 1;  // innermost open element; open - 1 while none
@@ -801,7 +856,12 @@ int decodeInPlace(Reader& r, zelstruct** root) {
                 rc = -1;
                 break;
             }
-            contents = p;  // an empty value still points into the buffer
+            if (!Copy) {
+                contents = p;  // an empty value still points into the buffer
+            } else if (length != 0) {
+                contents = p;
+                ++*pieces;
+            }
             p += length;
         }
         // The structure, as ZELnewzel makes it: from the free node list, else
@@ -809,6 +869,9 @@ int decodeInPlace(Reader& r, zelstruct** root) {
         zelstruct* z = spare;
         if (z != nullptr) [[likely]] {
             spare = z->next;
+        } else if (Copy) {
+            rc = kUseCopyLoop;
+            break;
         } else {
             z = static_cast<zelstruct*>(mallocate(sizeof(zelstruct)));
             if (z == nullptr) {
@@ -817,23 +880,9 @@ int decodeInPlace(Reader& r, zelstruct** root) {
             }
             z->allocated = 1;
         }
-        z->tagclass = static_cast<unsigned char>(info & 3);
-        z->tagnum = tagnum;
-        z->form = constructed;
-        z->loc = length;
-        z->log = constructed ? -1 : static_cast<int>(octets) + length;
-        z->basetype = 0;
-        z->modname = nullptr;
-        z->typname = nullptr;
-        z->encoding = start;
-        z->contents = contents;
-        z->next = nullptr;
-        z->child = nullptr;
-        z->owned = 0;
-        z->pending = 1;
-        z->idlen = -1;
-        z->usrcontent = nullptr;
-        z->segments = nullptr;
+        zel::setStructure(z, static_cast<unsigned char>(info & 3), tagnum, constructed, length,
+                          constructed ? -1 : static_cast<int>(octets) + length, nullptr, nullptr,
+                          Copy ? nullptr : start, contents, Copy ? 1 : 0, nullptr);
         mark = p;
         const uintptr_t here = reinterpret_cast<uintptr_t>(p);
         if (top >= open) {
@@ -896,6 +945,62 @@ int decodeInPlace(Reader& r, zelstruct** root) {
     return rc;
 }
 
+int decodeInPlace(Reader& r, zelstruct** root) {
+    return walkBuffered<false>(r, root, nullptr);
+}
+
+// Puts the records of a tree that walkBuffered<true> built back onto the
+// free node list, in the order in which the walk took them from it (the
+// order of the tree, parent before children before next sibling), ahead of
+// `rest`. Returns the new head of the list.
+zelstruct* unbuild(zelstruct* root, zelstruct* rest) {
+    // First each record's successor in that order (kept in `encoding`, which
+    // ZELnewzel resets), found through the links that the second pass
+    // overwrites.
+    for (zelstruct* z = root; z != nullptr;) {
+        zelstruct* after = z->child;
+        for (zelstruct* up = z; after == nullptr && up != nullptr; up = up->parent) after = up->next;
+        z->encoding = reinterpret_cast<unsigned char*>(after);
+        z = after;
+    }
+    for (zelstruct* z = root; z != nullptr;) {
+        auto* after = reinterpret_cast<zelstruct*>(z->encoding);
+        z->encoding = nullptr;
+        z->next = after != nullptr ? after : rest;
+        z = after;
+    }
+    return root != nullptr ? root : rest;
+}
+
+// Copy mode for an element of definite length that lies wholly in the
+// first buffer load (the common case): its octets are copied at once into
+// one shared contents block, and the in-place walk runs over the copy, so
+// that each contents is a piece of the block instead of a block of its own.
+// Anything else (an element longer than the buffer, the indefinite form, a
+// failure, a free node list too short) takes the copy loop, which gives the
+// same results in every case; a walk that gave up leaves no trace.
+int decodeCopyWhole(Reader& r, zelstruct** root) {
+    Reader probe = r;
+    probe.inPlace = true;  // (never refills)
+    Header h;
+    if (readLongHeader(probe, h) != 0 || h.indefinite) return decodeCopy(r, root);
+    const uint32_t total = h.octets + static_cast<uint32_t>(h.length);
+    if (total > r.have - r.pos || r.env->freelist == nullptr) return decodeCopy(r, root);
+    unsigned char* copy = zel::newSharedBlock(total);
+    if (copy == nullptr) return decodeCopy(r, root);
+    std::memcpy(copy, r.buf + r.pos, total);
+    Reader whole{copy, total, 0, total, 0, true, r.env, nullptr};
+    uint32_t pieces = 0;
+    if (walkBuffered<true>(whole, root, &pieces) == 0 && whole.pos == total && zel::shareBlock(copy, pieces)) {
+        r.pos += total;
+        return 0;
+    }
+    r.env->freelist = unbuild(*root, r.env->freelist);
+    *root = nullptr;
+    zel::discardBlock(copy);
+    return decodeCopy(r, root);
+}
+
 }  // namespace
 
 extern "C" ZELEXPORT int ZELencber(zelstruct** tree, unsigned int bufsize, unsigned char** bufferout,
@@ -918,24 +1023,30 @@ extern "C" ZELEXPORT int ZELencber(zelstruct** tree, unsigned int bufsize, unsig
     // A tree whose lengths do not add up (read from the indefinite form, or
     // with longer length octets than needed) is written, and left, with the
     // definite lengths of its structures; a consistent tree is not touched.
-    // Keep mode: the root's total length fits the buffer. When it does not,
-    // the tree is checked first, and its lengths redone if need be, so that
-    // keep mode is decided on the octets that are actually written (the
-    // indefinite form has others).
+    // When the root's total length does not fit the buffer, octets go out
+    // before the end, so the tree is checked first, and its lengths redone if
+    // need be; whether it fits is then decided on the octets that are actually
+    // written (the indefinite form has others).
+    // Keep mode holds when it fits and the buffer can be handed back: without
+    // `bufferout` the `encoding` pointers would all be cleared again.
     zelstruct* failed = root;
     int rc = 0;
-    w.keep = static_cast<unsigned int>(root->log) <= bufsize;
-    if (!w.keep) {
+    const bool canKeep = bufferout != nullptr;
+    bool fits = static_cast<unsigned int>(root->log) <= bufsize;
+    if (!fits) {
         rc = vet(w);
         if (rc == kRelength) relength(root);
         else if (rc != 0) failed = w.vetFailed;
-        w.keep = static_cast<unsigned int>(root->log) <= bufsize && w.vetSize <= bufsize;
+        fits = static_cast<unsigned int>(root->log) <= bufsize && w.vetSize <= bufsize;
     }
+    w.keep = canKeep && fits;
     if (rc < 0) {
         if (failed != root) *tree = failed;
         return rc;
     }
-    w.buf = static_cast<unsigned char*>(mallocate(bufsize));
+    // Not zero-filled: every octet is written before it is read; a buffer
+    // handed back gets its unused end cleared.
+    w.buf = static_cast<unsigned char*>(std::malloc(bufsize));
     if (w.buf == nullptr) return -1;
 
     rc = encodeOne(w, root, &failed, 1);
@@ -946,7 +1057,7 @@ extern "C" ZELEXPORT int ZELencber(zelstruct** tree, unsigned int bufsize, unsig
         w.used = 0;
         w.total = 0;
         w.keepBroken = false;
-        w.keep = static_cast<unsigned int>(root->log) <= bufsize && w.vetSize <= bufsize;
+        w.keep = canKeep && static_cast<unsigned int>(root->log) <= bufsize && w.vetSize <= bufsize;
         failed = root;
         rc = encodeOne(w, root, &failed, 1);
     }
@@ -962,6 +1073,7 @@ extern "C" ZELEXPORT int ZELencber(zelstruct** tree, unsigned int bufsize, unsig
     if (w.keepBroken) clearEncoding(root, 1);
     if (countout != nullptr) *countout = w.total;
     if (w.keep && rc == 0 && bufferout != nullptr) {
+        std::memset(w.buf + w.total, 0, bufsize - w.total);  // (all of it is in the buffer)
         *bufferout = w.buf;
     } else {
         if (w.keep) clearEncoding(root, 1);  // the buffer they point into goes away
@@ -994,7 +1106,7 @@ extern "C" ZELEXPORT int ZELdecber(zelstruct** treeout, unsigned int bufsize, un
         rc = -3;
     } else {
         r.have = static_cast<uint32_t>(got);
-        rc = r.inPlace ? decodeInPlace(r, &root) : decodeCopy(r, &root);
+        rc = r.inPlace ? decodeInPlace(r, &root) : decodeCopyWhole(r, &root);
     }
 
     if (bufferio != nullptr) {

@@ -44,7 +44,7 @@ struct Walk {
 
 int dispatchSlow(Ctx* ctx, uint16_t& off, Walk& w);
 using Handler = int (*)(Ctx*, uint16_t&, Walk&, const mtok*);
-extern const Handler kHandlers[kCodeSlots];
+extern const Handler kHandlers[];  // sized by its initializer below
 
 // Runs the handler of the record at `off`.
 inline int dispatch(Ctx* ctx, uint16_t& off, Walk& w) {
@@ -562,7 +562,7 @@ int hMisplaced(Ctx* ctx, uint16_t& off, Walk& w, const mtok*) {
 }
 
 // One row per record code (ORDER RecordCode).
-const Handler kHandlers[kCodeSlots] = {
+const Handler kHandlers[] = {
     hImplicitTag,        // 0 IMPLICIT_TAG
     hExplicitTag,        // 1 EXPLICIT_TAG
     hTypeHead,           // 2 TYPE_HEAD

@@ -771,7 +771,7 @@ int hMisplaced(zelenccontext*, zelencpos*, Walk&, const mtok*) { return -2; }
 using Handler = int (*)(zelenccontext*, zelencpos*, Walk&, const mtok*);
 
 // One row per record code (ORDER RecordCode).
-constexpr Handler kHandlers[kCodeSlots] = {
+constexpr Handler kHandlers[] = {
     hImplicitTag,        // 0 IMPLICIT_TAG
     hExplicitTag,        // 1 EXPLICIT_TAG
     hTypeHead,           // 2 TYPE_HEAD

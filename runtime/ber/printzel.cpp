@@ -17,13 +17,14 @@ namespace {
 using namespace zel::meta;
 
 const char* classLabel(const zelstruct* z) {
-    static constexpr const char* kLabels[16] = {
+    static constexpr const char* kLabels[] = {
         "",           "UNIVERSAL ", "APPLICATION ", "PRIVATE ",   "ZELTL ", "ZELLT ", "ZELSEGISS ",
         "ZELSEGLL ",  "ZELLENGTH ", "ZELUNIQUE ",   "ZELFLEN ",   "ZELOccursUntilLKAHD ",
         "ZELOccursWhenLKAHD ",      "ZELOccursWhileLKAHD ",       "ZELUNKNLT ", "*** NONE *** ",
     };
+    static_assert(std::size(kLabels) == kTagClassCount);
     if (z->tagclass == CLASS_ZELUNKNLT && z->tagnum == -1) return "ZELUNKNLT";
-    return z->tagclass < 16 ? kLabels[z->tagclass] : "*** ERROR *** ";
+    return z->tagclass < std::size(kLabels) ? kLabels[z->tagclass] : "*** ERROR *** ";
 }
 
 // The trace keeps each name in a field of 51 characters and a terminator.

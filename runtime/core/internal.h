@@ -102,10 +102,57 @@ struct TimeText {
 };
 TimeText currentTimeText();
 
+// Gives a structure taken from the free node list or the heap every field
+// but `allocated` and `parent`, as ZELnewzel and the decoders make it.
+inline void setStructure(zelstruct* z, unsigned char tagclass, int tagnum, unsigned char form, int loc, int log,
+                         char* modname, char* typname, unsigned char* encoding, unsigned char* contents,
+                         unsigned char owned, zelcontentexit usrcontent) {
+    z->tagclass = tagclass;
+    z->tagnum = tagnum;
+    z->form = form;
+    z->loc = loc;
+    z->log = log;
+    z->basetype = 0;
+    z->modname = modname;
+    z->typname = typname;
+    z->encoding = encoding;
+    z->contents = contents;
+    z->next = nullptr;
+    z->child = nullptr;
+    z->owned = owned;
+    z->pending = 1;
+    z->idlen = -1;
+    z->usrcontent = usrcontent;
+    z->segments = nullptr;
+}
+
+// ZELnewzel for the library's own decoders (inlined there): one structure
+// from the environment's free node list, else a zero-filled one from the
+// heap with `allocated` 1; null when no memory is available.
+inline zelstruct* newStructure(char* modname, char* typname, const mtok* tagrecord, unsigned char tagclass,
+                               int tagnum, unsigned char form, unsigned char* contents, int loc,
+                               unsigned char owned, zelcontentexit usrcontent, zelenv* env) {
+    zelstruct* z = nullptr;
+    if (env != nullptr && env->freelist != nullptr) {
+        z = env->freelist;
+        env->freelist = z->next;
+    } else {
+        z = static_cast<zelstruct*>(mallocate(sizeof(zelstruct)));
+        if (z == nullptr) return nullptr;
+        z->allocated = 1;
+    }
+    if (tagrecord != nullptr) {
+        tagclass = get8(tagrecord, 4);
+        tagnum = get32(tagrecord, 8);
+    }
+    setStructure(z, tagclass, tagnum, form, loc, -1, modname, typname, nullptr, contents, owned, usrcontent);
+    z->parent = nullptr;
+    return z;
+}
+
 // Banner line that the library and its programs print after the line of
 // asterisks; it ends with the version string.
 inline constexpr const char kBanner[] = "ZELEDLIB ASN.1 Encoder/Decoder Library - " ZEL_VERSION_STRING "\n";
-inline constexpr const char kStars[] =
-    "********************************************************************************\n";
+inline constexpr const auto& kStars = kStarLine;
 
 }  // namespace zel

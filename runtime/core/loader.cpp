@@ -1,12 +1,12 @@
 // Module file loader and the soundness check of module definitions.
 //
 // Module file (all numbers little-endian, counts 16-bit):
-//   version line "Kodrex version 1.00 - 4172-309" 0x0A
+//   version line (ZEL_VERSION_STRING) 0x0A
 //   L, then L bytes of symbol table (NUL-terminated strings, last byte NUL)
 //   per module: S, S metatable bytes; M, 2*M index entries; K, 12*K import
 //               entries (module-name, symbol-name offsets, 8 zero bytes);
 //               E, 4*E export entries (name, offset); module-name offset;
-//               default tagging byte
+//               default tagging byte (entry layouts: common/modulefile.h)
 //   end marker 0xFFFF (a file may also end behind a complete module)
 //
 // The file is not trusted: every count is read against what the file still
@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/modulefile.h"
 #include "core/internal.h"
 
 namespace zel {
@@ -108,6 +109,22 @@ bool allocArray(T** out, size_t n) {
     return *out != nullptr;
 }
 
+// Reads a 16-bit count into *number and that many entries of entrySize
+// bytes, then fills a new array of as many elements (calloc'd, so fields the
+// file does not give start cleared) with fill(element, entry bytes).
+// 0, ZEL_LOAD_TRUNCATED or ZEL_LOAD_NOMEM.
+template <typename T, typename Fill>
+int readEntries(FILE* f, size_t entrySize, std::vector<unsigned char>& raw, T** array, int* number, Fill fill) {
+    unsigned count = 0;
+    if (read16(f, &count) != 0) return ZEL_LOAD_TRUNCATED;
+    *number = static_cast<int>(count);
+    raw.resize(entrySize * count);
+    if (!readBytes(f, raw.data(), raw.size())) return ZEL_LOAD_TRUNCATED;
+    if (!allocArray(array, count)) return ZEL_LOAD_NOMEM;
+    for (unsigned i = 0; i < count; ++i) fill((*array)[i], raw.data() + entrySize * i);
+    return 0;
+}
+
 void freeParts(moddef* mod) {
     std::free(mod->metatbl);
     std::free(mod->typeidx);
@@ -124,40 +141,28 @@ int readModule(FILE* f, unsigned size, char* symtab, size_t symLength, moddef** 
     mod->symtbl = symtab;
     mod->tblsize = static_cast<unsigned short>(size);
     int rc = 0;
-    unsigned count = 0;
     std::vector<unsigned char> raw;
     do {
         if (!allocArray(&mod->metatbl, size)) { rc = ZEL_LOAD_NOMEM; break; }
         if (!readBytes(f, mod->metatbl, size)) { rc = ZEL_LOAD_TRUNCATED; break; }
 
-        if (read16(f, &count) != 0) { rc = ZEL_LOAD_TRUNCATED; break; }
-        mod->numtypes = static_cast<int>(count);
-        raw.resize(2 * count);
-        if (!readBytes(f, raw.data(), raw.size())) { rc = ZEL_LOAD_TRUNCATED; break; }
-        if (!allocArray(&mod->typeidx, count)) { rc = ZEL_LOAD_NOMEM; break; }
-        for (unsigned i = 0; i < count; ++i) mod->typeidx[i] = meta::get16(raw.data(), 2 * i);
-
-        if (read16(f, &count) != 0) { rc = ZEL_LOAD_TRUNCATED; break; }
-        mod->numimps = static_cast<int>(count);
-        raw.resize(12 * count);
-        if (!readBytes(f, raw.data(), raw.size())) { rc = ZEL_LOAD_TRUNCATED; break; }
-        if (!allocArray(&mod->imports, count)) { rc = ZEL_LOAD_NOMEM; break; }
-        for (unsigned i = 0; i < count; ++i) {
-            // The 8 bytes after the names are the places the resolver fills:
-            // they start cleared whatever the file holds.
-            mod->imports[i].modname = meta::get16(raw.data(), 12 * i);
-            mod->imports[i].symname = meta::get16(raw.data(), 12 * i + 2);
-        }
-
-        if (read16(f, &count) != 0) { rc = ZEL_LOAD_TRUNCATED; break; }
-        mod->numexps = static_cast<int>(count);
-        raw.resize(4 * count);
-        if (!readBytes(f, raw.data(), raw.size())) { rc = ZEL_LOAD_TRUNCATED; break; }
-        if (!allocArray(&mod->exports, count)) { rc = ZEL_LOAD_NOMEM; break; }
-        for (unsigned i = 0; i < count; ++i) {
-            mod->exports[i].name = meta::get16(raw.data(), 4 * i);
-            mod->exports[i].offset = meta::get16(raw.data(), 4 * i + 2);
-        }
+        rc = readEntries(f, modfile::kIndexEntrySize, raw, &mod->typeidx, &mod->numtypes,
+                         [](tbldex& entry, const unsigned char* p) { entry = meta::get16(p, 0); });
+        if (rc != 0) break;
+        // The 8 bytes of an import entry after the names are the places the
+        // resolver fills: they start cleared whatever the file holds.
+        rc = readEntries(f, modfile::kImportEntrySize, raw, &mod->imports, &mod->numimps,
+                         [](berimp& entry, const unsigned char* p) {
+                             entry.modname = meta::get16(p, modfile::kImportModuleName);
+                             entry.symname = meta::get16(p, modfile::kImportSymbolName);
+                         });
+        if (rc != 0) break;
+        rc = readEntries(f, modfile::kExportEntrySize, raw, &mod->exports, &mod->numexps,
+                         [](berexp& entry, const unsigned char* p) {
+                             entry.name = meta::get16(p, modfile::kExportName);
+                             entry.offset = meta::get16(p, modfile::kExportOffset);
+                         });
+        if (rc != 0) break;
 
         unsigned nameOff = 0;
         if (read16(f, &nameOff) != 0) { rc = ZEL_LOAD_TRUNCATED; break; }

@@ -1,6 +1,7 @@
 // Lookup of types, values and tables by name, and the base-type walk.
 #include <cstring>
 
+#include "common/records.h"
 #include "core/internal.h"
 
 namespace zel {
@@ -26,7 +27,7 @@ int findHead(const moddef* mod, const char* name, unsigned short* offset, int wa
     while (lo <= hi) {
         int mid = lo + (hi - lo) / 2;
         const mtok* rec = mod->metatbl + mod->typeidx[mid];
-        int cmp = compareNames(name, nameAt(mod, get16(rec, 2)));
+        int cmp = compareNames(name, nameAt(mod, meta::head::name(rec)));
         if (cmp == 0) {
             if (rec[0] != wanted) return -1;
             *offset = mod->typeidx[mid];
@@ -71,8 +72,8 @@ constexpr long kMaxWalkSteps = 1L << 22;
 }  // namespace
 
 const berimp* findImportFor(const moddef* mod, const mtok* extRef) {
-    unsigned modName = get16(extRef, 4);
-    unsigned symName = get16(extRef, 6);
+    unsigned modName = meta::externalRef::module(extRef);
+    unsigned symName = meta::externalRef::symbol(extRef);
     for (int i = 0; i < mod->numimps; ++i)
         if (mod->imports[i].modname == modName && mod->imports[i].symname == symName) return &mod->imports[i];
     return nullptr;
@@ -81,7 +82,7 @@ const berimp* findImportFor(const moddef* mod, const mtok* extRef) {
 bool localRefTarget(const moddef* mod, unsigned refOffset, int wanted, uint16_t* target) {
     const mtok* rec = recordAt(mod, refOffset);
     if (rec == nullptr) return false;
-    uint16_t to = get16(rec, 4);
+    uint16_t to = meta::localRef::target(rec);
     if (to == 0) {
         // Offset 0 is also where the first assignment's head record stands.
         mtok code = mod->metatbl[0];
@@ -126,9 +127,9 @@ ZELEXPORT int ZELbasetype(moddef** module, unsigned short* offset, unsigned char
         if (rec == nullptr) break;
         int code = rec[0];
         if (code == meta::IMPLICIT_TAG || code == meta::EXPLICIT_TAG) {
-            off += 24;
+            off += meta::recordInfo(meta::IMPLICIT_TAG).size;
         } else if (code == meta::TYPE_HEAD) {
-            off += 4;
+            off += meta::recordInfo(meta::TYPE_HEAD).size;
         } else if (code == meta::LOCAL_REFERENCE) {
             uint16_t to = 0;
             if (!localRefTarget(mod, off, meta::TYPE_HEAD, &to)) {
@@ -137,7 +138,7 @@ ZELEXPORT int ZELbasetype(moddef** module, unsigned short* offset, unsigned char
             }
             off = to;
         } else if (code == meta::SELECTION) {
-            off = get16(rec, 4);
+            off = meta::selection::target(rec);
         } else if (code == meta::EXTERNAL_REFERENCE) {
             const berimp* imp = findImportFor(mod, rec);
             if (imp == nullptr || imp->module == nullptr) {

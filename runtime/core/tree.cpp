@@ -1,9 +1,65 @@
 // ZEL structures with the environment's free node list, and the contents,
 // ContList and ZEL tree arrays.
 #include <cstdlib>
-#include <vector>
 
+#include "core/contentblock.h"
 #include "core/internal.h"
+
+namespace {
+
+// Releases a sibling chain and all descendants in one pass, depth first: a
+// structure goes after its children, then its next sibling follows. With
+// ToList the structures are pushed onto the list at *head, otherwise they
+// go back to the heap. Nothing is allocated: while the children of a
+// structure are released, its `parent` field (about to be reset anyway)
+// holds the structure whose children were being released before, so the
+// walk finds its way back up without a stack, however deep the tree. Owned
+// contents and every segment (record and data) go back to the heap.
+template <bool ToList>
+void releaseChain(zelstruct* z, zelstruct** head) {
+    zel::ContentReleaser contents;
+    zelstruct* list = ToList ? *head : nullptr;
+    zelstruct* up = nullptr;  // whose children are being released
+    while (z != nullptr) {
+        if (z->child != nullptr) {
+            zelstruct* child = z->child;
+            z->child = nullptr;
+            z->parent = up;
+            up = z;
+            z = child;
+            continue;
+        }
+        if (z->contents != nullptr && z->owned == 1) {
+            contents.release(z->contents);
+            z->contents = nullptr;
+        }
+        if (z->segments != nullptr) [[unlikely]] {
+            for (zelsegment* s = z->segments; s != nullptr;) {
+                zelsegment* next = s->segnext;
+                std::free(s->segdata);
+                std::free(s);
+                s = next;
+            }
+            z->segments = nullptr;
+        }
+        zelstruct* next = z->next;
+        if (ToList) {
+            z->next = list;
+            list = z;
+        } else {
+            std::free(z);
+        }
+        if (next == nullptr && up != nullptr) {
+            // The last child: its parent follows, childless now.
+            next = up;
+            up = up->parent;
+        }
+        z = next;
+    }
+    if (ToList) *head = list;
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -15,83 +71,15 @@ ZELEXPORT void* mallocate(size_t size) {
 ZELEXPORT int ZELnewzel(zelstruct** out, char* modname, char* typname, const mtok* tagrecord,
                         unsigned char tagclass, int tagnum, unsigned char form, unsigned char* contents,
                         int loc, unsigned char owned, zelcontentexit usrcontent, zelenv* env) {
-    zelstruct* z = nullptr;
-    if (env != nullptr && env->freelist != nullptr) {
-        z = env->freelist;
-        env->freelist = z->next;
-    } else {
-        z = static_cast<zelstruct*>(mallocate(sizeof(zelstruct)));
-        if (z == nullptr) {
-            if (out != nullptr) *out = nullptr;
-            return -1;
-        }
-        z->allocated = 1;
-    }
-    if (tagrecord != nullptr) {
-        z->tagclass = zel::get8(tagrecord, 4);
-        z->tagnum = zel::get32(tagrecord, 8);
-    } else {
-        z->tagclass = tagclass;
-        z->tagnum = tagnum;
-    }
-    z->form = form;
-    z->loc = loc;
-    z->contents = contents;
-    z->owned = owned;
-    z->usrcontent = usrcontent;
-    z->modname = modname;
-    z->typname = typname;
-    z->log = -1;
-    z->basetype = 0;
-    z->encoding = nullptr;
-    z->next = nullptr;
-    z->child = nullptr;
-    z->parent = nullptr;
-    z->segments = nullptr;
-    z->pending = 1;
-    z->idlen = -1;
+    zelstruct* z = zel::newStructure(modname, typname, tagrecord, tagclass, tagnum, form, contents, loc, owned,
+                                     usrcontent, env);
     if (out != nullptr) *out = z;
-    return 0;
+    return z != nullptr ? 0 : -1;
 }
 
-// Releases a sibling chain and all descendants onto the free node list,
-// depth first. Owned contents and every segment (record and data) go back to
-// the heap. Uses an explicit stack so that deep trees cannot exhaust the
-// call stack.
 ZELEXPORT int ZELfreezel(zelstruct* tree, zelenv* env) {
-    if (tree == nullptr) return 0;
-    std::vector<zelstruct*> pending;  // sibling chains still to release
-    pending.push_back(tree);
-    while (!pending.empty()) {
-        zelstruct* z = pending.back();
-        if (z->child != nullptr) {
-            // Descend first; this structure is released when we come back.
-            zelstruct* child = z->child;
-            z->child = nullptr;
-            pending.push_back(child);
-            continue;
-        }
-        pending.pop_back();
-        if (z->contents != nullptr && z->owned == 1) {
-            std::free(z->contents);
-            z->contents = nullptr;
-        }
-        for (zelsegment* s = z->segments; s != nullptr;) {
-            zelsegment* next = s->segnext;
-            std::free(s->segdata);
-            std::free(s);
-            s = next;
-        }
-        z->segments = nullptr;
-        zelstruct* next = z->next;
-        if (env != nullptr) {
-            z->next = env->freelist;
-            env->freelist = z;
-        } else {
-            std::free(z);
-        }
-        if (next != nullptr) pending.push_back(next);
-    }
+    if (env != nullptr) releaseChain<true>(tree, &env->freelist);
+    else releaseChain<false>(tree, nullptr);
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/contentblock.h"
 #include "core/internal.h"
 #include "zeled.h"
 
@@ -67,6 +68,7 @@ struct Call {
     zelenv* env = nullptr;
     int depth = 0;                 // handler chain depth
     zelstruct* subject = nullptr;  // structure a constraint is tested on
+    ContentCarver carver;          // short contents are pieces of shared blocks
 
     void failId(uint32_t v, int width) {
         err.id = v;

@@ -72,10 +72,9 @@ inline int taggedChoice(const Ctx* ctx) { return ctx->module->deftag == ZEL_EXPL
 // Makes the structure of the element at record offset `at`.
 int makeStructure(const Ctx* ctx, uint16_t at, Call& c, int32_t universal, uint8_t form, int basetype,
                   zelstruct** out) {
-    zelstruct* z = nullptr;
-    if (ZELnewzel(&z, ctx->modname, ctx->name, ctx->pending, CLASS_UNIVERSAL, universal, form, nullptr, 0, 1,
-                  nullptr, c.env) != 0)
-        return -8;
+    zelstruct* z =
+        newStructure(ctx->modname, ctx->name, ctx->pending, CLASS_UNIVERSAL, universal, form, nullptr, 0, 1, nullptr, c.env);
+    if (z == nullptr) return -8;
     z->basetype = basetype;
     if (ctx->pending != nullptr) {
         const uint8_t cls = ctx->pending[4];
@@ -137,12 +136,25 @@ inline void skipTableRef(const Ctx* ctx, uint16_t& off) {
     else if (r[0] == EXTERNAL_REFERENCE) off = static_cast<uint16_t>(off + 8);
 }
 
-// Reads `length` contents octets into a block from mallocate (none for 0).
-// The block grows with the octets that arrive, so a length field larger
-// than the stream costs no more memory than the stream delivers.
+// Reads `length` contents octets into a block the tree owns (none for 0):
+// short contents are pieces of shared blocks (released by ZELfreezel like
+// blocks of their own), longer ones get a block from mallocate. That block
+// grows with the octets that arrive, so a length field larger than the
+// stream costs no more memory than the stream delivers.
 int readBlock(Call& c, int64_t length, unsigned char** out) {
     *out = nullptr;
     if (length == 0) return 0;
+    if (length <= ContentCarver::kMaxPiece) {
+        const auto n = static_cast<uint32_t>(length);
+        unsigned char* piece = c.carver.take(n, static_cast<uint32_t>(c.s.end - c.s.pos));
+        if (piece == nullptr) return -8;
+        if (int rc = readContents(c, piece, n); rc != 0) {
+            c.carver.untake(piece);
+            return rc;
+        }
+        *out = piece;
+        return 0;
+    }
     size_t cap = length < 65536 ? static_cast<size_t>(length) : 65536;
     auto* block = static_cast<unsigned char*>(mallocate(cap));
     if (block == nullptr) return -8;
@@ -896,7 +908,7 @@ int hUnsupported(Ctx*, uint16_t& off, Call& c, const mtok*, zelstruct**) {
 using Handler = int (*)(Ctx*, uint16_t&, Call&, const mtok*, zelstruct**);
 
 // One row per record code (ORDER RecordCode).
-constexpr Handler kHandlers[kCodeSlots] = {
+constexpr Handler kHandlers[] = {
     hImplicitTag,        // 0 IMPLICIT_TAG
     hExplicitTag,        // 1 EXPLICIT_TAG
     hTypeHead,           // 2 TYPE_HEAD

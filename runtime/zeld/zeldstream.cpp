@@ -83,9 +83,18 @@ int streamPeek(Stream& s, size_t k, int n, uint32_t* v) {
 }
 
 static int rawNumber(Stream& s, int n, uint32_t* v) {
-    unsigned char b[4];
-    int rc = streamRead(s, b, static_cast<size_t>(n));
-    if (rc != 0) return rc;
+    const unsigned char* b;
+    unsigned char copy[4];
+    if (s.end - s.pos >= static_cast<size_t>(n)) [[likely]] {
+        // The octets are in the buffer: read them where they are.
+        b = s.buf + s.pos;
+        s.pos += static_cast<size_t>(n);
+        s.consumed += static_cast<size_t>(n);
+    } else {
+        int rc = streamRead(s, copy, static_cast<size_t>(n));
+        if (rc != 0) return rc;
+        b = copy;
+    }
     uint32_t x = 0;
     for (int i = 0; i < n; ++i) x = (x << 8) | b[i];
     *v = x;
@@ -152,6 +161,13 @@ int segmentContinuation(Call& c) {
 
 int readContents(Call& c, unsigned char* dst, size_t n) {
     Segments& g = c.seg;
+    if (g.state == kSegNone && c.s.end - c.s.pos >= n) [[likely]] {
+        // Not segmented and all in the buffer: one move.
+        if (dst != nullptr) std::memcpy(dst, c.s.buf + c.s.pos, n);
+        c.s.pos += n;
+        c.s.consumed += n;
+        return 0;
+    }
     while (n > 0) {
         size_t take = n;
         if (g.state != kSegNone) {

@@ -5,12 +5,12 @@
 #include <ctime>
 #include <string>
 
+#include "common/constants.h"
 #include "zeled.h"
 
 namespace {
 
-constexpr const char kStars[] =
-    "********************************************************************************\n";
+using zel::kStarLine;
 constexpr size_t kMaxName = 255;  // file names live in a 256-character buffer
 
 // The environment outlives main's frame: when imports stay unresolved the
@@ -72,10 +72,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::time_t now = std::time(nullptr);
-    std::fputs(kStars, stdout);
+    std::fputs(kStarLine, stdout);
     std::printf("ZELTDATS ASN.1 Module File Checker - %s\n", ZEL_VERSION_STRING);
     std::printf("\nZELTDATS Program invoked on %s\n", std::ctime(&now));
-    std::fputs(kStars, stdout);
+    std::fputs(kStarLine, stdout);
     std::fputs("\n", stdout);
 
     if (argc > 1 && std::strcmp(argv[1], "?") == 0) {

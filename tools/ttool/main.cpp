@@ -9,6 +9,7 @@
 #include <ctime>
 #include <string>
 
+#include "common/constants.h"
 #include "compare.h"
 #include "testinput.h"
 #include "zeled.h"
@@ -17,8 +18,7 @@ namespace {
 
 using namespace zelttool;
 
-constexpr const char kStars[] =
-    "********************************************************************************\n";
+using zel::kStarLine;
 constexpr const char kTraceRule[] = "\n******************************************\n";
 constexpr const char kDecodeOutput[] = "usrdec1.out";
 
@@ -334,10 +334,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::time_t now = std::time(nullptr);
-    std::fputs(kStars, stdout);
+    std::fputs(kStarLine, stdout);
     std::printf("ZELTTOOL ASN.1 Encoder/Decoder Test Tool - %s\n", ZEL_VERSION_STRING);
     std::printf("\nZELTTOOL Program invoked on %s\n", std::ctime(&now));
-    std::fputs(kStars, stdout);
+    std::fputs(kStarLine, stdout);
     std::fputs("\n", stdout);
 
     // No parameter, "?" first, or fewer than the seven parameters.

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "common/metatable.h"
+#include "common/records.h"
 
 namespace zelttool {
 
@@ -641,16 +642,16 @@ private:
             if (size == 0) break;
             n = add(n, 1);
             if (code == meta::SEQUENCE_OF || code == meta::SET_OF) {
-                const unsigned last = meta::get16(t, at + 4);
+                const unsigned last = meta::sequenceOf::end(t + at);
                 if (last > at + size && last <= end) {
                     n = add(n, times(count(at), records(m, at + static_cast<unsigned>(size), last)));
                     at = last;
                     continue;
                 }
             } else if (code == meta::LOCAL_REFERENCE) {
-                n = add(n, type(m, meta::get16(t, at + 4)));
+                n = add(n, type(m, meta::localRef::target(t + at)));
             } else if (code == meta::EXTERNAL_REFERENCE) {
-                const berimp* imp = importFor(m, meta::get16(t, at + 4), meta::get16(t, at + 6));
+                const berimp* imp = importFor(m, meta::externalRef::module(t + at), meta::externalRef::symbol(t + at));
                 if (imp != nullptr && imp->module != nullptr) n = add(n, type(imp->module, imp->offset));
             }
             at += static_cast<unsigned>(size);

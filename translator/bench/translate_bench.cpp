@@ -32,7 +32,7 @@ std::string makeTable(int modules, long* records) {
         symbols += name + "\n";
         next += name.size() + 1;
     }
-    std::string text = "Kodrex version 1.00 - 4172-309\nsymbol table len: " + std::to_string(next) +
+    std::string text = std::string(zel::kVersionLine) + "\nsymbol table len: " + std::to_string(next) +
                        "\nsymbol table name: Mod0\n" + symbols;
     *records = 0;
     for (int m = 0; m < modules; ++m) {

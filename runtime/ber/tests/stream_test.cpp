@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <random>
+#include <thread>
 
 #include "ber/berlimits.h"
 #include "test_support.h"
@@ -636,3 +637,282 @@ TEST_F(BerStream, StreamsMatchTheIndependentParser) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Copy mode with structures waiting on the free node list: an element that
+// lies wholly in the first buffer load is copied once and its contents are
+// pieces of that copy. Results, trees and the use of the free node list are
+// those of the copy loop, which an environment without waiting structures
+// takes.
+// ---------------------------------------------------------------------------
+
+class CopyModeReuse : public ::testing::Test {
+ protected:
+    Env env;
+
+    // Puts n fresh structures on the free node list; returns them in the
+    // order in which the list hands them out.
+    std::vector<zelstruct*> stock(int n) {
+        zelstruct* chain = nullptr;
+        for (int k = 0; k < n; ++k) {
+            zelstruct* z = mk(env, 1, 5, 0);
+            z->next = chain;
+            chain = z;
+        }
+        ZELfreezel(chain, env);
+        std::vector<zelstruct*> order;
+        for (zelstruct* z = env->freelist; z != nullptr; z = z->next) order.push_back(z);
+        return order;
+    }
+    // The structures of a tree: parent, its children, then the next sibling.
+    static void preorder(zelstruct* z, std::vector<zelstruct*>& out) {
+        for (; z != nullptr; z = z->next) {
+            out.push_back(z);
+            preorder(z->child, out);
+        }
+    }
+    static void lengthsAgree(const zelstruct* a, const zelstruct* b, const char* what) {
+        for (; a != nullptr && b != nullptr; a = a->next, b = b->next) {
+            EXPECT_EQ(a->loc, b->loc) << what;
+            EXPECT_EQ(a->log, b->log) << what;
+            lengthsAgree(a->child, b->child, what);
+        }
+    }
+};
+
+TEST_F(CopyModeReuse, SameResultsTreesAndStructuresAsTheCopyLoop) {
+    std::vector<BadStream> streams(std::begin(kBad), std::end(kBad));
+    streams.push_back({"sequence", bytes({0x30, 0x0A, 0x02, 0x01, 0x05, 0x04, 0x00, 0x31, 0x03, 0x01, 0x01, 0xFF, 0x05,
+                                          0x00}), false, 0});
+    streams.push_back({"indefinite", nested(3, true), false, 0});
+    streams.push_back({"followed by another", bytes({0x04, 0x02, 0x41, 0x42, 0x04, 0x01, 0x43}), false, 0});
+    for (const BadStream& b : streams) {
+        for (size_t chunk : {SIZE_MAX, size_t{1}}) {
+            Env fresh;
+            zelstruct* want = nullptr;
+            unsigned int wantCount = 0;
+            const int wantRc = decodeStream(fresh, b.octets, false, &want, nullptr, 150, chunk, &wantCount);
+
+            std::vector<zelstruct*> order = stock(400);
+            zelstruct* got = nullptr;
+            unsigned int gotCount = 0;
+            std::vector<unsigned char> exact(b.octets);
+            exact.shrink_to_fit();
+            EXPECT_EQ(decodeStream(env, exact, false, &got, nullptr, 150, chunk, &gotCount), wantRc) << b.what;
+            EXPECT_EQ(gotCount, wantCount) << b.what;
+            std::string why;
+            EXPECT_TRUE(sameTree(want, got, &why)) << b.what << ": " << why;
+            lengthsAgree(want, got, b.what);
+            // The tree took the first records of the list, in its own order;
+            // the rest of the list is as it was.
+            std::vector<zelstruct*> used;
+            preorder(got, used);
+            ASSERT_LE(used.size(), order.size()) << b.what;
+            for (size_t k = 0; k < used.size(); ++k) {
+                EXPECT_EQ(used[k], order[k]) << b.what << " structure " << k;
+                EXPECT_EQ(used[k]->owned, 1);
+                EXPECT_EQ(used[k]->encoding, nullptr);
+                if (used[k]->form == 0) {
+                    EXPECT_EQ(used[k]->contents == nullptr, used[k]->loc == 0) << b.what;
+                }
+            }
+            EXPECT_EQ(env->freelist, used.size() < order.size() ? order[used.size()] : nullptr) << b.what;
+            ZELfreezel(want, fresh);
+            ZELfreezel(got, env);
+        }
+    }
+}
+
+TEST_F(CopyModeReuse, ShortFreeNodeListStillGivesTheWholeTree) {
+    // Five structures, two of them waiting on the list.
+    auto s = bytes({0x30, 0x0C, 0x30, 0x06, 0x02, 0x01, 0x01, 0x02, 0x01, 0x02, 0x04, 0x02, 0x41, 0x42});
+    std::vector<zelstruct*> order = stock(2);
+    zelstruct* t = nullptr;
+    ASSERT_EQ(decodeStream(env, s, false, &t, nullptr), 0);
+    std::vector<zelstruct*> used;
+    preorder(t, used);
+    ASSERT_EQ(used.size(), 5u);
+    EXPECT_EQ(used[0], order[0]);
+    EXPECT_EQ(used[1], order[1]);
+    EXPECT_EQ(env->freelist, nullptr);
+    EXPECT_EQ(encodeTree(env, t, false), s);
+    ZELfreezel(t, env);
+}
+
+// The contents of a copy-mode tree are the tree's in any part: subtrees
+// released first, with another environment or none, on another thread,
+// mixed with blocks that an application handed over; every block goes back
+// to the heap exactly once (the address sanitizer and valgrind see the
+// rest).
+TEST_F(CopyModeReuse, ContentsAreReleasedWithAnyPartOfTheTree) {
+    auto s = bytes({0x30, 0x12, 0x30, 0x06, 0x04, 0x01, 0x41, 0x04, 0x01, 0x42, 0x04, 0x02, 0x43, 0x44, 0x30, 0x04,
+                    0x04, 0x02, 0x45, 0x46});
+    for (int order = 0; order < 4; ++order) {
+        stock(10);
+        zelstruct* t = nullptr;
+        ASSERT_EQ(decodeStream(env, s, false, &t, nullptr), 0);
+        // An owned block of the application's, added as a last child.
+        auto* mine = static_cast<unsigned char*>(mallocate(3));
+        zelstruct* extra = nullptr;
+        ASSERT_EQ(ZELnewzel(&extra, nullptr, nullptr, nullptr, 1, 4, 0, mine, 3, 1, nullptr, env), 0);
+        zelstruct* first = t->child;
+        zelstruct* middle = first->next;
+        zelstruct* last = middle->next;
+        last->next = extra;
+        extra->parent = t;
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(middle->contents), 2), "CD");
+        Env other;
+        switch (order) {
+            case 0:  // the whole tree at once
+                ZELfreezel(t, env);
+                break;
+            case 1:  // the first subtree alone, without an environment
+                t->child = middle;
+                first->next = nullptr;
+                ZELfreezel(first, nullptr);
+                ZELfreezel(t, env);
+                break;
+            case 2:  // the last subtree with another environment, on another thread
+                middle->next = nullptr;
+                std::thread([&] { ZELfreezel(last, other); }).join();
+                ZELfreezel(t, env);
+                break;
+            default:  // structure by structure, leaves first
+                for (zelstruct* z : {first->child->next, first->child, middle, last->child, extra}) {
+                    z->next = nullptr;
+                    ZELfreezel(z, env);
+                }
+                for (zelstruct* z : {first, last, t}) {
+                    z->child = z->next = nullptr;
+                    ZELfreezel(z, env);
+                }
+                break;
+        }
+    }
+}
+
+// The buffer handed back in keep mode holds the encoding and zeros after
+// it; without a place to hand it back, no structure points into it.
+TEST_F(BerStream, KeptBufferEndsInZerosAndIsOnlyKeptWhenItCanBeHandedBack) {
+    zelstruct* seq = keep(mk(env, 1, 16, 1));
+    add(seq, mk(env, 0, 200, 0, kFive, 1));
+    fixLengths(seq);
+    for (bool handBack : {true, false}) {
+        Sink sink;
+        unsigned char* kept = nullptr;
+        unsigned int count = 0;
+        zelstruct* t = seq;
+        ASSERT_EQ(ZELencber(&t, 160, handBack ? &kept : nullptr, &count, 0, env, &sink), 0);
+        EXPECT_EQ(sink.out, bytes({0x30, 5, 0x9F, 0x81, 0x48, 1, 5}));
+        EXPECT_EQ(count, 7u);
+        if (handBack) {
+            ASSERT_NE(kept, nullptr);
+            EXPECT_EQ(std::vector<unsigned char>(kept, kept + 7), sink.out);
+            EXPECT_EQ(std::vector<unsigned char>(kept + 7, kept + 160), std::vector<unsigned char>(153, 0));
+            EXPECT_EQ(seq->child->encoding, kept + 2);
+            std::free(kept);
+        } else {
+            EXPECT_EQ(seq->encoding, nullptr);
+            EXPECT_EQ(seq->child->encoding, nullptr);
+        }
+    }
+}
+
+// Environments on several threads decode and release copy-mode trees at the
+// same time, and hand trees to each other for release: the shared contents
+// blocks stay apart (run under the thread sanitizer to see the locking).
+TEST(CopyModeThreads, TreesDecodedAndReleasedOnSeveralThreads) {
+    auto s = bytes({0x30, 0x0C, 0x30, 0x06, 0x02, 0x01, 0x01, 0x02, 0x01, 0x02, 0x04, 0x02, 0x41, 0x42});
+    constexpr int kThreads = 4, kRounds = 200;
+    std::vector<zelstruct*> handed[kThreads];
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            Env env;
+            for (int r = 0; r < kRounds; ++r) {
+                zelstruct* tree = nullptr;
+                ASSERT_EQ(decodeStream(env, s, false, &tree, nullptr), 0);
+                ASSERT_EQ(encodeTree(env, tree, false), s);
+                if (r % 10 == 0) handed[t].push_back(tree);  // released on the main thread
+                else ZELfreezel(tree, env);
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    Env env;
+    for (auto& list : handed)
+        for (zelstruct* tree : list) {
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(tree->child->next->contents), 2), "AB");
+            ZELfreezel(tree, env);
+        }
+}
+
+// The buffering rule, followed call by call: each group of identifier or
+// length octets needs room of its own (else the waiting octets go out
+// first), contents fill the buffer and a full buffer goes out at once.
+// Sequences of primitives of every length up to 200 through a 150-octet
+// buffer, in both length forms, against a model of the rule.
+TEST_F(BerStream, WriteExitCallsFollowTheBufferingRule) {
+    struct Calls {
+        std::vector<unsigned> sizes;
+        std::vector<unsigned char> out;
+        static int write(unsigned char* buf, unsigned int len, void* ud) {
+            auto* c = static_cast<Calls*>(ud);
+            c->sizes.push_back(len);
+            c->out.insert(c->out.end(), buf, buf + len);
+            return static_cast<int>(len);
+        }
+    };
+    static unsigned char pool[300];
+    for (size_t k = 0; k < sizeof pool; ++k) pool[k] = static_cast<unsigned char>(k);
+    ZELsetUsrWrite(Calls::write, env);
+    constexpr unsigned kSize = 150;
+    for (int len = 0; len <= 200; ++len) {
+        for (bool indefinite : {false, true}) {
+            zelstruct* seq = keep(mk(env, 1, 16, 1));
+            for (int k = 0; k < 7; ++k) add(seq, mk(env, k % 2 ? 0 : 2, 5 + 20 * k, 0, pool, len + k));
+            fixLengths(seq);
+            // The model: octet groups in the order written.
+            std::vector<unsigned> want;
+            unsigned used = 0;
+            auto group = [&](unsigned n) {
+                if (kSize - used < n) {
+                    want.push_back(used);
+                    used = 0;
+                }
+                used += n;
+            };
+            auto contents = [&](unsigned n) {
+                while (n > 0) {
+                    unsigned part = std::min(kSize - used, n);
+                    used += part;
+                    n -= part;
+                    if (used == kSize) {
+                        want.push_back(used);
+                        used = 0;
+                    }
+                }
+            };
+            group(1);
+            group(indefinite ? 1 : static_cast<unsigned>(lengthOctets(seq->loc)));
+            for (zelstruct* c = seq->child; c != nullptr; c = c->next) {
+                group(static_cast<unsigned>(idOctets(c->tagnum)));
+                group(static_cast<unsigned>(lengthOctets(c->loc)));
+                contents(static_cast<unsigned>(c->loc));
+            }
+            if (indefinite) group(2);
+            if (used > 0) want.push_back(used);
+
+            Calls calls;
+            zelstruct* t = seq;
+            unsigned int count = 0;
+            ASSERT_EQ(ZELencber(&t, kSize, nullptr, &count, indefinite ? 1 : 0, env, &calls), 0) << len;
+            EXPECT_EQ(calls.sizes, want) << "contents of " << len << (indefinite ? ", indefinite" : "");
+            if (len % 50 == 0) {  // the octets themselves (the independent parser is slow)
+                bool ok = false;
+                EXPECT_EQ(oracleParse(calls.out, &ok), expectedElements(seq, indefinite)) << len;
+                EXPECT_TRUE(ok) << len;
+            }
+        }
+    }
+}

@@ -70,32 +70,41 @@ TEST_F(Tree, NewzelSetsEveryField) {
 }
 
 TEST_F(Tree, FreezelReleasesChainsDepthFirstAndReusesInReverse) {
-    // root(a, b(c, d), e) followed by a sibling s.
-    zelstruct* root = make(1);
-    zelstruct* a = make();
-    zelstruct* b = make(1);
-    zelstruct* c = make();
-    zelstruct* d = make();
-    zelstruct* e = make();
-    zelstruct* s = make();
-    adopt(b, {c, d});
-    adopt(root, {a, b, e});
-    root->next = s;
-    ZELfreezel(root, env);
-    EXPECT_EQ(freeCount(), 7);
-    // Release order a, c, d, b, e, root, s: reuse gives the reverse.
-    std::vector<zelstruct*> expected{s, root, e, b, d, c, a};
-    for (zelstruct* want : expected) {
-        zelstruct* got = make();
-        EXPECT_EQ(got, want);
-        EXPECT_EQ(got->child, nullptr);
-        EXPECT_EQ(got->next, nullptr);
-        EXPECT_EQ(got->allocated, 1);
+    for (bool parentLinks : {true, false}) {  // the release does not depend on `parent`
+        // root(a, b(c, d), e) followed by a sibling s.
+        zelstruct* root = make(1);
+        zelstruct* a = make();
+        zelstruct* b = make(1);
+        zelstruct* c = make();
+        zelstruct* d = make();
+        zelstruct* e = make();
+        zelstruct* s = make();
+        adopt(b, {c, d});
+        adopt(root, {a, b, e});
+        root->next = s;
+        if (!parentLinks)
+            for (zelstruct* z : {a, b, c, d, e}) z->parent = z == c ? a : nullptr;
+        ZELfreezel(root, env);
+        EXPECT_EQ(freeCount(), 7);
+        // Release order a, c, d, b, e, root, s: reuse gives the reverse.
+        std::vector<zelstruct*> expected{s, root, e, b, d, c, a};
+        for (zelstruct* want : expected) {
+            zelstruct* got = make();
+            EXPECT_EQ(got, want);
+            EXPECT_EQ(got->child, nullptr);
+            EXPECT_EQ(got->next, nullptr);
+            EXPECT_EQ(got->allocated, 1);
+        }
+        EXPECT_EQ(env->freelist, nullptr);
+        for (zelstruct* z : expected) ZELfreezel(z, env);
+        ZELfreezel(nullptr, env);
+        EXPECT_EQ(freeCount(), 7);
+        while (env->freelist != nullptr) {  // a clean list for the second round
+            zelstruct* z = env->freelist;
+            env->freelist = z->next;
+            std::free(z);
+        }
     }
-    EXPECT_EQ(env->freelist, nullptr);
-    for (zelstruct* z : expected) ZELfreezel(z, env);
-    ZELfreezel(nullptr, env);
-    EXPECT_EQ(freeCount(), 7);
 }
 
 TEST_F(Tree, OwnedContentsAndSegmentsAreReleased) {

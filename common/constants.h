@@ -1,0 +1,94 @@
+// Constants that the compiler, the table translator, the runtime library and
+// the tools share: the version line, the star line of the banners, and the
+// tag class and base type codes with their names. Each is written here once;
+// runtime/core/public_codes.cpp checks that the public header's copies
+// (ZEL_VERSION_STRING, the ZEL_BT_* codes) agree.
+#pragma once
+
+#include <cstdint>
+#include <iterator>
+
+namespace zel {
+
+// First line of every table file and module file; the banners end with it.
+inline constexpr char kVersionLine[] = "Kodrex version 1.00 - 4172-309";
+
+// The line of asterisks above and below the banner of the library's reports
+// and of the tools' dialogues.
+inline constexpr char kStarLine[] =
+    "********************************************************************************\n";
+static_assert(std::size(kStarLine) == 80 + 2);
+
+}  // namespace zel
+
+namespace zel::meta {
+
+// Tag class codes (byte at offset 4 of a tag record; also the runtime's tag classes).
+enum TagClass : uint8_t {
+    CLASS_CONTEXT_SPECIFIC = 0,
+    CLASS_UNIVERSAL = 1,
+    CLASS_APPLICATION = 2,
+    CLASS_PRIVATE = 3,
+    CLASS_ZELTL = 4,
+    CLASS_ZELLT = 5,
+    CLASS_ZELSEGISS = 6,
+    CLASS_ZELSEGLL = 7,
+    CLASS_ZELLENGTH = 8,
+    CLASS_ZELUNIQUE = 9,
+    CLASS_ZELFLEN = 10,
+    CLASS_ZELOccursUntilLKAHD = 11,
+    CLASS_ZELOccursWhenLKAHD = 12,
+    CLASS_ZELOccursWhileLKAHD = 13,
+    CLASS_ZELUNKNLT = 14,
+    CLASS_NONE = 15,
+};
+constexpr int kTagClassCount = 16;
+inline constexpr const char* kTagClassNames[] = {
+    "CONTEXT SPECIFIC", "UNIVERSAL", "APPLICATION", "PRIVATE",
+    "ZELTL", "ZELLT", "ZELSEGISS", "ZELSEGLL",
+    "ZELLENGTH", "ZELUNIQUE", "ZELFLEN", "ZELOccursUntilLKAHD",
+    "ZELOccursWhenLKAHD", "ZELOccursWhileLKAHD", "ZELUNKNLT", "none",
+};
+static_assert(std::size(kTagClassNames) == kTagClassCount && CLASS_NONE + 1 == kTagClassCount);
+// Name of a tag class 0..15; nullptr for any other value.
+constexpr const char* tagClassName(int cls) {
+    return cls >= 0 && cls < kTagClassCount ? kTagClassNames[cls] : nullptr;
+}
+// Classes 4..14 are the ZELD classes.
+constexpr bool isZeldClass(int cls) { return cls >= CLASS_ZELTL && cls <= CLASS_ZELUNKNLT; }
+
+// Base type codes of the runtime (structure base types, type lookup).
+enum BaseType : uint8_t {
+    BT_UNKNOWN = 0,
+    BT_INTEGER = 1,
+    BT_CHOICE = 2,
+    BT_BOOLEAN = 3,
+    BT_NULL = 4,
+    BT_BIT_STRING = 5,
+    BT_OCTET_STRING = 6,
+    BT_SEQUENCE = 7,
+    BT_SEQUENCE_OF = 8,
+    BT_SET = 9,
+    BT_SET_OF = 10,
+    BT_ANY = 11,
+    BT_OBJECT_IDENTIFIER = 12,
+    BT_REAL = 13,
+    BT_ENUMERATED = 14,
+    BT_STRING = 15,  // character and useful string types
+    BT_ANY_TABLE = 16,
+    BT_EXPLICIT_TAG = 17,
+};
+constexpr int kBaseTypeCount = 18;
+inline constexpr const char* kBaseTypeNames[] = {
+    "***UNKNOWN***", "INTEGER", "CHOICE", "BOOLEAN", "NULL", "BIT STRING",
+    "OCTET STRING", "SEQUENCE", "SEQUENCE OF", "SET", "SET OF", "ANY",
+    "OBJECT IDENTIFIER", "REAL", "ENUMERATED", "character/useful string",
+    "ANY TABLE", "EXPLICIT TAG",
+};
+static_assert(std::size(kBaseTypeNames) == kBaseTypeCount && BT_EXPLICIT_TAG + 1 == kBaseTypeCount);
+// Name of a base type 0..17, "***ERROR***" for any other value.
+constexpr const char* baseTypeName(int bt) {
+    return bt >= 0 && bt < kBaseTypeCount ? kBaseTypeNames[bt] : "***ERROR***";
+}
+
+}  // namespace zel::meta

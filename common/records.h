@@ -1,0 +1,198 @@
+// Named fields of the metatable records (namespace zel::meta).
+//
+// Each accessor reads one field that kRecords (common/metatable.h) describes:
+// the record code and the operand position pick the row and the field, and
+// the offset and width come from there at compile time, so the accessors,
+// the text form and the translator's reference mapping share one layout.
+// The caller has checked the record's code and that the whole record lies
+// inside the metatable (recordSize, or the runtime's recordAt).
+//
+//   accessors            records                          fields (operand order)
+//   tag::                IMPLICIT_TAG, EXPLICIT_TAG       name tagClass number first second end
+//   head::               TYPE_HEAD, VALUE_HEAD,           name
+//                        TABLE_HEAD
+//   valueHead::          VALUE_HEAD                       name first end
+//   localRef::           LOCAL_REFERENCE                  name target
+//   externalRef::        EXTERNAL_REFERENCE               name module symbol
+//   sequence::           SEQUENCE, SET                    name count end
+//   sequenceOf::         SEQUENCE_OF, SET_OF              name end
+//   choice::             CHOICE                           name end
+//   group::              CHOICE_ALTERNATIVE, COMPONENT,   end
+//                        OPTIONAL_COMPONENT, CONSTRAINT,
+//                        SIZE_CONSTRAINT, TABLE_ENTRY
+//   defaultComponent::   DEFAULT_COMPONENT                value end
+//   selection::          SELECTION                        name target end
+//   anyDefinedBy::       ANY_DEFINED_BY                   name target
+//   characterString::    CharacterString                  name universal
+//   valueRange::         VALUE_RANGE                      flags lower upper
+//   integerValue::       INTEGER_VALUE                    value
+//   nameOf(rec)          every record whose first operand is a name (offset 2)
+//   countOf(rec)         OID_VALUE, HEX_STRING_VALUE, BINARY_STRING_VALUE
+//
+// Widths: 8- and 16-bit fields read unsigned, 32-bit fields signed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+
+#include "common/metatable.h"
+
+namespace zel::meta {
+
+namespace detail {
+
+// Field `I` (operand order) of record `Code`, read at its fixed offset.
+template <RecordCode Code, int I>
+inline auto readField(const uint8_t* rec) {
+    static_assert(I < kRecords[Code].fieldCount, "the record has no such field");
+    constexpr Field f = kRecords[Code].fields[I];
+    if constexpr (f.width == 1)
+        return get8(rec, f.offset);
+    else if constexpr (f.width == 2)
+        return get16(rec, f.offset);
+    else
+        return get32(rec, f.offset);
+}
+
+constexpr bool sameField(const Field& a, const Field& b) {
+    return a.offset == b.offset && a.width == b.width && a.kind == b.kind;
+}
+// True when two record codes have the same size and fields, so that one set
+// of accessors serves both.
+constexpr bool sameLayout(RecordCode a, RecordCode b) {
+    const RecordInfo& x = kRecords[a];
+    const RecordInfo& y = kRecords[b];
+    if (x.size != y.size || x.variable != y.variable || x.fieldCount != y.fieldCount) return false;
+    for (int i = 0; i < x.fieldCount; ++i)
+        if (!sameField(x.fields[i], y.fields[i])) return false;
+    return true;
+}
+// True when field `i` of every listed code is the same as field `i` of the first.
+constexpr bool sameFieldIn(int i, std::initializer_list<RecordCode> codes) {
+    for (RecordCode c : codes)
+        if (i >= kRecords[c].fieldCount || !sameField(kRecords[c].fields[i], kRecords[*codes.begin()].fields[i]))
+            return false;
+    return true;
+}
+
+}  // namespace detail
+
+// The name of a record whose first operand is a name; every such record keeps
+// it at the same offset (checked below).
+inline uint16_t nameOf(const uint8_t* rec) { return detail::readField<TYPE_HEAD, 0>(rec); }
+static_assert([] {
+    for (const RecordInfo& r : kRecords)
+        if (r.fieldCount > 0 && r.fields[0].kind == FieldKind::Name &&
+            !detail::sameField(r.fields[0], kRecords[TYPE_HEAD].fields[0]))
+            return false;
+    return true;
+}());
+
+// The count byte of a variable record; the record's n data bytes follow its
+// fixed header.
+inline uint8_t countOf(const uint8_t* rec) { return detail::readField<OID_VALUE, 0>(rec); }
+static_assert(kRecords[OID_VALUE].fields[0].kind == FieldKind::Count &&
+              detail::sameFieldIn(0, {OID_VALUE, HEX_STRING_VALUE, BINARY_STRING_VALUE}));
+
+namespace tag {
+static_assert(detail::sameLayout(IMPLICIT_TAG, EXPLICIT_TAG));
+inline uint16_t name(const uint8_t* r) { return detail::readField<IMPLICIT_TAG, 0>(r); }
+inline uint8_t tagClass(const uint8_t* r) { return detail::readField<IMPLICIT_TAG, 1>(r); }
+// Tag number, or the ZELD identifier, value, class number or test value.
+inline int32_t number(const uint8_t* r) { return detail::readField<IMPLICIT_TAG, 2>(r); }
+// The tag's first and second parameters (-1 when not written).
+inline int32_t first(const uint8_t* r) { return detail::readField<IMPLICIT_TAG, 3>(r); }
+inline int32_t second(const uint8_t* r) { return detail::readField<IMPLICIT_TAG, 4>(r); }
+// Position after the inner type's records.
+inline uint16_t end(const uint8_t* r) { return detail::readField<IMPLICIT_TAG, 5>(r); }
+}  // namespace tag
+
+namespace head {
+static_assert(detail::sameFieldIn(0, {TYPE_HEAD, VALUE_HEAD, TABLE_HEAD}));
+inline uint16_t name(const uint8_t* r) { return detail::readField<TYPE_HEAD, 0>(r); }
+}  // namespace head
+
+namespace valueHead {
+inline uint16_t name(const uint8_t* r) { return detail::readField<VALUE_HEAD, 0>(r); }
+inline uint16_t first(const uint8_t* r) { return detail::readField<VALUE_HEAD, 1>(r); }
+inline uint16_t end(const uint8_t* r) { return detail::readField<VALUE_HEAD, 2>(r); }
+}  // namespace valueHead
+
+namespace localRef {
+inline uint16_t name(const uint8_t* r) { return detail::readField<LOCAL_REFERENCE, 0>(r); }
+// First record of the referenced assignment; 0 when not resolved.
+inline uint16_t target(const uint8_t* r) { return detail::readField<LOCAL_REFERENCE, 1>(r); }
+}  // namespace localRef
+
+namespace externalRef {
+inline uint16_t name(const uint8_t* r) { return detail::readField<EXTERNAL_REFERENCE, 0>(r); }
+inline uint16_t module(const uint8_t* r) { return detail::readField<EXTERNAL_REFERENCE, 1>(r); }
+inline uint16_t symbol(const uint8_t* r) { return detail::readField<EXTERNAL_REFERENCE, 2>(r); }
+}  // namespace externalRef
+
+namespace sequence {
+static_assert(detail::sameLayout(SEQUENCE, SET));
+inline uint16_t name(const uint8_t* r) { return detail::readField<SEQUENCE, 0>(r); }
+// Number of components of a SET; 0 in a SEQUENCE.
+inline uint16_t count(const uint8_t* r) { return detail::readField<SEQUENCE, 1>(r); }
+// The closing SEQUENCE_END record.
+inline uint16_t end(const uint8_t* r) { return detail::readField<SEQUENCE, 2>(r); }
+}  // namespace sequence
+
+namespace sequenceOf {
+static_assert(detail::sameLayout(SEQUENCE_OF, SET_OF));
+inline uint16_t name(const uint8_t* r) { return detail::readField<SEQUENCE_OF, 0>(r); }
+// Position after the element type.
+inline uint16_t end(const uint8_t* r) { return detail::readField<SEQUENCE_OF, 1>(r); }
+}  // namespace sequenceOf
+
+namespace choice {
+inline uint16_t name(const uint8_t* r) { return detail::readField<CHOICE, 0>(r); }
+// The closing CHOICE_END record.
+inline uint16_t end(const uint8_t* r) { return detail::readField<CHOICE, 1>(r); }
+}  // namespace choice
+
+// Records whose one operand is the end reference past their group.
+namespace group {
+static_assert(detail::sameFieldIn(0, {CHOICE_ALTERNATIVE, COMPONENT, OPTIONAL_COMPONENT, CONSTRAINT,
+                                      SIZE_CONSTRAINT, TABLE_ENTRY}));
+inline uint16_t end(const uint8_t* r) { return detail::readField<COMPONENT, 0>(r); }
+}  // namespace group
+
+namespace defaultComponent {
+inline uint16_t value(const uint8_t* r) { return detail::readField<DEFAULT_COMPONENT, 0>(r); }
+inline uint16_t end(const uint8_t* r) { return detail::readField<DEFAULT_COMPONENT, 1>(r); }
+}  // namespace defaultComponent
+
+namespace selection {
+inline uint16_t name(const uint8_t* r) { return detail::readField<SELECTION, 0>(r); }
+// First record of the selected alternative's type.
+inline uint16_t target(const uint8_t* r) { return detail::readField<SELECTION, 1>(r); }
+inline uint16_t end(const uint8_t* r) { return detail::readField<SELECTION, 2>(r); }
+}  // namespace selection
+
+namespace anyDefinedBy {
+inline uint16_t name(const uint8_t* r) { return detail::readField<ANY_DEFINED_BY, 0>(r); }
+// First record of the defining component's type.
+inline uint16_t target(const uint8_t* r) { return detail::readField<ANY_DEFINED_BY, 1>(r); }
+}  // namespace anyDefinedBy
+
+namespace characterString {
+inline uint16_t name(const uint8_t* r) { return detail::readField<CharacterString, 0>(r); }
+// UNIVERSAL tag number of the string type (8 for EXTERNAL).
+inline uint8_t universal(const uint8_t* r) { return detail::readField<CharacterString, 1>(r); }
+}  // namespace characterString
+
+namespace valueRange {
+// kLowerExcluded, kNoLowerBound, kUpperExcluded, kNoUpperBound.
+inline uint8_t flags(const uint8_t* r) { return detail::readField<VALUE_RANGE, 0>(r); }
+inline int32_t lower(const uint8_t* r) { return detail::readField<VALUE_RANGE, 1>(r); }
+inline int32_t upper(const uint8_t* r) { return detail::readField<VALUE_RANGE, 2>(r); }
+}  // namespace valueRange
+
+namespace integerValue {
+inline int32_t value(const uint8_t* r) { return detail::readField<INTEGER_VALUE, 0>(r); }
+}  // namespace integerValue
+
+}  // namespace zel::meta
