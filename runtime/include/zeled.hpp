@@ -97,9 +97,9 @@ inline const char* find_text(std::span<const CodeText> table, int code) {
 }
 
 inline constexpr CodeText kLoad[] = {
-    {-1, "a module of the same name is already loaded"},
-    {-3, "the module file cannot be opened"},
-    {-4, "the first line of the module file is not the version line"},
+    {ZEL_LOAD_DUPLICATE, "a module of the same name is already loaded"},
+    {ZEL_LOAD_OPEN, "the module file cannot be opened"},
+    {ZEL_LOAD_VERSION, "the first line of the module file is not the version line"},
     {ZEL_LOAD_NOMEM, "memory exhausted"},
     {ZEL_LOAD_TRUNCATED, "the module file ends inside an item"},
     {ZEL_LOAD_OVERSIZE, "a metatable size is out of range"},
@@ -111,77 +111,85 @@ inline constexpr CodeText kLoad[] = {
     {ZEL_LOAD_BADMODULE, "the module definition is incomplete"},
 };
 inline constexpr CodeText kEncode[] = {
-    {1, "the value is absent: nothing to encode"},
-    {-1, "an implicit tag on a CHOICE or ANY (explicit default tagging)"},
-    {-2, "a record that may not stand here, or a type without a form for this encoding"},
-    {-3, "an imported type whose import is unresolved"},
-    {-4, "a ZELFLEN length differs from the contents length"},
-    {-5, "unknown encoding mode"},
-    {-6, "the contents length is unknown where the ZELD prefix needs it"},
-    {-7, "a ZELLENGTH value above 4"},
-    {-8, "the length field is too narrow for the contents length"},
-    {-9, "a ZELUNIQUE identifier longer than 4 octets"},
-    {-10, "a segment length that needs more than 2 octets"},
-    {-11, "a negative SEQUENCE OF or SET OF count"},
-    {-13, "a mandatory component is absent"},
-    {-14, "memory exhausted"},
-    {-15, "the encode exit failed"},
+    {ZEL_ENCODE_ABSENT, "the value is absent: nothing to encode"},
+    {ZEL_ENCODE_TAGGED_OPEN, "an implicit tag on a CHOICE or ANY (explicit default tagging)"},
+    {ZEL_ENCODE_MISPLACED, "a record that may not stand here, or a type without a form for this encoding"},
+    {ZEL_ENCODE_UNRESOLVED, "an imported type whose import is unresolved"},
+    {ZEL_ENCODE_FIXED_LENGTH, "a ZELFLEN length differs from the contents length"},
+    {ZEL_ENCODE_MODE, "unknown encoding mode"},
+    {ZEL_ENCODE_LENGTH_UNKNOWN, "the contents length is unknown where the ZELD prefix needs it"},
+    {ZEL_ENCODE_LENGTH_WIDTH, "a ZELLENGTH value above 4"},
+    {ZEL_ENCODE_FIELD_NARROW, "the length field is too narrow for the contents length"},
+    {ZEL_ENCODE_UNIQUE_WIDTH, "a ZELUNIQUE identifier longer than 4 octets"},
+    {ZEL_ENCODE_SEGMENT_SIZE, "a segment length that needs more than 2 octets"},
+    {ZEL_ENCODE_COUNT, "a negative SEQUENCE OF or SET OF count"},
+    {ZEL_ENCODE_MANDATORY, "a mandatory component is absent"},
+    {ZEL_ENCODE_NOMEM, "memory exhausted"},
+    {ZEL_ENCODE_EXIT, "the encode exit failed"},
+    {ZEL_ENCODE_TOO_DEEP, "the type nests too deeply"},
 };
 inline constexpr CodeText kDecode[] = {
-    {1, "the element is not of this type"},
-    {-1, "wrong form or length, a missing mandatory component, or elements left over"},
-    {-2, "an explicit tag wraps nothing, or a record without decoding behaviour"},
-    {-3, "an imported type whose import is unresolved"},
-    {-4, "the decode exit failed"},
-    {-5, "a value breaks its subtype constraint"},
+    {ZEL_DECODE_NOT_THIS_TYPE, "the element is not of this type"},
+    {ZEL_DECODE_MISMATCH, "wrong form or length, a missing mandatory component, or elements left over"},
+    {ZEL_DECODE_MISPLACED, "an explicit tag wraps nothing, or a record without decoding behaviour"},
+    {ZEL_DECODE_UNRESOLVED, "an imported type whose import is unresolved"},
+    {ZEL_DECODE_EXIT, "the decode exit failed"},
+    {ZEL_DECODE_CONSTRAINT, "a value breaks its subtype constraint"},
+    {ZEL_DECODE_TOO_DEEP, "the type nests too deeply"},
 };
 inline constexpr CodeText kEncber[] = {
-    {-1, "memory exhausted"},
-    {-2, "the write exit wrote fewer octets than it was given"},
-    {-3, "a content user exit failed"},
-    {-4, "contents missing or ended too early"},
-    {-5, "a negative contents length, or a structure of unknown form"},
-    {-6, "a length that the indefinite form cannot carry"},
-    {-7, "buffer size below 150"},
+    {ZEL_ENCBER_NOMEM, "memory exhausted"},
+    {ZEL_ENCBER_WRITE, "the write exit wrote fewer octets than it was given"},
+    {ZEL_ENCBER_CONTENT_EXIT, "a content user exit failed"},
+    {ZEL_ENCBER_CONTENTS, "contents missing or ended too early"},
+    {ZEL_ENCBER_LENGTH, "a negative contents length, or a structure of unknown form"},
+    {ZEL_ENCBER_LENGTH_UNKNOWN, "a length that the indefinite form cannot carry"},
+    {ZEL_ENCBER_SMALL_BUFFER, "buffer size below 150"},
+    {ZEL_ENCBER_BAD_CLASS, "a ZELD tag class has no BER form"},
+    {ZEL_ENCBER_TOO_DEEP, "the tree nests too deeply"},
 };
 inline constexpr CodeText kDecber[] = {
-    {-1, "the stream ends inside the element, or a primitive element has indefinite length"},
-    {-2, "memory exhausted"},
-    {-3, "the stream ended: the read exit gave no more octets"},
-    {-4, "buffer size below 150"},
+    {ZEL_DECBER_SHORT, "the stream ends inside the element, or a primitive element has indefinite length"},
+    {ZEL_DECBER_NOMEM, "memory exhausted"},
+    {ZEL_DECBER_READ, "the stream ended: the read exit gave no more octets"},
+    {ZEL_DECBER_SMALL_BUFFER, "buffer size below 150"},
+    {ZEL_DECBER_TOO_DEEP, "the element nests too deeply"},
+    {ZEL_DECBER_MALFORMED, "a tag number or length out of range, or an element that overruns its parent"},
 };
 inline constexpr CodeText kEnczeld[] = {
-    {-1, "a prefix longer than 8 octets, or a structure of unknown form"},
-    {-2, "buffer size below 9"},
-    {-3, "the write exit wrote fewer octets than it was given"},
-    {-4, "a tag class without a ZELD layout"},
-    {-5, "a ZELFLEN element whose length differs from its fixed length"},
-    {-6, "memory exhausted"},
-    {-7, "a length that does not fit its field"},
-    {-8, "a ZELLENGTH width outside 1 to 4"},
-    {-9, "a negative length of an unsegmented ZELSEGISS element"},
-    {-10, "a ZELSEGISS segment size below 8"},
-    {-11, "contents missing or shorter than their length"},
-    {-12, "a content user exit failed"},
-    {-13, "a segmented element inside an element with a length field"},
+    {ZEL_ENCZELD_PREFIX, "a prefix longer than 8 octets, or a structure of unknown form"},
+    {ZEL_ENCZELD_SMALL_BUFFER, "buffer size below 9"},
+    {ZEL_ENCZELD_WRITE, "the write exit wrote fewer octets than it was given"},
+    {ZEL_ENCZELD_BAD_CLASS, "a tag class without a ZELD layout"},
+    {ZEL_ENCZELD_FIXED_LENGTH, "a ZELFLEN element whose length differs from its fixed length"},
+    {ZEL_ENCZELD_NOMEM, "memory exhausted"},
+    {ZEL_ENCZELD_FIELD_NARROW, "a length that does not fit its field"},
+    {ZEL_ENCZELD_LENGTH_WIDTH, "a ZELLENGTH width outside 1 to 4"},
+    {ZEL_ENCZELD_LENGTH, "a negative length of an unsegmented ZELSEGISS element"},
+    {ZEL_ENCZELD_SEGMENT_SIZE, "a ZELSEGISS segment size below 8"},
+    {ZEL_ENCZELD_CONTENTS, "contents missing or shorter than their length"},
+    {ZEL_ENCZELD_CONTENT_EXIT, "a content user exit failed"},
+    {ZEL_ENCZELD_NESTED_SEGMENTS, "a segmented element inside an element with a length field"},
+    {ZEL_ENCZELD_TOO_DEEP, "the tree nests too deeply"},
 };
 inline constexpr CodeText kDeczeld[] = {
-    {-1, "a CHOICE with an implicit tag (explicit default tagging)"},
-    {-2, "a record or tag class the decoder does not handle"},
-    {-3, "an imported type whose import is unresolved"},
-    {-4, "the stream ends inside the element"},
-    {-5, "wrong identifier"},
-    {-6, "wrong identifier of a ZELUNIQUE element"},
-    {-7, "a length that does not match"},
-    {-8, "memory exhausted"},
-    {-9, "wrong identifier of a ZELSEGLL element"},
-    {-10, "a ZELSEGISS segment out of sequence"},
-    {-11, "wrong identifier in a ZELSEGISS segment"},
-    {-12, "contents continue past the last segment"},
-    {-13, "a mandatory component is missing"},
-    {-14, "buffer size below 300"},
-    {-15, "the decode exit failed"},
-    {-16, "a value breaks its subtype constraint"},
+    {ZEL_DECZELD_TAGGED_CHOICE, "a CHOICE with an implicit tag (explicit default tagging)"},
+    {ZEL_DECZELD_MISPLACED, "a record or tag class the decoder does not handle"},
+    {ZEL_DECZELD_UNRESOLVED, "an imported type whose import is unresolved"},
+    {ZEL_DECZELD_END, "the stream ends inside the element"},
+    {ZEL_DECZELD_IDENTIFIER, "wrong identifier"},
+    {ZEL_DECZELD_UNIQUE, "wrong identifier of a ZELUNIQUE element"},
+    {ZEL_DECZELD_LENGTH, "a length that does not match"},
+    {ZEL_DECZELD_NOMEM, "memory exhausted"},
+    {ZEL_DECZELD_SEGLL, "wrong identifier of a ZELSEGLL element"},
+    {ZEL_DECZELD_SEGMENT_ORDER, "a ZELSEGISS segment out of sequence"},
+    {ZEL_DECZELD_SEGMENT_ID, "wrong identifier in a ZELSEGISS segment"},
+    {ZEL_DECZELD_PAST_SEGMENTS, "contents continue past the last segment"},
+    {ZEL_DECZELD_MANDATORY, "a mandatory component is missing"},
+    {ZEL_DECZELD_SMALL_BUFFER, "buffer size below 300"},
+    {ZEL_DECZELD_EXIT, "the decode exit failed"},
+    {ZEL_DECZELD_CONSTRAINT, "a value breaks its subtype constraint"},
+    {ZEL_DECZELD_TOO_DEEP, "the type nests too deeply"},
 };
 inline constexpr CodeText kApi[] = {
     {static_cast<int>(ApiCode::not_found), "no such component, module or type"},
@@ -209,9 +217,12 @@ inline std::string result_text(std::string_view function, int code) {
     else if (function == "ZELdecber") t = find_text(kDecber, code);
     else if (function == "ZELenczeld") t = find_text(kEnczeld, code);
     else if (function == "ZELdeczeld") t = find_text(kDeczeld, code);
-    else if (function == "ZELresolveallimports" && code == -2) t = "imports stay unresolved";
-    else if (function == "ZELfindtype" && code == -1) t = "no type of that name";
-    else if (code == -1 && (function == "ZELinitEnvironment" || function == "ZELnewzel")) t = "memory exhausted";
+    else if (function == "ZELresolveallimports" && code == ZEL_RESOLVE_UNRESOLVED) t = "imports stay unresolved";
+    else if (function == "ZELfindtype" && code == ZEL_FIND_ABSENT) t = "no type of that name";
+    else if (function == "ZELunloadmodule" && code == ZEL_UNLOAD_NOT_LISTED) t = "the module is not in the list";
+    else if ((function == "ZELinitEnvironment" && code == ZEL_ENV_NOMEM) ||
+             (code == ZEL_TREE_NOMEM && (function == "ZELnewzel" || function.starts_with("ZELallocate"))))
+        t = "memory exhausted";
     return t != nullptr ? t : "result code " + std::to_string(code);
 }
 
@@ -1582,7 +1593,7 @@ struct BuildState : detail::OpenElements {
         unsigned char owned = 0;
         if (!e->octets.empty()) {
             c = static_cast<unsigned char*>(mallocate(e->octets.size()));
-            if (c == nullptr) throw Error(-14, "ZELencode");
+            if (c == nullptr) throw Error(ZEL_ENCODE_NOMEM, "ZELencode");
             std::memcpy(c, e->octets.data(), e->octets.size());
             owned = 1;
         }

@@ -224,13 +224,16 @@ def utc(text):
 
 
 def case_cacerts():
-    """Every certificate of ca-certificates decodes, and the value shows the
-    serial number and the validity that openssl x509 shows."""
+    """Every certificate of ca-certificates decodes, with the test schema and
+    with the example schema, and the value shows the serial number and the
+    validity that openssl x509 shows."""
     n = 0
-    for pem in certs():
+    schemas = [(X509, "CertificateModule.Certificate"),
+               (os.path.join(SCHEMAS, "x509-certificates.dat"), "Example-Certificates.Certificate")]
+    for pem, (schema, typ) in ((p, s) for p in certs() for s in schemas):
         n += 1
-        rc, out, err = run([X509, "--type", "CertificateModule.Certificate", pem])
-        name = os.path.basename(pem)
+        rc, out, err = run([schema, "--type", typ, pem])
+        name = os.path.basename(pem) + " as " + typ
         check(rc == 0 and err == "", name + ": exit " + str(rc) + " " + err)
         info = subprocess.run(["openssl", "x509", "-in", pem, "-noout", "-serial", "-dates"], capture_output=True,
                               text=True, check=True).stdout
@@ -240,7 +243,7 @@ def case_cacerts():
         m = re.search(r"\n    validity \{\n      notBefore (\w+) \"(\w+)\",\n      notAfter (\w+) \"(\w+)\"\n    \}", out)
         check(m is not None and m.group(2) in utc(fields["notBefore"]) and m.group(4) in utc(fields["notAfter"]),
               name + ": validity " + fields["notBefore"] + " to " + fields["notAfter"])
-    check(n > 100, "the certificates of ca-certificates are there")
+    check(n > 200, "the certificates of ca-certificates are there")
 
 
 def peak_rss(args, path):
