@@ -8,6 +8,9 @@ function(zel_compile_schemas target dir)
   cmake_parse_arguments(ARG "ZELD" "" "NAMES" ${ARGN})
   set(outputs)
   set(flag "")
+  # The rules run in <dir>: it must exist before the first of them (Makefile
+  # generators change into it before the first command runs).
+  file(MAKE_DIRECTORY ${dir})
   if(ARG_ZELD)
     set(flag "/ZELD")
   endif()
@@ -17,7 +20,6 @@ function(zel_compile_schemas target dir)
     list(GET parts 1 source)
     add_custom_command(
       OUTPUT ${dir}/${name}.dat
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
       COMMAND ${CMAKE_COMMAND} -E copy ${source} ${dir}/${name}.asn
       COMMAND ${CMAKE_COMMAND} -E remove -f ${name}.tbl
       COMMAND sh -c "\"$1\" ${name}.asn ${flag} /T${name}.tbl > ${name}.lst; test -s ${name}.tbl || { cat ${name}.lst; exit 1; }" sh $<TARGET_FILE:zelasn1>

@@ -285,7 +285,10 @@ struct Oid {
     bool operator==(const Oid&) const = default;
     std::string str() const {
         std::string s;
-        for (uint64_t a : arcs) s += (s.empty() ? "" : ".") + std::to_string(a);
+        for (uint64_t a : arcs) {
+            if (!s.empty()) s += '.';
+            s += std::to_string(a);
+        }
         return s;
     }
 };
@@ -534,9 +537,16 @@ class Node {
             if (n.level_ == 0 && (list || (z->typname == nullptr && n.choices().empty()))) {
                 size_t k = 0;
                 for (const zelstruct* s = p->child; s != nullptr && s != z; s = s->next) ++k;
-                steps.push_back("[" + std::to_string(k) + "]");
+                // Appended piece by piece: gcc 12 misreads "literal" + string
+                // under -O3 as an overlapping copy (-Wrestrict).
+                std::string step(1, '[');
+                step += std::to_string(k);
+                step += ']';
+                steps.push_back(std::move(step));
             } else {
-                steps.push_back("." + std::string(n.name()));
+                std::string step(1, '.');
+                step += n.name();
+                steps.push_back(std::move(step));
             }
         }
         std::string out;

@@ -179,7 +179,10 @@ std::string oid_text(zel::Node n, bool dotted) {
         zel::Oid o = n.as_oid();
         if (dotted) return o.str();
         std::string s = "{";
-        for (uint64_t a : o.arcs) s += " " + std::to_string(a);
+        for (uint64_t a : o.arcs) {
+            s += ' ';
+            s += std::to_string(a);
+        }
         return s + " }";
     } catch (const zel::Error&) {
         return "";
