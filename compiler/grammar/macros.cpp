@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "front/arena.h"
+#include "front/compilation.h"
 #include "front/diag.h"
 #include "front/lexer.h"
 
@@ -63,10 +64,7 @@ struct MacroTables {
   ListCell* syntaxTypes = nullptr;
 };
 
-MacroTables& tables() {
-  static MacroTables t;
-  return t;
-}
+MacroTables& tables();
 
 const ImportIndex& importsOf(const ModuleNode* module) {
   ImportIndex& ix = tables().imports[module];
@@ -91,7 +89,7 @@ const ImportIndex& importsOf(const ModuleNode* module) {
 // The first module of that name parsed so far.
 ModuleNode* moduleNamed(const char* name) {
   MacroTables& t = tables();
-  const ListCell* c = t.modulesIndexed ? t.modulesIndexed->next : treeState.modules;
+  const ListCell* c = t.modulesIndexed ? t.modulesIndexed->next : treeState().modules;
   for (; c; c = c->next) {
     auto* m = static_cast<ModuleNode*>(c->item);
     if (m && m->nameToken.text) t.modulesByName.emplace(m->nameToken.text, m);
@@ -106,7 +104,7 @@ ModuleNode* moduleNamed(const char* name) {
 // SMI module that is not (yet) in the input under one of the SMI macro
 // names. The answer's `use` says what an instance means.
 bool knownMacro(const char* name, MacroUse* use) {
-  ModuleNode* module = treeState.currentModule;
+  ModuleNode* module = treeState().currentModule;
   if (!module || !name) return false;
   if (findMacro(name, module)) {
     *use = macroUse(name, module->nameToken.text);
@@ -147,7 +145,15 @@ struct Filter {
   TokenValue value{};
 };
 
-Filter filter;
+// The macro state of one compilation: its tables and its filter.
+struct MacroState : CompilationPart {
+  MacroTables tables;
+  Filter filter;
+};
+
+MacroState& macroState() { return currentCompilation().part<MacroState>(PartId::kMacros); }
+MacroTables& tables() { return macroState().tables; }
+Filter& filterState() { return macroState().filter; }
 
 bool endsType(int code) {
   switch (code) {
@@ -196,6 +202,7 @@ void skipMacroBody() {
 
 // Starts reading the instance of a macro whose name was just read.
 void startInstance(MacroUse use) {
+  Filter& filter = filterState();
   filter.valueInstance = filter.previous == TK_LCIDENT;
   filter.wantSyntax = filter.valueInstance ? use == kMacroObjectType : use == kMacroTextualConvention;
   filter.depth = 0;
@@ -203,6 +210,7 @@ void startInstance(MacroUse use) {
 }
 
 int deliver(int code, const TokenValue& value) {
+  Filter& filter = filterState();
   filter.value = value;
   filter.value.code = code;
   filter.previous = code;
@@ -214,12 +222,12 @@ int deliver(int code, const TokenValue& value) {
 void resetMacros() {
   MacroTables& t = tables();
   t = MacroTables();
-  filter = Filter();
+  filterState() = Filter();
   lexerSetMacroBody(false);
 }
 
 void defineMacro(const TokenValue& nameToken) {
-  ModuleNode* module = treeState.currentModule;
+  ModuleNode* module = treeState().currentModule;
   if (!module || !nameToken.text) return;
   NameMap& names = tables().macros[module];
   const ImportIndex& ix = importsOf(module);
@@ -307,9 +315,10 @@ ValueAssignment* newMacroValueAssignment(const TokenValue& nameToken, const Toke
   return newValueAssignment(nameToken, newBuiltinType(macroRef, kind, nullptr), value);
 }
 
-const TokenValue& filteredTokenValue() { return filter.value; }
+const TokenValue& filteredTokenValue() { return filterState().value; }
 
 int nextFilteredToken() {
+  Filter& filter = filterState();
   for (;;) {
     int code = nextToken();
     TokenValue value = currentTokenValue();

@@ -75,7 +75,11 @@ struct ReferenceResolution {
   FragmentItem* record;  // the reference record produced
 };
 
-// The whole semantic pass over every module in list order. Returns 0.
+// The whole semantic pass over every module of `compilation` in list
+// order. Returns 0.
+class Compilation;
+int checkModules(Compilation& compilation);
+// The same over the current compilation (front/compilation.h).
 int checkModules();
 
 // Forget the lookup indexes (tests that build several trees in one process
