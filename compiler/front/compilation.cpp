@@ -3,7 +3,7 @@
 
 namespace compilation_detail {
 
-thread_local Compilation* current = nullptr;
+thread_local constinit Compilation* current = nullptr;
 
 Compilation& threadDefault() {
   thread_local Compilation compilation;

@@ -63,9 +63,10 @@ class Compilation {
   // The part `id` of type T (a CompilationPart), created on first use.
   template <class T>
   T& part(PartId id) {
-    auto& slot = parts_[static_cast<size_t>(id)];
-    if (!slot) slot = std::make_unique<T>();
-    return static_cast<T&>(*slot);
+    CompilationPart* p = parts_[static_cast<size_t>(id)].get();
+    if (p) [[likely]]
+      return static_cast<T&>(*p);
+    return makePart<T>(id);
   }
 
   // Run state before parsing: counts 0, no modules, every part dropped.
@@ -73,11 +74,19 @@ class Compilation {
   void resetRunState();
 
  private:
+  template <class T>
+  [[gnu::noinline]] T& makePart(PartId id) {
+    auto made = std::make_unique<T>();
+    T& part = *made;
+    parts_[static_cast<size_t>(id)] = std::move(made);
+    return part;
+  }
+
   std::array<std::unique_ptr<CompilationPart>, static_cast<size_t>(PartId::kCount)> parts_;
 };
 
 namespace compilation_detail {
-extern thread_local Compilation* current;
+extern thread_local constinit Compilation* current;
 Compilation& threadDefault();
 }  // namespace compilation_detail
 
@@ -86,7 +95,9 @@ Compilation& threadDefault();
 // in-process helpers set up with resetSettings() and resetRunState().
 inline Compilation& currentCompilation() {
   Compilation* c = compilation_detail::current;
-  return c ? *c : compilation_detail::threadDefault();
+  if (c) [[likely]]
+    return *c;
+  return compilation_detail::threadDefault();
 }
 
 // Makes `compilation` the current one of this thread for the scope's

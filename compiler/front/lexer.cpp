@@ -708,12 +708,7 @@ int scanToken(Lexer& lex) {
   }
 }
 
-}  // namespace
-
-int scanToken() { return scanToken(lexer()); }
-
-int nextToken() {
-  Lexer& lex = lexer();
+int nextToken(Lexer& lex) {
   if (lex.aborted) return TK_EOF;
   if (!lex.pushed.empty()) {
     auto [code, value] = lex.pushed.back();
@@ -724,6 +719,19 @@ int nextToken() {
   }
   int code = scanToken(lex);
   lex.lastDelivered = lex.value.pos;
+  return code;
+}
+
+}  // namespace
+
+int scanToken() { return scanToken(lexer()); }
+
+int nextToken() { return nextToken(lexer()); }
+
+int nextToken(TokenValue& value) {
+  Lexer& lex = lexer();
+  int code = nextToken(lex);
+  value = lex.value;
   return code;
 }
 

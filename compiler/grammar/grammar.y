@@ -1270,9 +1270,7 @@ static_assert(int{T_macrosyntax} == int{TK_MACRO_SYNTAX});
 static_assert(int{T_BITS} == int{TK_BITS});
 
 static int yylex(YYSTYPE* value, Compilation&) {
-  int code = nextFilteredToken();
-  *value = filteredTokenValue();
-  return code;
+  return nextFilteredToken(*value);
 }
 
 // Only syntax errors come here; the message is "syntax error".

@@ -209,8 +209,7 @@ void startInstance(MacroUse use) {
   filter.mode = kDropClauses;
 }
 
-int deliver(int code, const TokenValue& value) {
-  Filter& filter = filterState();
+int deliver(Filter& filter, int code, const TokenValue& value) {
   filter.value = value;
   filter.value.code = code;
   filter.previous = code;
@@ -317,11 +316,12 @@ ValueAssignment* newMacroValueAssignment(const TokenValue& nameToken, const Toke
 
 const TokenValue& filteredTokenValue() { return filterState().value; }
 
-int nextFilteredToken() {
-  Filter& filter = filterState();
+namespace {
+
+int nextFilteredToken(Filter& filter) {
   for (;;) {
-    int code = nextToken();
-    TokenValue value = currentTokenValue();
+    TokenValue value;
+    int code = nextToken(value);
     // The macro named after MACRO "::=" is defined as that one, not used.
     const bool macroSubstance = filter.mode == kAfterMacroAssign;
     switch (filter.mode) {
@@ -332,7 +332,7 @@ int nextFilteredToken() {
         filter.mode = kNormal;
         if (code == TK_BEGIN) {
           skipMacroBody();
-          return deliver(TK_MACRO_BODY, value);
+          return deliver(filter, TK_MACRO_BODY, value);
         }
         break;
       case kDropClauses:
@@ -343,7 +343,7 @@ int nextFilteredToken() {
         if (filter.depth == 0) {
           if (filter.wantSyntax && isWord(code, value, "SYNTAX")) {
             filter.mode = filter.valueInstance ? kSyntaxType : kNormal;
-            return deliver(TK_MACRO_SYNTAX, value);
+            return deliver(filter, TK_MACRO_SYNTAX, value);
           }
           if (filter.valueInstance && code == TK_ASSIGN) {
             filter.mode = kNormal;
@@ -377,17 +377,28 @@ int nextFilteredToken() {
     if (code == TK_TYPEREFERENCE) {
       if (filter.previous == TK_TYPEREFERENCE && isWord(code, value, "MACRO")) {
         filter.mode = kAfterMacro;
-        return deliver(TK_MACRO, value);
+        return deliver(filter, TK_MACRO, value);
       }
-      if (isWord(code, value, "BITS") && peekCode() == TK_LBRACE) return deliver(TK_BITS, value);
+      if (isWord(code, value, "BITS") && peekCode() == TK_LBRACE) return deliver(filter, TK_BITS, value);
       MacroUse use;
       if (filter.mode == kNormal && !macroSubstance &&
           (filter.previous == TK_LCIDENT || filter.previous == TK_ASSIGN) && knownMacro(value.text, &use)) {
         startInstance(use);
         value.number = use;
-        return deliver(TK_MACRO_REF, value);
+        return deliver(filter, TK_MACRO_REF, value);
       }
     }
-    return deliver(code, value);
+    return deliver(filter, code, value);
   }
+}
+
+}  // namespace
+
+int nextFilteredToken() { return nextFilteredToken(filterState()); }
+
+int nextFilteredToken(TokenValue& value) {
+  Filter& filter = filterState();
+  int code = nextFilteredToken(filter);
+  value = filter.value;
+  return code;
 }
