@@ -7,6 +7,7 @@ thread_local constinit Compilation* current = nullptr;
 
 Compilation& threadDefault() {
   thread_local Compilation compilation;
+  current = &compilation;
   return compilation;
 }
 

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <memory>
 
 #include "front/arena.h"
@@ -73,6 +74,11 @@ class Compilation {
   // Settings, streams and the arena are kept.
   void resetRunState();
 
+  // Drops the given parts; each starts empty at its next use.
+  void dropParts(std::initializer_list<PartId> ids) {
+    for (PartId id : ids) parts_[static_cast<size_t>(id)].reset();
+  }
+
  private:
   template <class T>
   [[gnu::noinline]] T& makePart(PartId id) {
@@ -87,6 +93,7 @@ class Compilation {
 
 namespace compilation_detail {
 extern thread_local constinit Compilation* current;
+// Makes the thread's default compilation current and returns it.
 Compilation& threadDefault();
 }  // namespace compilation_detail
 

@@ -1285,7 +1285,7 @@ static void yyerror(Compilation&, const char*) { reportParserStackOverflow(); }
 int parseInput(Compilation& compilation) {
   CompilationScope scope(compilation);
   resetMacros();
-  resetConstraintSeries();
+  compilation.dropParts({PartId::kConstraintSeries});
   return yyparse(compilation) == 0 ? 0 : 1;
 }
 

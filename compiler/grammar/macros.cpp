@@ -219,9 +219,7 @@ int deliver(Filter& filter, int code, const TokenValue& value) {
 }  // namespace
 
 void resetMacros() {
-  MacroTables& t = tables();
-  t = MacroTables();
-  filterState() = Filter();
+  currentCompilation().dropParts({PartId::kMacros});
   lexerSetMacroBody(false);
 }
 

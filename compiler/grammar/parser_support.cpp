@@ -91,10 +91,5 @@ void constrainTypeInSeries(TypeNode* type, ListCell* constraints) {
   pendingSeries.erase(it);
 }
 
-void resetConstraintSeries() {
-  ConstraintSeries& s = series();
-  s.pending.clear();
-  s.checked = nullptr;
-}
 
 ListCell* seriesConstraints() { return series().checked; }

@@ -211,7 +211,6 @@ void addImportLine(ModuleNode* into, const char* module, const char* symbol) {
 
 }  // namespace
 
-void resetCopyIndexes() { copyIndexes() = CopyIndexes(); }
 
 FragmentItem* copyAlternativeRecords(TypeNode* alternativeType, const char* identifier, ModuleNode* into) {
   ModuleNode* from = alternativeType ? alternativeType->module : nullptr;

@@ -346,10 +346,8 @@ ReferenceResolution classify(uint8_t kind, ModuleNode* own, Reference* ref, Sour
 // ---------------------------------------------------------------------------
 
 void resetSemanticIndex() {
-  semanticIndex() = SemanticIndex();
-  resetCopyIndexes();
-  resetValueCheckIndexes();
-  resetZeldCheckIndexes();
+  currentCompilation().dropParts({PartId::kSemanticIndex, PartId::kTypeCheck, PartId::kValueCheck,
+                                  PartId::kZeldCheck, PartId::kCopyIndex});
 }
 
 ModuleNode* findModule(const char* name) {

@@ -95,12 +95,6 @@ NamedNumber* findNamedNumber(TypeNode* type, const char* name) {
 
 }  // namespace
 
-void resetValueCheckIndexes() {
-  ValueCheckState& s = valueCheckState();
-  s.namedNumberIndexes.clear();
-  s.alternativeIndexes.clear();
-}
-
 Alternative* findNamedAlternative(TypeNode* choice, const char* name) {
   if (!choice || choice->kind != kTypeChoice || !name) return nullptr;
   ListCell* list = static_cast<ListCell*>(choice->detail);

@@ -380,7 +380,6 @@ void checkAlternativeClass(TypeNode* alternative) {
   }
 }
 
-void resetZeldCheckIndexes() { zeldCheckState().segmentationOfReferenced.clear(); }
 
 int checkSegmentation(TypeNode* type, bool inside, bool report) {
   return segmentation(type, inside, report, 0);
