@@ -1,6 +1,7 @@
 // The compiler arena of zelasn1 -- the interface every compiler phase
-// allocates from. Areas are zero-filled and live until the program ends;
-// nothing is ever released.
+// allocates from, one arena per compilation (front/compilation.h). Areas
+// are zero-filled and live until their compilation ends; nothing is
+// released before.
 #pragma once
 
 #include <cstddef>
@@ -20,8 +21,8 @@ void arenaRelease(ArenaState& arena);
 
 // A zero-filled area of `size` bytes, aligned for any object type; null for
 // a request of 0 bytes. A request too large for an ordinary block gets a
-// block of its own. When the C heap is exhausted, "Memory exhausted" is
-// written to standard error and the program exits with code 1.
+// block of its own. Comes from the current compilation's arena; when the C
+// heap is exhausted, memoryExhausted() ends the compilation.
 void* arenaAlloc(size_t size);
 
 // Typed convenience: one zero-filled T (T must be a plain record).
