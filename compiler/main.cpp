@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "front/compilation.h"
 #include "front/diag.h"
 #include "front/driver.h"
 #include "front/settings.h"
@@ -22,7 +23,11 @@
 
 namespace {
 
-int runCompiler(int argc, char** argv) {
+// One run over `compilation`. A compilation ended early (an over-long
+// item, a record the table writer cannot format) returns its exit code
+// without the later phases and without the trailer.
+int runCompiler(Compilation& compilation, int argc, char** argv) {
+  CompilationScope scope(compilation);
   if (int code = handleInfoOption(argc - 1, argv + 1); code >= 0) return code;
   printBanner();
   if (parseOptions(argc - 1, argv + 1) != 0) return 4;
@@ -32,23 +37,26 @@ int runCompiler(int argc, char** argv) {
   // Parsing: the lexer feeds the parser, whose actions build the syntax
   // tree; its own result is not used.
 #ifdef ZELC_HAVE_PARSER
-  (void)parseInput();
+  (void)parseInput(compilation);
 #else
   lexWholeInput();
 #endif
+  if (compilation.aborted()) return compilation.abortCode;
 
   // Semantic analysis over all modules in source order (builds the
   // fragments as it checks them).
 #ifdef ZELC_HAVE_SEMANTIC
-  raiseReturnCode(checkModules());
+  raiseReturnCode(checkModules(compilation));
 #endif
 
   // The table file, only when no error was reported and /T named a file.
 #ifdef ZELC_HAVE_TABLEFILE
-  if (returnCode() <= 3 && compilerStreams.table) raiseReturnCode(writeTableFile(compilerStreams.table));
+  if (returnCode() <= 3 && compilation.streams.table)
+    raiseReturnCode(writeTableFile(compilation, compilation.streams.table));
+  if (compilation.aborted()) return compilation.abortCode;
 #endif
 
-  FILE* listing = compilerStreams.listing ? compilerStreams.listing : stdout;
+  FILE* listing = compilation.streams.listing ? compilation.streams.listing : stdout;
   printListingTrailer(listing, warningCount(), errorCount(), returnCode());
   return returnCode();
 }
@@ -57,7 +65,8 @@ int runCompiler(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   try {
-    int code = runCompiler(argc, argv);
+    Compilation compilation;
+    int code = runCompiler(compilation, argc, argv);
     std::fflush(nullptr);
     return code;
   } catch (const std::bad_alloc&) {

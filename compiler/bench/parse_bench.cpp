@@ -42,15 +42,15 @@ std::string generatedSchema(int scale) {
 void parseOnce(std::string& source, FILE* sink) {
   FILE* in = fmemopen(source.data(), source.size(), "r");
   resetSettings();
-  compilerSettings.zeld = 0;
-  compilerStreams.input = in;
-  compilerStreams.listing = sink;
+  compilerSettings().zeld = 0;
+  compilerStreams().input = in;
+  compilerStreams().listing = sink;
   lexerReset(in, false);
   resetPushBack();
   resetTree();
   resetDiagnostics();
   benchmark::DoNotOptimize(parseInput());
-  compilerStreams.input = nullptr;
+  compilerStreams().input = nullptr;
   std::fclose(in);
 }
 

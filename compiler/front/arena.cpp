@@ -10,11 +10,12 @@
 #include "front/arena.h"
 
 #include <cstdint>
+#include <new>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+#include "front/compilation.h"
 
 struct ArenaBlock {
   uint8_t* storage;
@@ -23,21 +24,22 @@ struct ArenaBlock {
   ArenaBlock* previous;
 };
 
+namespace {
+
 constexpr size_t kAlign = alignof(std::max_align_t);
 constexpr size_t kOverhead = 5;  // size word below, guard byte above
 
-ArenaBlock* currentBlock = nullptr;
-size_t bytesUsed = 0;
-size_t blockCount = 0;
-
-ArenaBlock* newBlock(size_t size) {
+ArenaBlock* newBlock(ArenaState& arena, size_t size) {
   auto* block = static_cast<ArenaBlock*>(std::calloc(1, sizeof(ArenaBlock)));
   if (!block) memoryExhausted();
   block->storage = static_cast<uint8_t*>(std::calloc(1, size));
-  if (!block->storage) memoryExhausted();
+  if (!block->storage) {
+    std::free(block);
+    memoryExhausted();
+  }
   block->size = size;
   block->freeCount = size - 1;
-  ++blockCount;
+  ++arena.blockCount;
   return block;
 }
 
@@ -56,17 +58,16 @@ void* carve(ArenaBlock* block, size_t size) {
 
 }  // namespace
 
-void memoryExhausted() {
-  fputs("Memory exhausted\n", stderr);
-  std::exit(1);
-}
+void memoryExhausted() { throw std::bad_alloc(); }
 
 void* arenaAlloc(size_t size) {
   if (size == 0) return nullptr;
+  ArenaState& arena = currentCompilation().arena;
+  ArenaBlock*& currentBlock = arena.currentBlock;
   if (size + kOverhead + kAlign >= kArenaBlockSize) {
     // Too large for an ordinary block: a dedicated block, exactly big enough.
     if (size > SIZE_MAX - 2 * kAlign - kOverhead) memoryExhausted();
-    ArenaBlock* block = newBlock(size + kOverhead + 2 * kAlign);
+    ArenaBlock* block = newBlock(arena, size + kOverhead + 2 * kAlign);
     void* area = carve(block, size);
     if (currentBlock) {
       block->previous = currentBlock->previous;
@@ -74,17 +75,17 @@ void* arenaAlloc(size_t size) {
     } else {
       currentBlock = block;
     }
-    bytesUsed += size;
+    arena.bytesUsed += size;
     return area;
   }
   void* area = currentBlock ? carve(currentBlock, size) : nullptr;
   if (!area) {
-    ArenaBlock* block = newBlock(kArenaBlockSize);
+    ArenaBlock* block = newBlock(arena, kArenaBlockSize);
     block->previous = currentBlock;
     currentBlock = block;
     area = carve(block, size);
   }
-  bytesUsed += size;
+  arena.bytesUsed += size;
   return area;
 }
 
@@ -94,18 +95,20 @@ char* arenaCopy(const char* text, size_t length) {
   return copy;
 }
 
-void arenaReleaseAll() {
+void arenaRelease(ArenaState& arena) {
   // Dedicated blocks are linked behind the current block, so the chain of
   // `previous` reaches every block.
-  while (currentBlock) {
-    ArenaBlock* previous = currentBlock->previous;
-    std::free(currentBlock->storage);
-    std::free(currentBlock);
-    currentBlock = previous;
+  while (arena.currentBlock) {
+    ArenaBlock* previous = arena.currentBlock->previous;
+    std::free(arena.currentBlock->storage);
+    std::free(arena.currentBlock);
+    arena.currentBlock = previous;
   }
-  bytesUsed = 0;
-  blockCount = 0;
+  arena.bytesUsed = 0;
+  arena.blockCount = 0;
 }
 
-size_t arenaBytesUsed() { return bytesUsed; }
-size_t arenaBlockCount() { return blockCount; }
+void arenaReleaseAll() { arenaRelease(currentCompilation().arena); }
+
+size_t arenaBytesUsed() { return currentCompilation().arena.bytesUsed; }
+size_t arenaBlockCount() { return currentCompilation().arena.blockCount; }

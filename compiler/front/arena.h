@@ -1,6 +1,7 @@
 // The compiler arena of zelasn1 -- the interface every compiler phase
-// allocates from. Areas are zero-filled and live until the program ends;
-// nothing is ever released.
+// allocates from, one arena per compilation (front/compilation.h). Areas
+// are zero-filled and live until their compilation ends; nothing is
+// released before.
 #pragma once
 
 #include <cstddef>
@@ -8,10 +9,20 @@
 // Size of an ordinary arena block.
 constexpr size_t kArenaBlockSize = 30000;
 
+// The blocks of one compilation's arena (front/compilation.h holds it).
+struct ArenaBlock;
+struct ArenaState {
+  ArenaBlock* currentBlock = nullptr;
+  size_t bytesUsed = 0;
+  size_t blockCount = 0;
+};
+// Returns every block of `arena` to the C heap.
+void arenaRelease(ArenaState& arena);
+
 // A zero-filled area of `size` bytes, aligned for any object type; null for
 // a request of 0 bytes. A request too large for an ordinary block gets a
-// block of its own. When the C heap is exhausted, "Memory exhausted" is
-// written to standard error and the program exits with code 1.
+// block of its own. Comes from the current compilation's arena; when the C
+// heap is exhausted, memoryExhausted() ends the compilation.
 void* arenaAlloc(size_t size);
 
 // Typed convenience: one zero-filled T (T must be a plain record).
@@ -27,10 +38,12 @@ char* arenaCopy(const char* text, size_t length);
 size_t arenaBytesUsed();
 size_t arenaBlockCount();
 
-// Returns every block to the C heap: all areas handed out become invalid and
-// the counts start again at 0. For programs that run the compiler many times
-// in one process (the fuzz targets), after a run whose tree is no longer used.
+// Returns every block of the current compilation's arena to the C heap: all
+// areas handed out become invalid and the counts start again at 0. A
+// Compilation releases its arena when it ends.
 void arenaReleaseAll();
 
-// Writes "Memory exhausted\n" to standard error and exits with code 1.
+// Memory exhaustion: throws std::bad_alloc, which ends the compilation; the
+// program entry writes "Memory exhausted\n" to standard error and exits
+// with code 1.
 [[noreturn]] void memoryExhausted();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "front/compilation.h"
 #include "front/lexer.h"
 #include "front/settings.h"
 
@@ -127,7 +128,10 @@ constexpr bool allRowsSet(const Message* rows, int count) {
 static_assert(allRowsSet(messageCatalogue, kCatalogueSize));
 static_assert(allRowsSet(extensionMessages, kExtensionMessageCount));
 
-DiagnosticCounts diagnosticCounts = {0, 0, 0};
+DiagnosticCounts& diagnosticCounts() { return currentCompilation().counts; }
+int warningCount() { return currentCompilation().counts.warnings; }
+int errorCount() { return currentCompilation().counts.errors; }
+int returnCode() { return currentCompilation().counts.returnCode; }
 
 namespace {
 
@@ -152,7 +156,6 @@ const CatalogueIndex& catalogueIndex() {
   return index;
 }
 
-FILE* listingStream() { return compilerStreams.listing ? compilerStreams.listing : stdout; }
 
 }  // namespace
 
@@ -181,25 +184,32 @@ void formatMessage(FILE* out, const char* text, const char* arg1, const char* ar
 }
 
 void raiseReturnCode(int code) {
-  if (code > diagnosticCounts.returnCode) diagnosticCounts.returnCode = code;
+  DiagnosticCounts& counts = currentCompilation().counts;
+  if (code > counts.returnCode) counts.returnCode = code;
 }
 
-void resetDiagnostics() { diagnosticCounts = {0, 0, 0}; }
+void resetDiagnostics() {
+  Compilation& c = currentCompilation();
+  c.counts = {0, 0, 0};
+  c.abortCode = 0;
+}
 
 void reportMessage(int number, int32_t line, int32_t column, const char* arg1, const char* arg2,
                    const char* arg3) {
   const Message* message = findMessage(number);
   if (!message) return;
+  Compilation& c = currentCompilation();
+  if (c.aborted()) return;  // the run has ended; nothing follows its last message
   int level = message->level;
-  if (level < 4 && level < compilerSettings.warningLevel) return;
-  FILE* out = listingStream();
+  if (level < 4 && level < c.settings.warningLevel) return;
+  FILE* out = c.streams.listing ? c.streams.listing : stdout;
   fprintf(out, level >= 4 ? "%4i %3i E%i " : "%4i %3i W%i ", line, column, level);
   formatMessage(out, message->text, arg1, arg2, arg3);
   if (level >= 4)
-    ++diagnosticCounts.errors;
+    ++c.counts.errors;
   else
-    ++diagnosticCounts.warnings;
-  raiseReturnCode(level);
+    ++c.counts.warnings;
+  if (level > c.counts.returnCode) c.counts.returnCode = level;
 }
 
 void reportMessageAt(int number, SourcePos pos, const char* arg1, const char* arg2,
@@ -221,6 +231,6 @@ void printListingTrailer(FILE* out, int warnings, int errors, int code) {
 }
 
 void abortCompilation(int code) {
-  fflush(nullptr);
-  std::exit(code);
+  Compilation& c = currentCompilation();
+  if (!c.aborted()) c.abortCode = code;
 }

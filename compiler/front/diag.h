@@ -66,14 +66,15 @@ struct DiagnosticCounts {
   int errors;
   int returnCode;  // highest level reported so far
 };
-extern DiagnosticCounts diagnosticCounts;
+// The counters of the current compilation (front/compilation.h).
+DiagnosticCounts& diagnosticCounts();
 
-inline int warningCount() { return diagnosticCounts.warnings; }
-inline int errorCount() { return diagnosticCounts.errors; }
-inline int returnCode() { return diagnosticCounts.returnCode; }
+int warningCount();
+int errorCount();
+int returnCode();
 // The return code becomes the larger of itself and `code`.
 void raiseReturnCode(int code);
-// Counts and return code back to 0.
+// Counts, return code and an early end (abortCompilation) back to 0.
 void resetDiagnostics();
 
 // Listing pieces printed by the driver.
@@ -85,6 +86,8 @@ void printListingTrailer(FILE* out, int warnings, int errors, int code);
 void formatMessage(FILE* out, const char* text, const char* arg1, const char* arg2,
                    const char* arg3);
 
-// Ends the program at once with exit code `code` (used after ZELC0417).
-// Everything already written to the listing and table streams stays.
-[[noreturn]] void abortCompilation(int code);
+// Ends the current compilation early with exit code `code` (used after
+// ZELC0417): nothing more is reported, and the driver returns `code`
+// without the later phases and the trailer. Everything already written to
+// the listing and table streams stays. The first abort's code is kept.
+void abortCompilation(int code);

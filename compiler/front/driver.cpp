@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/constants.h"
+#include "front/compilation.h"
 #include "front/diag.h"
 #include "front/lexer.h"
 #include "front/settings.h"
@@ -85,7 +86,7 @@ bool unknownArgument(const char* arg) {
 
 // One option argument (starting with '/' or '-'); false ends processing.
 bool parseOption(char* arg) {
-  CompilerSettings& s = compilerSettings;
+  CompilerSettings& s = compilerSettings();
   int letter = std::toupper(static_cast<unsigned char>(arg[1]));
   switch (letter) {
     case '?':
@@ -139,8 +140,8 @@ bool parseOption(char* arg) {
 }  // namespace
 
 int parseOptions(int argc, char** argv) {
-  CompilerSettings& s = compilerSettings;
-  CompilerStreams& streams = compilerStreams;
+  CompilerSettings& s = compilerSettings();
+  CompilerStreams& streams = compilerStreams();
   bool optionsEnded = false;
   for (int i = 0; i < argc; ++i) {
     char* arg = argv[i];
@@ -215,8 +216,8 @@ int parseOptions(int argc, char** argv) {
 }
 
 void printOptionSummary(const char* dateText) {
-  const CompilerSettings& s = compilerSettings;
-  FILE* out = compilerStreams.listing ? compilerStreams.listing : stdout;
+  const CompilerSettings& s = compilerSettings();
+  FILE* out = compilerStreams().listing ? compilerStreams().listing : stdout;
   std::string date;
   if (dateText) {
     date = dateText;
@@ -238,12 +239,13 @@ void printOptionSummary(const char* dateText) {
   printListingHeader(out);
 }
 
-void resetRunState() {
-  lexerReset(compilerStreams.input, compilerSettings.scriptSymbols);
-  resetPushBack();
-  resetTree();
-  resetDiagnostics();
+void resetRunState(Compilation& compilation) {
+  CompilationScope scope(compilation);
+  compilation.resetRunState();
+  lexerReset(compilation.streams.input, compilation.settings.scriptSymbols);
 }
+
+void resetRunState() { resetRunState(currentCompilation()); }
 
 void lexWholeInput() {
   newGlobalModule();

@@ -13,8 +13,8 @@ void printBanner();
 // neither is there.
 int handleInfoOption(int argc, char** argv);
 
-// Reads the arguments after the program name, fills compilerSettings and
-// opens compilerStreams. Returns 0 when all streams could be opened, -1
+// Reads the arguments after the program name, fills compilerSettings() and
+// opens compilerStreams(). Returns 0 when all streams could be opened, -1
 // otherwise (also after printing the usage text or an argument message).
 // After an argument "--" every argument is an input path, also one that
 // starts with "/" or "-"; a second input path replaces the first, with a
@@ -29,8 +29,12 @@ void printUsage();
 // (null: the current time).
 void printOptionSummary(const char* dateText = nullptr);
 
-// Run state before parsing: lexer at line 1, column 0 with an empty
-// push-back stack, empty name and symbol tables, no modules, counts 0.
+// Run state of `compilation` before parsing: lexer at line 1, column 0
+// over its input with an empty push-back stack, empty name and symbol
+// tables, no modules, counts 0, every index of an earlier run dropped.
+class Compilation;
+void resetRunState(Compilation& compilation);
+// The same for the current compilation (front/compilation.h).
 void resetRunState();
 
 // Used while no parser is linked in: makes the global module and scans

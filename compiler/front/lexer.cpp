@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "front/arena.h"
+#include "front/compilation.h"
 #include "front/diag.h"
 #include "front/tree.h"
 
@@ -142,7 +143,7 @@ enum State {
   OFF_LINE,
 };
 
-struct Lexer {
+struct Lexer : CompilationPart {
   FILE* input = nullptr;
   bool scriptMode = false;
   // Flags.
@@ -152,6 +153,7 @@ struct Lexer {
   bool inExtension = false;
   bool fromSymbol = false;
   bool macroBody = false;
+  bool aborted = false;  // an over-long item ended the compilation
   // Positions.
   int line = 1;
   int column = 0;
@@ -172,7 +174,9 @@ struct Lexer {
   std::vector<std::pair<int, TokenValue>> pushed;
 };
 
-Lexer lex;
+
+// The lexer of the current compilation.
+Lexer& lexer() { return currentCompilation().part<Lexer>(PartId::kLexer); }
 
 SourcePos makePos(int line, int column) { return SourcePos{line, column}; }
 
@@ -182,7 +186,7 @@ void bump(int& counter) {
   if (counter < INT_MAX) ++counter;
 }
 
-int readByte() {
+int readByte(Lexer& lex) {
   int c = lex.input ? std::getc(lex.input) : EOF;
   return (c == EOF || c == 0xFF) ? kEnd : c;
 }
@@ -211,10 +215,8 @@ constexpr size_t kScriptSymbolMax = 12;
 // Text of one character for a message.
 std::string charText(int c) { return std::string(1, static_cast<char>(c == kEnd ? 0xFF : c)); }
 
-}  // namespace
-
-int readSourceChar() {
-  int c = readByte();
+int readSourceChar(Lexer& lex) {
+  int c = readByte(lex);
   bump(lex.column);
   lex.charPos = makePos(lex.line, lex.column);
   lex.fromSymbol = false;
@@ -223,7 +225,7 @@ int readSourceChar() {
     std::string symbol = "&";
     int ender = kEnd;
     for (;;) {
-      int next = readByte();
+      int next = readByte(lex);
       if (next == kEnd || next == '.' || isBlank(next)) {
         ender = next;
         break;
@@ -259,22 +261,28 @@ int readSourceChar() {
   return c;
 }
 
-namespace {
+void resetBuffer(Lexer& lex) { lex.length = 0; }
 
-void resetBuffer() { lex.length = 0; }
+// ZELC0417 at the current item, which ends the compilation: from here on
+// the lexer delivers only the end of input.
+void abortOnLongItem(Lexer& lex) {
+  reportMessageAt(ZELC0417, lex.itemPos);
+  abortCompilation(4);
+  lex.aborted = true;
+}
 
 // Reads the next character and appends it to the item buffer; an item that
-// reaches kItemBufferSize characters ends the compilation, unless it is a
-// character string (scanned in DQUOTE and DQUOTE_END), for which the buffer
-// grows instead.
-void advance() {
-  lex.ch = readSourceChar();
+// reaches kItemBufferSize characters ends the compilation (false), unless it
+// is a character string (scanned in DQUOTE and DQUOTE_END), for which the
+// buffer grows instead.
+bool advance(Lexer& lex) {
+  lex.ch = readSourceChar(lex);
   if (lex.length >= kItemBufferSize - 1) {
     // The buffer never holds fewer than kItemBufferSize characters, so only
     // a long item gets here.
     if (lex.state != DQUOTE && lex.state != DQUOTE_END) {
-      reportMessageAt(ZELC0417, lex.itemPos);
-      abortCompilation(4);
+      abortOnLongItem(lex);
+      return false;
     }
     if (static_cast<size_t>(lex.length) == lex.buffer.size()) {
       if (lex.buffer.size() > static_cast<size_t>(INT_MAX / 2)) memoryExhausted();
@@ -282,42 +290,43 @@ void advance() {
     }
   }
   lex.buffer[static_cast<size_t>(lex.length++)] = static_cast<char>(lex.ch == kEnd ? 0xFF : lex.ch);
+  return true;
 }
 
 // True once the input has really ended (a 0xFF byte also reads as the
 // end-of-input character, but the input goes on after it).
-bool inputEnded() { return !lex.input || std::feof(lex.input) || std::ferror(lex.input); }
+bool inputEnded(Lexer& lex) { return !lex.input || std::feof(lex.input) || std::ferror(lex.input); }
 
 // Keeps the current character as the first character of the next item.
-void keepCurrent() {
+void keepCurrent(Lexer& lex) {
   lex.keep = true;
   lex.buffer[0] = static_cast<char>(lex.ch == kEnd ? 0xFF : lex.ch);
   lex.length = 1;
 }
 
-int deliver(int code, SourcePos pos) {
+int deliver(Lexer& lex, int code, SourcePos pos) {
   lex.value.code = code;
   lex.value.pos = pos;
   return code;
 }
 
 // A word of `n` characters at the start of the buffer.
-int classifyWord(int n) {
+int classifyWord(Lexer& lex, int n) {
   std::string text(lex.buffer.data(), static_cast<size_t>(n));
   const Keyword* keyword = findKeyword(text.c_str());
   if (keyword) {
     if (keyword->keepText) lex.value.text = internName(text.c_str(), text.size());
-    return deliver(keyword->code, lex.itemPos);
+    return deliver(lex, keyword->code, lex.itemPos);
   }
   lex.value.text = internName(text.c_str(), text.size());
   int code = (text[0] >= 'a' && text[0] <= 'z') ? TK_LCIDENT : TK_TYPEREFERENCE;
-  return deliver(code, lex.itemPos);
+  return deliver(lex, code, lex.itemPos);
 }
 
 // The value of the number of `n` characters at the start of the buffer,
 // held to the signed 32-bit range; *beyond tells on which side digits
 // outside it lie.
-int32_t numberValue(int n, int8_t* beyond) {
+int32_t numberValue(Lexer& lex, int n, int8_t* beyond) {
   std::string text(lex.buffer.data(), static_cast<size_t>(n));
   errno = 0;
   long long v = std::strtoll(text.c_str(), nullptr, 10);
@@ -329,7 +338,7 @@ int32_t numberValue(int n, int8_t* beyond) {
 
 // Bit (bit=true) or hexadecimal string: the characters between the quotes
 // are buffer[1 .. length-3]; the buffer ends with the closing quote and B/H.
-int quotedString(bool bit) {
+int quotedString(Lexer& lex, bool bit) {
   int n = lex.length - 3;
   const char* digits = lex.buffer.data() + 1;
   for (int i = 0; i < n; ++i) {
@@ -342,12 +351,12 @@ int quotedString(bool bit) {
     }
   }
   lex.value.text = arenaCopy(digits, static_cast<size_t>(n));
-  return deliver(bit ? TK_BSTRING : TK_HSTRING, lex.itemPos);
+  return deliver(lex, bit ? TK_BSTRING : TK_HSTRING, lex.itemPos);
 }
 
 // Splits a control line (buffer without its last character) at spaces and
 // tells whether it reads ".*" "ASN.1" `third`.
-bool controlLineIs(const char* third) {
+bool controlLineIs(Lexer& lex, const char* third) {
   std::string line(lex.buffer.data(), static_cast<size_t>(lex.length > 0 ? lex.length - 1 : 0));
   std::vector<std::string> words;
   size_t i = 0;
@@ -368,7 +377,10 @@ bool controlLineIs(const char* third) {
 
 }  // namespace
 
+int readSourceChar() { return readSourceChar(lexer()); }
+
 void lexerReset(FILE* input, bool scriptMode) {
+  Lexer& lex = lexer();
   lex.input = input;
   lex.scriptMode = scriptMode;
   lex.asn1On = true;
@@ -377,6 +389,7 @@ void lexerReset(FILE* input, bool scriptMode) {
   lex.inExtension = false;
   lex.fromSymbol = false;
   lex.macroBody = false;
+  lex.aborted = false;
   lex.line = 1;
   lex.column = 0;
   lex.charPos = makePos(0, 0);
@@ -392,10 +405,13 @@ void lexerReset(FILE* input, bool scriptMode) {
   lex.pushed.clear();
 }
 
-int scanToken() {
+namespace {
+
+int scanToken(Lexer& lex) {
+  if (lex.aborted) return TK_EOF;
   for (;;) {
     if (lex.state == START) {
-      resetBuffer();
+      resetBuffer(lex);
       if (lex.scriptMode) {
         lex.asn1On = false;
         lex.introducerSeen = false;
@@ -410,13 +426,13 @@ int scanToken() {
     if (lex.keep)
       lex.keep = false;
     else
-      advance();
+      if (!advance(lex)) return deliver(lex, TK_EOF, lex.charPos);
     const int c = lex.ch;
 
     switch (lex.state) {
       case IDLE:
         if (c != kEnd && isBlank(c)) {
-          resetBuffer();
+          resetBuffer(lex);
           break;
         }
         lex.itemPos = lex.charPos;
@@ -436,8 +452,8 @@ int scanToken() {
                      : c == '{' ? TK_LBRACE
                      : c == '}' ? TK_RBRACE
                                 : TK_BAR;
-          resetBuffer();
-          return deliver(code, lex.charPos);
+          resetBuffer(lex);
+          return deliver(lex, code, lex.charPos);
         } else if (c == '"') {
           lex.state = DQUOTE;
         } else if (c == '\'') {
@@ -453,14 +469,14 @@ int scanToken() {
           else
             lex.state = c == '.' ? DOT : COLON;
         } else if (c == '>' && lex.macroBody) {
-          resetBuffer();
-          return deliver(TK_GREATER, lex.charPos);
+          resetBuffer(lex);
+          return deliver(lex, TK_GREATER, lex.charPos);
         } else if (c == kEnd) {
-          keepCurrent();
-          return deliver(TK_EOF, lex.charPos);
+          keepCurrent(lex);
+          return deliver(lex, TK_EOF, lex.charPos);
         } else {
           reportMessageAt(ZELC0418, lex.charPos, charText(c).c_str());
-          resetBuffer();
+          resetBuffer(lex);
         }
         break;
 
@@ -471,7 +487,7 @@ int scanToken() {
           lex.state = NUMBER;
         } else {
           reportMessageAt(ZELC0411, lex.charPos);
-          resetBuffer();
+          resetBuffer(lex);
           lex.state = IDLE;
         }
         break;
@@ -480,34 +496,34 @@ int scanToken() {
         if (c == '%') {
           if (lex.inExtension) reportMessageAt(ZELC0307, lex.itemPos);
           lex.inExtension = true;
-          resetBuffer();
+          resetBuffer(lex);
           lex.state = IDLE;
         } else {
           if (lex.inExtension) reportMessageAt(ZELC0305, lex.itemPos);
           lex.inComment = true;
           lex.state = COMMENT;
-          keepCurrent();
-          resetBuffer();  // comment text never fills the buffer
+          keepCurrent(lex);
+          resetBuffer(lex);  // comment text never fills the buffer
         }
         break;
 
       case COMMENT:
-        resetBuffer();
+        resetBuffer(lex);
         if (c == '\n' || c == kEnd) {
           lex.inComment = false;
           lex.state = IDLE;
-          if (c == kEnd) keepCurrent();
+          if (c == kEnd) keepCurrent(lex);
         } else if (c == '-') {
           lex.state = COMMENT_DASH;
         }
         break;
 
       case COMMENT_DASH:
-        resetBuffer();
+        resetBuffer(lex);
         if (c == '-' || c == '\n' || c == kEnd) {
           lex.inComment = false;
           lex.state = IDLE;
-          if (c == kEnd) keepCurrent();
+          if (c == kEnd) keepCurrent(lex);
         } else {
           lex.state = COMMENT;
         }
@@ -521,9 +537,9 @@ int scanToken() {
         } else if (c == '_') {
           if (!lex.inExtension) reportMessageAt(ZELC0306, lex.charPos);
         } else {
-          int code = classifyWord(lex.length - 1);
+          int code = classifyWord(lex, lex.length - 1);
           lex.state = IDLE;
-          keepCurrent();
+          keepCurrent(lex);
           return code;
         }
         break;
@@ -534,15 +550,15 @@ int scanToken() {
         } else if (c == '-') {
           // "--" ends the word and begins a comment (or a syntactic
           // extension), exactly as it would after a blank.
-          int code = classifyWord(lex.length - 2);
+          int code = classifyWord(lex, lex.length - 2);
           lex.itemPos = lex.dashPos;
-          resetBuffer();
+          resetBuffer(lex);
           lex.state = DASH2;
           return code;
         } else {
           reportMessageAt(ZELC0412, lex.charPos);
-          int code = classifyWord(lex.length - 2);
-          resetBuffer();
+          int code = classifyWord(lex, lex.length - 2);
+          resetBuffer(lex);
           lex.state = IDLE;
           return code;
         }
@@ -550,29 +566,29 @@ int scanToken() {
 
       case NUMBER:
         if (isDigit(c)) break;
-        lex.value.number = numberValue(lex.length - 1, &lex.value.beyond);
+        lex.value.number = numberValue(lex, lex.length - 1, &lex.value.beyond);
         lex.state = IDLE;
-        keepCurrent();
-        return deliver(TK_NUMBER, lex.itemPos);
+        keepCurrent(lex);
+        return deliver(lex, TK_NUMBER, lex.itemPos);
 
       case COLON:
         if (c == ':') {
           lex.state = COLON2;
         } else {
           lex.state = IDLE;
-          keepCurrent();
-          return deliver(TK_COLON, lex.itemPos);
+          keepCurrent(lex);
+          return deliver(lex, TK_COLON, lex.itemPos);
         }
         break;
 
       case COLON2:
         lex.state = IDLE;
         if (c == '=') {
-          resetBuffer();
-          return deliver(TK_ASSIGN, lex.itemPos);
+          resetBuffer(lex);
+          return deliver(lex, TK_ASSIGN, lex.itemPos);
         }
         reportMessageAt(ZELC0413, lex.charPos, "=");
-        keepCurrent();
+        keepCurrent(lex);
         break;
 
       case DOT:
@@ -580,19 +596,19 @@ int scanToken() {
           lex.state = DOT2;
         } else {
           lex.state = IDLE;
-          keepCurrent();
-          return deliver(TK_DOT, lex.itemPos);
+          keepCurrent(lex);
+          return deliver(lex, TK_DOT, lex.itemPos);
         }
         break;
 
       case DOT2:
         lex.state = IDLE;
         if (c == '.') {
-          resetBuffer();
-          return deliver(TK_ELLIPSIS, lex.itemPos);
+          resetBuffer(lex);
+          return deliver(lex, TK_ELLIPSIS, lex.itemPos);
         }
-        keepCurrent();
-        return deliver(TK_RANGE, lex.itemPos);
+        keepCurrent(lex);
+        return deliver(lex, TK_RANGE, lex.itemPos);
 
       case QUOTE:
         if (c == '\'') lex.state = QUOTE_END;
@@ -601,22 +617,22 @@ int scanToken() {
       case QUOTE_END:
         lex.state = IDLE;
         if (c == 'B' || c == 'H') {
-          int code = quotedString(c == 'B');
-          resetBuffer();
+          int code = quotedString(lex, c == 'B');
+          resetBuffer(lex);
           return code;
         }
         reportMessageAt(ZELC0416, lex.charPos);
-        keepCurrent();
+        keepCurrent(lex);
         break;
 
       case DQUOTE:
         if (c == '"') {
           lex.state = DQUOTE_END;
-        } else if (c == kEnd && inputEnded()) {
+        } else if (c == kEnd && inputEnded(lex)) {
           // A character string still open at the end of the input never
           // ends: it is an over-long item, as any other item would become.
-          reportMessageAt(ZELC0417, lex.itemPos);
-          abortCompilation(4);
+          abortOnLongItem(lex);
+          return deliver(lex, TK_EOF, lex.charPos);
         }
         break;
 
@@ -627,8 +643,8 @@ int scanToken() {
         } else {
           lex.value.text = arenaCopy(lex.buffer.data() + 1, static_cast<size_t>(lex.length - 3));
           lex.state = IDLE;
-          keepCurrent();
-          return deliver(TK_CSTRING, lex.itemPos);
+          keepCurrent(lex);
+          return deliver(lex, TK_CSTRING, lex.itemPos);
         }
         break;
 
@@ -638,7 +654,7 @@ int scanToken() {
         } else {
           reportMessageAt(ZELC0303, lex.charPos);
           lex.state = IDLE;
-          keepCurrent();
+          keepCurrent(lex);
         }
         break;
 
@@ -646,23 +662,23 @@ int scanToken() {
         lex.state = IDLE;
         if (c == '-') {
           lex.inExtension = false;
-          resetBuffer();
+          resetBuffer(lex);
         } else {
           reportMessageAt(ZELC0303, lex.charPos);
-          keepCurrent();
+          keepCurrent(lex);
         }
         break;
 
       case CONTROL:
         if (c == '\n' || c == kEnd) {
-          if (controlLineIs("OFF")) {
+          if (controlLineIs(lex, "OFF")) {
             lex.asn1On = false;
             lex.state = OFF;
           } else {
             lex.state = IDLE;
           }
-          resetBuffer();
-          if (c == kEnd) keepCurrent();
+          resetBuffer(lex);
+          if (c == kEnd) keepCurrent(lex);
         }
         break;
 
@@ -671,38 +687,39 @@ int scanToken() {
           lex.itemPos = lex.charPos;
           lex.state = OFF_LINE;
         } else if (c == kEnd) {
-          keepCurrent();
+          keepCurrent(lex);
           if (!lex.introducerSeen) reportMessageAt(ZELC0309, lex.charPos);
-          return deliver(TK_EOF, lex.charPos);
+          return deliver(lex, TK_EOF, lex.charPos);
         } else {
-          resetBuffer();
+          resetBuffer(lex);
         }
         break;
 
       case OFF_LINE:
         if (c == '\n' || c == kEnd) {
-          if (controlLineIs("ON")) {
+          if (controlLineIs(lex, "ON")) {
             lex.asn1On = true;
             lex.introducerSeen = true;
             lex.state = IDLE;
           } else {
             lex.state = OFF;
           }
-          resetBuffer();
-          if (c == kEnd) keepCurrent();
+          resetBuffer(lex);
+          if (c == kEnd) keepCurrent(lex);
         }
         break;
 
       default:
         reportMessageAt(ZELC0402, lex.charPos, "lexmain", "", "");
         lex.state = IDLE;
-        resetBuffer();
+        resetBuffer(lex);
         break;
     }
   }
 }
 
-int nextToken() {
+int nextToken(Lexer& lex) {
+  if (lex.aborted) return TK_EOF;
   if (!lex.pushed.empty()) {
     auto [code, value] = lex.pushed.back();
     lex.pushed.pop_back();
@@ -710,19 +727,32 @@ int nextToken() {
     lex.lastDelivered = value.pos;
     return code;
   }
-  int code = scanToken();
+  int code = scanToken(lex);
   lex.lastDelivered = lex.value.pos;
   return code;
 }
 
-const TokenValue& currentTokenValue() { return lex.value; }
+}  // namespace
 
-void pushBackToken(int code, const TokenValue& value) { lex.pushed.emplace_back(code, value); }
+int scanToken() { return scanToken(lexer()); }
 
-void resetPushBack() { lex.pushed.clear(); }
+int nextToken() { return nextToken(lexer()); }
 
-void lexerSetMacroBody(bool on) { lex.macroBody = on; }
+int nextToken(TokenValue& value) {
+  Lexer& lex = lexer();
+  int code = nextToken(lex);
+  value = lex.value;
+  return code;
+}
 
-SourcePos lastTokenPos() { return lex.lastDelivered; }
+const TokenValue& currentTokenValue() { return lexer().value; }
 
-SourcePos currentCharPos() { return lex.charPos; }
+void pushBackToken(int code, const TokenValue& value) { lexer().pushed.emplace_back(code, value); }
+
+void resetPushBack() { lexer().pushed.clear(); }
+
+void lexerSetMacroBody(bool on) { lexer().macroBody = on; }
+
+SourcePos lastTokenPos() { return lexer().lastDelivered; }
+
+SourcePos currentCharPos() { return lexer().charPos; }

@@ -136,6 +136,8 @@ void lexerReset(FILE* input, bool scriptMode);
 // The next token: the top of the push-back stack if any (restoring its
 // value), else a freshly scanned one. Its value is in currentTokenValue().
 int nextToken();
+// The same, with a copy of the token's value in `value`.
+int nextToken(TokenValue& value);
 // Runs the scanner until one token is complete (ignores the push-back stack).
 int scanToken();
 // Value of the token returned last.

@@ -33,11 +33,13 @@ struct CompilerStreams {
   FILE* debug = nullptr;    // opened only with /D; receives nothing
 };
 
-extern CompilerSettings compilerSettings;
-extern CompilerStreams compilerStreams;
+// Settings and streams of the current compilation (front/compilation.h).
+CompilerSettings& compilerSettings();
+CompilerStreams& compilerStreams();
 
 // True when /ZELD was given (after the command line has been read).
-inline bool zeldExtensions() { return compilerSettings.zeld == 1; }
+bool zeldExtensions();
 
-// Resets settings and streams to their defaults (does not close streams).
+// Resets the current compilation's settings and streams to their defaults
+// (does not close streams).
 void resetSettings();

@@ -17,21 +17,16 @@
 #include <vector>
 
 #include "front/arena.h"
+#include "front/compilation.h"
 #include "front/diag.h"
 #include "front/lexer.h"
 #include "front/records.h"
 
 using namespace frontrec;
 
-TreeState treeState = {nullptr, nullptr, nullptr, nullptr};
+TreeState& treeState() { return currentCompilation().tree; }
 
 namespace {
-
-// Interned names; each view points at its arena copy.
-std::unordered_set<std::string_view>& nameTable() {
-  static std::unordered_set<std::string_view> table;
-  return table;
-}
 
 struct SymbolTable {
   std::vector<const char*> names;
@@ -40,11 +35,6 @@ struct SymbolTable {
   uint16_t nextOffset = 0;
   uint32_t total = 0;
 };
-
-SymbolTable& symbols() {
-  static SymbolTable table;
-  return table;
-}
 
 // Earlier definitions of one module, by interned name (first one wins).
 struct ModuleIndex {
@@ -56,10 +46,17 @@ struct ModuleIndex {
   const ListCell* importsTail = nullptr;     // last clause cell indexed
 };
 
-std::unordered_map<const ModuleNode*, ModuleIndex>& moduleIndexes() {
-  static std::unordered_map<const ModuleNode*, ModuleIndex> indexes;
-  return indexes;
-}
+// The tables of one compilation's tree.
+struct TreeTables : CompilationPart {
+  std::unordered_set<std::string_view> names;  // interned; each view points at its arena copy
+  SymbolTable symbols;
+  std::unordered_map<const ModuleNode*, ModuleIndex> moduleIndexes;
+};
+
+TreeTables& treeTables() { return currentCompilation().part<TreeTables>(PartId::kTree); }
+std::unordered_set<std::string_view>& nameTable() { return treeTables().names; }
+SymbolTable& symbols() { return treeTables().symbols; }
+std::unordered_map<const ModuleNode*, ModuleIndex>& moduleIndexes() { return treeTables().moduleIndexes; }
 
 void indexImportClause(ModuleIndex& index, const ImportClause* clause) {
   if (!clause) return;
@@ -118,11 +115,11 @@ bool definedEarlier(const TokenValue& nameToken,
 }  // namespace
 
 void resetTree() {
-  nameTable().clear();
-  SymbolTable& s = symbols();
-  s = SymbolTable();
-  moduleIndexes().clear();
-  treeState = {nullptr, nullptr, nullptr, nullptr};
+  TreeTables& t = treeTables();
+  t.names.clear();
+  t.symbols = SymbolTable();
+  t.moduleIndexes.clear();
+  treeState() = {nullptr, nullptr, nullptr, nullptr};
 }
 
 // ---------------------------------------------------------------------------
@@ -262,8 +259,8 @@ ModuleNode* newModule(const TokenValue& nameToken, ValueNode* assignedOid) {
   module->assignedOid = assignedOid;
   module->explicitTags = 1;
   if (nameToken.text) symbolOffset(nameToken.text);
-  appendCell(&treeState.modules, newCell(module));
-  treeState.currentModule = module;
+  appendCell(&treeState().modules, newCell(module));
+  treeState().currentModule = module;
   return module;
 }
 
@@ -272,14 +269,14 @@ ModuleNode* newGlobalModule() {
   name.code = TK_TYPEREFERENCE;
   name.text = internName("GLOBAL-MODULE");
   ModuleNode* module = newModule(name, nullptr);
-  treeState.globalModule = module;
+  treeState().globalModule = module;
   return module;
 }
 
 namespace {
 ModuleNode* assignmentModule() {
-  if (!treeState.currentModule) newGlobalModule();
-  return treeState.currentModule;
+  if (!treeState().currentModule) newGlobalModule();
+  return treeState().currentModule;
 }
 
 FragmentItem* headFragment(uint8_t code, size_t size, const char* name) {
@@ -426,7 +423,7 @@ TypeNode* newDefinedType(const TokenValue* moduleToken, const TokenValue& nameTo
       newTypeNode(assignmentModule(), moduleToken ? moduleToken->pos : nameToken.pos, kTypeDefined);
   node->detail = ref;
   if (!moduleToken && isLaterStringTypeName(nameToken.text))
-    appendCell(&treeState.laterStringTypes, newCell(node));
+    appendCell(&treeState().laterStringTypes, newCell(node));
   return node;
 }
 

@@ -361,7 +361,8 @@ struct TreeState {
   // their module neither defines nor imports their built-in meaning).
   ListCell* laterStringTypes;
 };
-extern TreeState treeState;
+// The tree state of the current compilation (front/compilation.h).
+TreeState& treeState();
 
 // Empties the name table, the symbol string table, the module list and the
 // duplicate indexes (run state reset before parsing; tests call it too).

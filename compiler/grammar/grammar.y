@@ -12,6 +12,12 @@
  * Actions are thin: each calls one constructor of front/tree.h or reports a
  * message.
  *
+ * The parser and its lexer work on the Compilation passed to yyparse
+ * (%param); the parser is pure, so its stack and look-ahead are its own.
+ * When the lexer ends the compilation (an over-long item), the parser stops
+ * with YYABORT after that token (YYLEX_ABORTED, a hook of
+ * grammar/zelyacc.cmake).
+ *
  * Error recovery is the yacc error-token method (see grammar/zelyacc.cmake
  * for the one change this parser makes to the generated recovery code):
  * "syntax error" only when the error counter is 0, the counter then set to
@@ -22,11 +28,13 @@
 
 %code requires {
 #include "front/tree.h"
+class Compilation;
 }
 
 %code top {
 #include <cstring>
 
+#include "front/compilation.h"
 #include "front/diag.h"
 #include "front/lexer.h"
 #include "front/settings.h"
@@ -42,8 +50,11 @@
 #define YYINITDEPTH (kParserStackLimit + 1)
 #define YYMAXDEPTH (kParserStackLimit + 1)
 
-static int yylex(void);
-static void yyerror(const char* message);
+static int yylex(YYSTYPE* value, Compilation& compilation);
+static void yyerror(Compilation& compilation, const char* message);
+
+// After each token: the compilation ended inside the lexer stops the parse.
+#define YYLEX_ABORTED (compilation.aborted())
 
 namespace {
 // Record pointer held in a phrase's value.
@@ -100,7 +111,7 @@ int32_t hexValue(const TokenValue& hstring) {
   return static_cast<int32_t>(hexToNumber(hstring.text));
 }
 
-ModuleNode* current() { return treeState.currentModule; }
+ModuleNode* current() { return treeState().currentModule; }
 }  // namespace
 
 // The ZELD classes exist only with /ZELD; without it the class phrase
@@ -127,6 +138,8 @@ ModuleNode* current() { return treeState.currentModule; }
 %define api.value.type {TokenValue}
 %define api.token.prefix {T_}
 %define parse.error custom
+%define api.pure full
+%param {Compilation& compilation}
 
 /* Conflicts. The notation is ambiguous in a few places; each conflict is a
  * shift/reduce conflict that the parser resolves by shifting, which gives the
@@ -310,7 +323,7 @@ ModuleStart
 
 ModuleTail
   : DEFINITIONS TagDefault "::=" BEGIN ModuleBody END
-                                  { $$ = nothing(); treeState.currentModule = treeState.globalModule; }
+                                  { $$ = nothing(); treeState().currentModule = treeState().globalModule; }
   | DEFINITIONS error             { $$ = nothing(); reportMessageAt(ZELC0422, $1.pos); }
   ;
 
@@ -1256,23 +1269,24 @@ static_assert(int{T_macroref} == int{TK_MACRO_REF});
 static_assert(int{T_macrosyntax} == int{TK_MACRO_SYNTAX});
 static_assert(int{T_BITS} == int{TK_BITS});
 
-static int yylex(void) {
-  int code = nextFilteredToken();
-  yylval = filteredTokenValue();
-  return code;
+static int yylex(YYSTYPE* value, Compilation&) {
+  return nextFilteredToken(*value);
 }
 
 // Only syntax errors come here; the message is "syntax error".
-static int yyreport_syntax_error(const yypcontext_t*) {
+static int yyreport_syntax_error(const yypcontext_t*, Compilation&) {
   reportSyntaxError("syntax error");
   return 0;
 }
 
 // The generated parser calls yyerror only when its stack is full.
-static void yyerror(const char*) { reportParserStackOverflow(); }
+static void yyerror(Compilation&, const char*) { reportParserStackOverflow(); }
 
-int parseInput() {
+int parseInput(Compilation& compilation) {
+  CompilationScope scope(compilation);
   resetMacros();
-  resetConstraintSeries();
-  return yyparse() == 0 ? 0 : 1;
+  compilation.dropParts({PartId::kConstraintSeries});
+  return yyparse(compilation) == 0 ? 0 : 1;
 }
+
+int parseInput() { return parseInput(currentCompilation()); }

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "front/arena.h"
+#include "front/compilation.h"
 #include "front/diag.h"
 #include "front/lexer.h"
 
@@ -63,10 +64,7 @@ struct MacroTables {
   ListCell* syntaxTypes = nullptr;
 };
 
-MacroTables& tables() {
-  static MacroTables t;
-  return t;
-}
+MacroTables& tables();
 
 const ImportIndex& importsOf(const ModuleNode* module) {
   ImportIndex& ix = tables().imports[module];
@@ -91,7 +89,7 @@ const ImportIndex& importsOf(const ModuleNode* module) {
 // The first module of that name parsed so far.
 ModuleNode* moduleNamed(const char* name) {
   MacroTables& t = tables();
-  const ListCell* c = t.modulesIndexed ? t.modulesIndexed->next : treeState.modules;
+  const ListCell* c = t.modulesIndexed ? t.modulesIndexed->next : treeState().modules;
   for (; c; c = c->next) {
     auto* m = static_cast<ModuleNode*>(c->item);
     if (m && m->nameToken.text) t.modulesByName.emplace(m->nameToken.text, m);
@@ -106,7 +104,7 @@ ModuleNode* moduleNamed(const char* name) {
 // SMI module that is not (yet) in the input under one of the SMI macro
 // names. The answer's `use` says what an instance means.
 bool knownMacro(const char* name, MacroUse* use) {
-  ModuleNode* module = treeState.currentModule;
+  ModuleNode* module = treeState().currentModule;
   if (!module || !name) return false;
   if (findMacro(name, module)) {
     *use = macroUse(name, module->nameToken.text);
@@ -147,7 +145,15 @@ struct Filter {
   TokenValue value{};
 };
 
-Filter filter;
+// The macro state of one compilation: its tables and its filter.
+struct MacroState : CompilationPart {
+  MacroTables tables;
+  Filter filter;
+};
+
+MacroState& macroState() { return currentCompilation().part<MacroState>(PartId::kMacros); }
+MacroTables& tables() { return macroState().tables; }
+Filter& filterState() { return macroState().filter; }
 
 bool endsType(int code) {
   switch (code) {
@@ -196,13 +202,14 @@ void skipMacroBody() {
 
 // Starts reading the instance of a macro whose name was just read.
 void startInstance(MacroUse use) {
+  Filter& filter = filterState();
   filter.valueInstance = filter.previous == TK_LCIDENT;
   filter.wantSyntax = filter.valueInstance ? use == kMacroObjectType : use == kMacroTextualConvention;
   filter.depth = 0;
   filter.mode = kDropClauses;
 }
 
-int deliver(int code, const TokenValue& value) {
+int deliver(Filter& filter, int code, const TokenValue& value) {
   filter.value = value;
   filter.value.code = code;
   filter.previous = code;
@@ -212,14 +219,12 @@ int deliver(int code, const TokenValue& value) {
 }  // namespace
 
 void resetMacros() {
-  MacroTables& t = tables();
-  t = MacroTables();
-  filter = Filter();
+  currentCompilation().dropParts({PartId::kMacros});
   lexerSetMacroBody(false);
 }
 
 void defineMacro(const TokenValue& nameToken) {
-  ModuleNode* module = treeState.currentModule;
+  ModuleNode* module = treeState().currentModule;
   if (!module || !nameToken.text) return;
   NameMap& names = tables().macros[module];
   const ImportIndex& ix = importsOf(module);
@@ -307,12 +312,14 @@ ValueAssignment* newMacroValueAssignment(const TokenValue& nameToken, const Toke
   return newValueAssignment(nameToken, newBuiltinType(macroRef, kind, nullptr), value);
 }
 
-const TokenValue& filteredTokenValue() { return filter.value; }
+const TokenValue& filteredTokenValue() { return filterState().value; }
 
-int nextFilteredToken() {
+namespace {
+
+int nextFilteredToken(Filter& filter) {
   for (;;) {
-    int code = nextToken();
-    TokenValue value = currentTokenValue();
+    TokenValue value;
+    int code = nextToken(value);
     // The macro named after MACRO "::=" is defined as that one, not used.
     const bool macroSubstance = filter.mode == kAfterMacroAssign;
     switch (filter.mode) {
@@ -323,7 +330,7 @@ int nextFilteredToken() {
         filter.mode = kNormal;
         if (code == TK_BEGIN) {
           skipMacroBody();
-          return deliver(TK_MACRO_BODY, value);
+          return deliver(filter, TK_MACRO_BODY, value);
         }
         break;
       case kDropClauses:
@@ -334,7 +341,7 @@ int nextFilteredToken() {
         if (filter.depth == 0) {
           if (filter.wantSyntax && isWord(code, value, "SYNTAX")) {
             filter.mode = filter.valueInstance ? kSyntaxType : kNormal;
-            return deliver(TK_MACRO_SYNTAX, value);
+            return deliver(filter, TK_MACRO_SYNTAX, value);
           }
           if (filter.valueInstance && code == TK_ASSIGN) {
             filter.mode = kNormal;
@@ -368,17 +375,28 @@ int nextFilteredToken() {
     if (code == TK_TYPEREFERENCE) {
       if (filter.previous == TK_TYPEREFERENCE && isWord(code, value, "MACRO")) {
         filter.mode = kAfterMacro;
-        return deliver(TK_MACRO, value);
+        return deliver(filter, TK_MACRO, value);
       }
-      if (isWord(code, value, "BITS") && peekCode() == TK_LBRACE) return deliver(TK_BITS, value);
+      if (isWord(code, value, "BITS") && peekCode() == TK_LBRACE) return deliver(filter, TK_BITS, value);
       MacroUse use;
       if (filter.mode == kNormal && !macroSubstance &&
           (filter.previous == TK_LCIDENT || filter.previous == TK_ASSIGN) && knownMacro(value.text, &use)) {
         startInstance(use);
         value.number = use;
-        return deliver(TK_MACRO_REF, value);
+        return deliver(filter, TK_MACRO_REF, value);
       }
     }
-    return deliver(code, value);
+    return deliver(filter, code, value);
   }
+}
+
+}  // namespace
+
+int nextFilteredToken() { return nextFilteredToken(filterState()); }
+
+int nextFilteredToken(TokenValue& value) {
+  Filter& filter = filterState();
+  int code = nextFilteredToken(filter);
+  value = filter.value;
+  return code;
 }

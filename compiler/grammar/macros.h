@@ -79,3 +79,5 @@ ValueAssignment* newMacroValueAssignment(const TokenValue& nameToken, const Toke
 // Next token for the parser (and for its error recovery), and its value.
 int nextFilteredToken();
 const TokenValue& filteredTokenValue();
+// The same two in one call.
+int nextFilteredToken(TokenValue& value);

@@ -2,8 +2,12 @@
 // tree have been reset. The grammar is grammar/grammar.y.
 #pragma once
 
-// Parses the whole input, building the syntax tree (front/tree.h) and
-// reporting the grammar's messages. Returns 0 when the input was accepted
-// and 1 when parsing was abandoned (stack overflow, recovery failure, end of
-// input during recovery); the tree keeps what was built so far.
+// Parses the whole input of `compilation`, building its syntax tree
+// (front/tree.h) and reporting the grammar's messages. Returns 0 when the
+// input was accepted and 1 when parsing was abandoned (stack overflow,
+// recovery failure, end of input during recovery, a compilation ended by
+// the lexer); the tree keeps what was built so far.
+class Compilation;
+int parseInput(Compilation& compilation);
+// The same for the current compilation (front/compilation.h).
 int parseInput();

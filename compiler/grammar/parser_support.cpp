@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "front/arena.h"
+#include "front/compilation.h"
 #include "front/tree.h"
 
 #include "front/diag.h"
@@ -49,13 +50,20 @@ void reportParserStackOverflow() {
 }
 
 namespace {
-// Later specifications of each series, keyed by the list the type keeps.
-std::unordered_map<const ListCell*, ListCell*> pendingSeries;
-ListCell* checkedSeries = nullptr;
+struct ConstraintSeries : CompilationPart {
+  // Later specifications of each series, keyed by the list the type keeps.
+  std::unordered_map<const ListCell*, ListCell*> pending;
+  ListCell* checked = nullptr;
+};
+
+ConstraintSeries& series() {
+  return currentCompilation().part<ConstraintSeries>(PartId::kConstraintSeries);
+}
 }  // namespace
 
 ListCell* startConstraintSeries(ListCell* first, ListCell* later) {
   if (!later) return first;
+  auto& pendingSeries = series().pending;
   while (!first && later) {
     first = static_cast<ListCell*>(later->item);
     later = later->next;
@@ -66,7 +74,10 @@ ListCell* startConstraintSeries(ListCell* first, ListCell* later) {
 
 void constrainTypeInSeries(TypeNode* type, ListCell* constraints) {
   constrainType(type, constraints);
-  if (!constraints || pendingSeries.empty()) return;
+  if (!constraints) return;
+  ConstraintSeries& s = series();
+  auto& pendingSeries = s.pending;
+  if (pendingSeries.empty()) return;
   auto it = pendingSeries.find(constraints);
   if (it == pendingSeries.end()) return;
   if (type) {
@@ -74,15 +85,11 @@ void constrainTypeInSeries(TypeNode* type, ListCell* constraints) {
       auto* entry = arenaNew<SeriesConstraint>();
       entry->type = type;
       entry->constraints = static_cast<ListCell*>(c->item);
-      appendCell(&checkedSeries, newCell(entry));
+      appendCell(&s.checked, newCell(entry));
     }
   }
   pendingSeries.erase(it);
 }
 
-void resetConstraintSeries() {
-  pendingSeries.clear();
-  checkedSeries = nullptr;
-}
 
-ListCell* seriesConstraints() { return checkedSeries; }
+ListCell* seriesConstraints() { return series().checked; }

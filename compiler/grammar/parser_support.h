@@ -28,7 +28,6 @@ struct TypeNode;
 struct ListCell;
 ListCell* startConstraintSeries(ListCell* first, ListCell* later);
 void constrainTypeInSeries(TypeNode* type, ListCell* constraints);
-void resetConstraintSeries();
 // The (type, constraint list) pairs to check, in source order.
 struct SeriesConstraint {
   TypeNode* type;

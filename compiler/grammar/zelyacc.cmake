@@ -1,5 +1,5 @@
 # Makes the parser skeleton used for grammar.y: Bison's own yacc.c with one
-# change to its error recovery. When a look-ahead token fails again right
+# change to its error recovery and a hook after each token read (below). When a look-ahead token fails again right
 # after an error (the error counter is still 3), yacc discards the token and
 # carries on in the state it is in. Bison's yacc.c instead pops back to the
 # nearest state that shifts `error` and shifts it once more, which runs that
@@ -19,6 +19,18 @@ endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_zel_stock}")
 
 file(READ "${_zel_stock}" _zel_text)
+
+# Replaces the block `old` of the skeleton text by `new`; a skeleton
+# without that block (another Bison version) stops the configuration.
+macro(_zel_edit_skeleton what old new)
+  string(FIND "${_zel_text}" "${old}" _zel_at)
+  if(_zel_at EQUAL -1)
+    message(FATAL_ERROR "Bison's yacc.c has an unexpected ${what} block; "
+                        "grammar/zelyacc.cmake must be brought up to date")
+  endif()
+  string(REPLACE "${old}" "${new}" _zel_text "${_zel_text}")
+endmacro()
+
 set(_zel_old [=[
           yychar = ]b4_symbol(empty, id)[;
         }
@@ -37,12 +49,25 @@ set(_zel_new [=[
   /* Else will try to reuse lookahead token after shifting the error
      token.  */
   goto yyerrlab1;]=])
-string(FIND "${_zel_text}" "${_zel_old}" _zel_at)
-if(_zel_at EQUAL -1)
-  message(FATAL_ERROR "Bison's yacc.c has an unexpected error-recovery block; "
-                      "grammar/zelyacc.cmake must be brought up to date")
-endif()
-string(REPLACE "${_zel_old}" "${_zel_new}" _zel_text "${_zel_text}")
+_zel_edit_skeleton("error-recovery" "${_zel_old}" "${_zel_new}")
+
+# The second change: after each token the lexer delivers, a grammar that
+# defines YYLEX_ABORTED (an expression) may stop the parse with YYABORT, so
+# that a compilation ended inside the lexer ends its parse at once.
+set(_zel_old [=[
+      yychar = ]b4_yylex[;]])[
+    }
+]=])
+set(_zel_new [=[
+      yychar = ]b4_yylex[;]])[
+    }
+#ifdef YYLEX_ABORTED
+  if (YYLEX_ABORTED)
+    YYABORT;
+#endif
+]=])
+_zel_edit_skeleton("token-reading" "${_zel_old}" "${_zel_new}")
+
 # The stock skeleton includes its helpers relative to the skeleton
 # directory, which stays Bison's own.
 set(ZEL_YACC_SKELETON "${CMAKE_CURRENT_BINARY_DIR}/zelyacc.c")

@@ -112,11 +112,6 @@ void checkAlternativeClass(TypeNode* alternative);
 // segmented tag. The module pass calls it with inside off and report on.
 int checkSegmentation(TypeNode* type, bool inside, bool report);
 
-// Empty the caches keyed by tree nodes that the value checks and the ZELD
-// checks keep (run by resetSemanticIndex, before each pass).
-void resetValueCheckIndexes();
-void resetZeldCheckIndexes();
-
 // The ZELD checks run by chktyps for a tagged type after its records are
 // built (ASN.1 class ban, class rule, ZELUNKNLT rule, element rule).
 void checkZeldTaggedType(TypeNode* tagged);

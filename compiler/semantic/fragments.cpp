@@ -11,6 +11,7 @@
 
 #include "common/metatable.h"
 #include "front/arena.h"
+#include "front/compilation.h"
 #include "front/diag.h"
 #include "semantic/checks.h"
 #include "semantic/semantic.h"
@@ -154,13 +155,17 @@ struct ModuleCopyIndex {
   std::unordered_map<const FragmentItem*, Head> heads;
   bool headsBuilt = false;
 };
-std::unordered_map<const ModuleNode*, ModuleCopyIndex> copyIndexes;
-// Symbol texts by offset, extended as symbols are registered.
-std::unordered_map<uint16_t, const char*> symbolsByOffset;
-size_t symbolsIndexed = 0;
+struct CopyIndexes : CompilationPart {
+  std::unordered_map<const ModuleNode*, ModuleCopyIndex> modules;
+  // Symbol texts by offset, extended as symbols are registered.
+  std::unordered_map<uint16_t, const char*> symbolsByOffset;
+  size_t symbolsIndexed = 0;
+};
+
+CopyIndexes& copyIndexes() { return currentCompilation().part<CopyIndexes>(PartId::kCopyIndex); }
 
 ModuleCopyIndex& copyIndexOf(ModuleNode* module) {
-  ModuleCopyIndex& ix = copyIndexes[module];
+  ModuleCopyIndex& ix = copyIndexes().modules[module];
   ListCell* c = ix.lastPatch ? ix.lastPatch->next : module->patches;
   for (; c; c = c->next) {
     if (auto* p = static_cast<PatchEntry*>(c->item)) ix.patchByField[p->field] = p->target;
@@ -182,6 +187,9 @@ ModuleCopyIndex& copyIndexOf(ModuleNode* module) {
 }
 
 const char* symbolAtOffset(uint16_t offset) {
+  CopyIndexes& copies = copyIndexes();
+  auto& symbolsByOffset = copies.symbolsByOffset;
+  size_t& symbolsIndexed = copies.symbolsIndexed;
   for (size_t n = symbolCount(); symbolsIndexed < n; ++symbolsIndexed)
     symbolsByOffset.emplace(symbolOffsetAt(symbolsIndexed), symbolName(symbolsIndexed));
   auto it = symbolsByOffset.find(offset);
@@ -203,11 +211,6 @@ void addImportLine(ModuleNode* into, const char* module, const char* symbol) {
 
 }  // namespace
 
-void resetCopyIndexes() {
-  copyIndexes.clear();
-  symbolsByOffset.clear();
-  symbolsIndexed = 0;
-}
 
 FragmentItem* copyAlternativeRecords(TypeNode* alternativeType, const char* identifier, ModuleNode* into) {
   ModuleNode* from = alternativeType ? alternativeType->module : nullptr;

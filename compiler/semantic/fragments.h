@@ -108,8 +108,6 @@ void genSelectionType(TypeNode* node, TypeNode* alternativeType);
 // yet or one of its references leads outside it to something that is not
 // an assignment.
 FragmentItem* copyAlternativeRecords(TypeNode* alternativeType, const char* identifier, ModuleNode* into);
-// Forget the indexes that copyAlternativeRecords keeps per module.
-void resetCopyIndexes();
 
 // Defined type: resolves the reference (resolveTypeReference) and builds the
 // reference record, then the constraint.

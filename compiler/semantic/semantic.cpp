@@ -11,12 +11,14 @@
 #include <pthread.h>
 
 #include <cstring>
+#include <exception>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "common/metatable.h"
 #include "front/arena.h"
+#include "front/compilation.h"
 #include "front/diag.h"
 #include "front/settings.h"
 #include "grammar/macros.h"
@@ -34,16 +36,22 @@ struct ModuleIndex {
   std::unordered_map<const char*, ImportLookup> imports;
 };
 
-std::unordered_map<const ModuleNode*, ModuleIndex> moduleIndexes;
-std::unordered_map<const char*, ModuleNode*> modulesByName;
-bool modulesIndexed = false;
-// Owning module of every assignment (patches of a check go to it).
-std::unordered_map<const void*, ModuleNode*> assignmentOwners;
-bool ownersIndexed = false;
+// The indexes one pass builds over the tree.
+struct SemanticIndex : CompilationPart {
+  std::unordered_map<const ModuleNode*, ModuleIndex> moduleIndexes;
+  std::unordered_map<const char*, ModuleNode*> modulesByName;
+  bool modulesIndexed = false;
+  // Owning module of every assignment (patches of a check go to it).
+  std::unordered_map<const void*, ModuleNode*> assignmentOwners;
+  bool ownersIndexed = false;
+  // The defined type at which the latest failed resolution stopped (its
+  // name was not found as a type), for checkTypeAssignment's message.
+  TypeNode* resolutionStop = nullptr;
+};
 
-// The defined type at which the latest failed resolution stopped (its name
-// was not found as a type), for checkTypeAssignment's message.
-TypeNode* resolutionStop = nullptr;
+SemanticIndex& semanticIndex() {
+  return currentCompilation().part<SemanticIndex>(PartId::kSemanticIndex);
+}
 
 template <class T, class F>
 void forEach(ListCell* list, F f) {
@@ -52,7 +60,7 @@ void forEach(ListCell* list, F f) {
 }
 
 ModuleIndex& indexOf(ModuleNode* module) {
-  auto [it, fresh] = moduleIndexes.try_emplace(module);
+  auto [it, fresh] = semanticIndex().moduleIndexes.try_emplace(module);
   if (fresh) {
     ModuleIndex& ix = it->second;
     forEach<TypeAssignment>(module->types, [&](TypeAssignment* a) { ix.types.emplace(a->nameToken.text, a); });
@@ -90,16 +98,18 @@ void reportDuplicate(SourcePos at, const char* name, SourcePos earlier) {
 }
 
 ModuleNode* ownerOf(const void* assignment) {
-  if (!ownersIndexed) {
-    ownersIndexed = true;
-    forEach<ModuleNode>(treeState.modules, [&](ModuleNode* m) {
+  SemanticIndex& index = semanticIndex();
+  auto& assignmentOwners = index.assignmentOwners;
+  if (!index.ownersIndexed) {
+    index.ownersIndexed = true;
+    forEach<ModuleNode>(treeState().modules, [&](ModuleNode* m) {
       forEach<TypeAssignment>(m->types, [&](TypeAssignment* a) { assignmentOwners.emplace(a, m); });
       forEach<ValueAssignment>(m->values, [&](ValueAssignment* a) { assignmentOwners.emplace(a, m); });
       forEach<TableAssignment>(m->tables, [&](TableAssignment* a) { assignmentOwners.emplace(a, m); });
     });
   }
   auto it = assignmentOwners.find(assignment);
-  return it == assignmentOwners.end() ? treeState.globalModule : it->second;
+  return it == assignmentOwners.end() ? treeState().globalModule : it->second;
 }
 
 // Module pass steps ---------------------------------------------------------
@@ -168,7 +178,7 @@ void checkExports(ModuleNode* m) {
 // UniversalString is [UNIVERSAL 28] IMPLICIT OCTET STRING (its constraint,
 // if any, then constrains the OCTET STRING).
 void adoptLaterStringTypes() {
-  forEach<TypeNode>(treeState.laterStringTypes, [](TypeNode* node) {
+  forEach<TypeNode>(treeState().laterStringTypes, [](TypeNode* node) {
     auto* ref = static_cast<Reference*>(node->detail);
     ModuleNode* m = node->module;
     if (node->kind != kTypeDefined || !ref || ref->qualified || !m) return;
@@ -197,7 +207,7 @@ void adoptLaterStringTypes() {
 void checkModulesBody() {
   adoptLaterStringTypes();
   std::unordered_map<const char*, std::vector<ModuleNode*>> seen;
-  forEach<ModuleNode>(treeState.modules, [&](ModuleNode* m) {
+  forEach<ModuleNode>(treeState().modules, [&](ModuleNode* m) {
     checkDuplicateModule(m, seen);
     seen[m->nameToken.text].push_back(m);
     if (m->assignedOid && checkObjectIdentifierValue(m->assignedOid) != kCheckDone)
@@ -226,7 +236,7 @@ void checkModulesBody() {
   });
   // The import lines of the table file name every qualified reference; make
   // sure their names are in the symbol table before it is written.
-  forEach<ModuleNode>(treeState.modules, [](ModuleNode* m) {
+  forEach<ModuleNode>(treeState().modules, [](ModuleNode* m) {
     forEach<Reference>(m->externalRefs, [](Reference* r) {
       symbolOffset(r->moduleToken.text);
       symbolOffset(r->nameToken.text);
@@ -235,8 +245,21 @@ void checkModulesBody() {
   rejectNewlineSymbols();
 }
 
-void* runPass(void*) {
-  checkModulesBody();
+// The pass thread works on the compilation that started it; an exception
+// (memory exhaustion) is handed back to the thread that waits for it.
+struct PassRun {
+  Compilation* compilation;
+  std::exception_ptr failure;
+};
+
+void* runPass(void* run) {
+  auto* pass = static_cast<PassRun*>(run);
+  CompilationScope scope(*pass->compilation);
+  try {
+    checkModulesBody();
+  } catch (...) {
+    pass->failure = std::current_exception();
+  }
   return nullptr;
 }
 
@@ -323,21 +346,16 @@ ReferenceResolution classify(uint8_t kind, ModuleNode* own, Reference* ref, Sour
 // ---------------------------------------------------------------------------
 
 void resetSemanticIndex() {
-  moduleIndexes.clear();
-  modulesByName.clear();
-  modulesIndexed = false;
-  assignmentOwners.clear();
-  ownersIndexed = false;
-  resolutionStop = nullptr;
-  resetCopyIndexes();
-  resetValueCheckIndexes();
-  resetZeldCheckIndexes();
+  currentCompilation().dropParts({PartId::kSemanticIndex, PartId::kTypeCheck, PartId::kValueCheck,
+                                  PartId::kZeldCheck, PartId::kCopyIndex});
 }
 
 ModuleNode* findModule(const char* name) {
-  if (!modulesIndexed) {
-    modulesIndexed = true;
-    forEach<ModuleNode>(treeState.modules, [](ModuleNode* m) { modulesByName.emplace(m->nameToken.text, m); });
+  SemanticIndex& index = semanticIndex();
+  auto& modulesByName = index.modulesByName;
+  if (!index.modulesIndexed) {
+    index.modulesIndexed = true;
+    forEach<ModuleNode>(treeState().modules, [&](ModuleNode* m) { modulesByName.emplace(m->nameToken.text, m); });
   }
   return lookup(modulesByName, name);
 }
@@ -399,7 +417,8 @@ int type_tag(TypeNode* node, TypeNode** resolved, OuterTag* slot) {
     case kTagResolved:
     case kTagRecursive:
     case kTagFailed:
-      if (node->tagState == kTagFailed && node->kind == kTypeDefined && !node->referenced) resolutionStop = node;
+      if (node->tagState == kTagFailed && node->kind == kTypeDefined && !node->referenced)
+        semanticIndex().resolutionStop = node;
       if (resolved) *resolved = node->resolvedType;
       fillSlot(slot, node);
       return node->tagState;
@@ -442,7 +461,7 @@ int type_tag(TypeNode* node, TypeNode** resolved, OuterTag* slot) {
         fillSlot(slot, node);
         // A module outside the input is left to the runtime.
         result = s.module ? kTagFailed : kTagResolved;
-        if (result == kTagFailed) resolutionStop = node;
+        if (result == kTagFailed) semanticIndex().resolutionStop = node;
       }
       break;
     }
@@ -497,7 +516,7 @@ int type_tag(TypeNode* node, TypeNode** resolved, OuterTag* slot) {
 void checkTypeAssignment(TypeAssignment* a) {
   if (!a || a->checkState != kCheckNew) return;
   a->checkState = kCheckBusy;
-  resolutionStop = nullptr;
+  semanticIndex().resolutionStop = nullptr;
   TypeNode* resolved = nullptr;
   int result = type_tag(a->type, &resolved, nullptr);
   if (result == kTagResolved) {
@@ -510,7 +529,7 @@ void checkTypeAssignment(TypeAssignment* a) {
       a->recursionReported = 1;
     }
   } else {
-    TypeNode* stop = resolutionStop;
+    TypeNode* stop = semanticIndex().resolutionStop;
     // One message per unresolvable reference, however many assignments
     // lead to it.
     if (stop && stop->kind == kTypeDefined && !stop->errorReported) {
@@ -660,23 +679,29 @@ int rejectNewlineSymbols() {
   return found;
 }
 
-int checkModules() {
+int checkModules(Compilation& compilation) {
+  CompilationScope scope(compilation);
   resetSemanticIndex();
   // Reference chains and nesting are followed recursively; the pass runs on
   // a thread with a large stack (committed only as it is touched) so that a
   // long chain of type or value references cannot overflow the stack.
   constexpr size_t kPassStack = size_t{1} << 30;
+  PassRun pass{&compilation, nullptr};
   pthread_attr_t attr;
   pthread_t thread;
   bool threaded = pthread_attr_init(&attr) == 0;
   if (threaded) {
     threaded = pthread_attr_setstacksize(&attr, kPassStack) == 0 &&
-               pthread_create(&thread, &attr, runPass, nullptr) == 0;
+               pthread_create(&thread, &attr, runPass, &pass) == 0;
     pthread_attr_destroy(&attr);
   }
-  if (threaded)
+  if (threaded) {
     pthread_join(thread, nullptr);
-  else
+    if (pass.failure) std::rethrow_exception(pass.failure);
+  } else {
     checkModulesBody();
+  }
   return 0;
 }
+
+int checkModules() { return checkModules(currentCompilation()); }

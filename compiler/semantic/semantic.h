@@ -75,11 +75,16 @@ struct ReferenceResolution {
   FragmentItem* record;  // the reference record produced
 };
 
-// The whole semantic pass over every module in list order. Returns 0.
+// The whole semantic pass over every module of `compilation` in list
+// order. Returns 0.
+class Compilation;
+int checkModules(Compilation& compilation);
+// The same over the current compilation (front/compilation.h).
 int checkModules();
 
-// Forget the lookup indexes (tests that build several trees in one process
-// call this between trees; checkModules calls it on entry).
+// Forget the lookup indexes and the caches of the checks (tests that build
+// several trees in one compilation call this between trees; checkModules
+// calls it on entry).
 void resetSemanticIndex();
 
 // Lookups, all by identity of the interned name.

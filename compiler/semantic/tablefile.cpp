@@ -26,6 +26,7 @@
 #include <string>
 
 #include "common/metatable.h"
+#include "front/compilation.h"
 #include "front/diag.h"
 #include "front/tree.h"
 #include "grammar/macros.h"
@@ -71,6 +72,7 @@ void writeBlock(ModuleNode* m, std::string& out) {
   appendNumber(out, m->recordCount);
   out += "\n";
   forEachAssignment(m, [&](const char* word, const char* name, FragmentItem* chain) {
+    if (currentCompilation().aborted()) return;
     out += "-2 ";
     out += word;
     out += ": ";
@@ -80,7 +82,8 @@ void writeBlock(ModuleNode* m, std::string& out) {
       if (!f->record) continue;  // position markers are no lines
       if (f->record[0] > zel::meta::kMaxRecordCode) {
         reportMessage(ZELC0402, 0, 0, "genfrags", "", "");
-        std::exit(1);
+        abortCompilation(1);
+        return;
       }
       zel::meta::formatRecord(f->record, zel::meta::kMaxRecordSize, out);
     }
@@ -143,7 +146,7 @@ void writeBlock(ModuleNode* m, std::string& out) {
 }  // namespace
 
 void numberRecords() {
-  forEach<ModuleNode>(treeState.modules, [](ModuleNode* m) {
+  forEach<ModuleNode>(treeState().modules, [](ModuleNode* m) {
     uint32_t counter = 0;
     int32_t assignments = 0;
     forEachAssignment(m, [&](const char*, const char*, FragmentItem* chain) {
@@ -161,15 +164,19 @@ void numberRecords() {
   });
 }
 
-int writeTableFile(std::FILE* out) {
+int writeTableFile(Compilation& compilation, std::FILE* out) {
+  CompilationScope scope(compilation);
   numberRecords();
 
   // The module blocks are formatted first: every name they print is then
   // surely registered before the symbol table is written.
   std::string blocks;
-  forEach<ModuleNode>(treeState.modules, [&](ModuleNode* m) {
+  forEach<ModuleNode>(treeState().modules, [&](ModuleNode* m) {
     if (m->assignmentCount > 0) writeBlock(m, blocks);
   });
+  // A record the writer cannot format ends the compilation before anything
+  // is written.
+  if (currentCompilation().aborted()) return 0;
 
   uint32_t length = symbolTotalLength();
   if (length > zel::meta::kMaxSymbolTableSize) {
@@ -179,8 +186,8 @@ int writeTableFile(std::FILE* out) {
   }
 
   const char* tableName = "GLOBAL-MODULE";
-  if (treeState.modules && treeState.modules->next && treeState.modules->next->item)
-    tableName = static_cast<ModuleNode*>(treeState.modules->next->item)->nameToken.text;
+  if (treeState().modules && treeState().modules->next && treeState().modules->next->item)
+    tableName = static_cast<ModuleNode*>(treeState().modules->next->item)->nameToken.text;
 
   std::string head;
   head += zel::kVersionLine;
@@ -198,3 +205,5 @@ int writeTableFile(std::FILE* out) {
   std::fflush(out);
   return 0;
 }
+
+int writeTableFile(std::FILE* out) { return writeTableFile(currentCompilation(), out); }

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "front/compilation.h"
 #include "front/diag.h"
 #include "front/settings.h"
 #include "front/tree.h"
@@ -38,7 +39,12 @@ void reportAtWithPosition(int number, SourcePos at, const char* arg, SourcePos c
 // Distinct tags
 // ---------------------------------------------------------------------------
 
-long distinctSteps = 0;
+// Steps of the current distinct-tag comparison.
+struct TypeCheckState : CompilationPart {
+  long distinctSteps = 0;
+};
+
+long& distinctSteps() { return currentCompilation().part<TypeCheckState>(PartId::kTypeCheck).distinctSteps; }
 
 // The tag by which the distinct-tag rule tells a type apart: its outermost
 // tag, and for an untagged SEQUENCE or SEQUENCE OF the universal tag 16, for
@@ -97,7 +103,7 @@ void reportAny(TypeNode* t) {
 
 void distinctTags(TypeNode* a, TypeNode* b, int depth) {
   if (!a || !b) return;
-  if (depth > kMaxChainDepth || ++distinctSteps > kMaxDistinctSteps) {
+  if (depth > kMaxChainDepth || ++distinctSteps() > kMaxDistinctSteps) {
     a->visited = 0;
     b->visited = 0;
     return;
@@ -697,7 +703,7 @@ void chktyps(TypeNode* node, bool zeld) {
 }
 
 void checkDistinctTags(TypeNode* a, TypeNode* b) {
-  distinctSteps = 0;
+  distinctSteps() = 0;
   distinctTags(a, b, 0);
 }
 

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "common/metatable.h"
+#include "front/compilation.h"
 #include "front/diag.h"
 #include "front/tree.h"
 #include "semantic/checks.h"
@@ -54,10 +55,20 @@ Reference* referenceOf(const ValueNode* value) {
 // Index of a list of named numbers (or alternatives) by interned name; the
 // first entry of each name wins.
 using NameIndex = std::unordered_map<const char*, void*>;
-// The indexes of long lists by type node; cleared with the semantic index,
-// since a later run in the same process may reuse a node's address.
-std::unordered_map<const TypeNode*, NameIndex> namedNumberIndexes;
-std::unordered_map<const TypeNode*, NameIndex> alternativeIndexes;
+struct ValueCheckState : CompilationPart {
+  // The indexes of long lists by type node; cleared with the semantic
+  // index, since a later run may reuse a node's address.
+  std::unordered_map<const TypeNode*, NameIndex> namedNumberIndexes;
+  std::unordered_map<const TypeNode*, NameIndex> alternativeIndexes;
+  // Depth of nested typeval calls (CHOICE values inside CHOICE values,
+  // chains of defined types); a value nested deeper than the parser can
+  // build is cut.
+  int typevalDepth = 0;
+};
+
+ValueCheckState& valueCheckState() {
+  return currentCompilation().part<ValueCheckState>(PartId::kValueCheck);
+}
 
 NamedNumber* findNamedNumber(TypeNode* type, const char* name) {
   if (!type || !name) return nullptr;
@@ -71,7 +82,7 @@ NamedNumber* findNamedNumber(TypeNode* type, const char* name) {
     if (!c->next) return nullptr;
   }
   if (!list) return nullptr;
-  auto [it, made] = namedNumberIndexes.try_emplace(type);
+  auto [it, made] = valueCheckState().namedNumberIndexes.try_emplace(type);
   if (made) {
     for (ListCell* c = list; c; c = c->next) {
       NamedNumber* n = static_cast<NamedNumber*>(c->item);
@@ -84,11 +95,6 @@ NamedNumber* findNamedNumber(TypeNode* type, const char* name) {
 
 }  // namespace
 
-void resetValueCheckIndexes() {
-  namedNumberIndexes.clear();
-  alternativeIndexes.clear();
-}
-
 Alternative* findNamedAlternative(TypeNode* choice, const char* name) {
   if (!choice || choice->kind != kTypeChoice || !name) return nullptr;
   ListCell* list = static_cast<ListCell*>(choice->detail);
@@ -99,7 +105,7 @@ Alternative* findNamedAlternative(TypeNode* choice, const char* name) {
     if (!c->next) return nullptr;
   }
   if (!list) return nullptr;
-  auto [it, made] = alternativeIndexes.try_emplace(choice);
+  auto [it, made] = valueCheckState().alternativeIndexes.try_emplace(choice);
   if (made) {
     for (ListCell* c = list; c; c = c->next) {
       Alternative* a = static_cast<Alternative*>(c->item);
@@ -557,9 +563,6 @@ int dispatch(TypeNode* t, ValueNode* v, bool replace, TypeNode* resolved) {
   }
 }
 
-// Depth of nested typeval calls (CHOICE values inside CHOICE values, chains
-// of defined types); a value nested deeper than the parser can build is cut.
-int typevalDepth = 0;
 constexpr int kMaxTypevalDepth = 1 << 18;
 
 }  // namespace
@@ -576,6 +579,7 @@ int typeval(TypeNode* type, ValueNode* value, bool numberReplacement) {
       return value->checkState;
   }
   value->checkState = kValueInProgress;
+  int& typevalDepth = valueCheckState().typevalDepth;
   if (!type || typevalDepth >= kMaxTypevalDepth) {
     value->checkState = kValueRejected;
     return kValueRejected;

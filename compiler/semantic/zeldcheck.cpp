@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "common/metatable.h"
+#include "front/compilation.h"
 #include "front/diag.h"
 #include "front/settings.h"
 #include "front/tree.h"
@@ -101,9 +102,17 @@ void classRule(int tagClass, int kind, TypeNode* type, TypeNode* reportAt, int d
 // Element rule
 // ---------------------------------------------------------------------------
 
-// CHOICE types whose alternatives are being checked by the element rule
-// (a CHOICE reached again through its own alternatives is not re-entered).
-std::unordered_set<const TypeNode*> elementChoicesInProgress;
+struct ZeldCheckState : CompilationPart {
+  // CHOICE types whose alternatives are being checked by the element rule
+  // (a CHOICE reached again through its own alternatives is not re-entered).
+  std::unordered_set<const TypeNode*> elementChoicesInProgress;
+  // Segmentation results for referenced types, which are examined with
+  // inside and report off (the result does not depend on the flags); -1
+  // marks one in progress.
+  std::unordered_map<const TypeNode*, int> segmentationOfReferenced;
+};
+
+ZeldCheckState& zeldCheckState() { return currentCompilation().part<ZeldCheckState>(PartId::kZeldCheck); }
 
 // The CHOICE a defined type designates through a chain of defined types, or
 // null.
@@ -122,6 +131,7 @@ bool elementRule(TypeNode* e, const char* context, TypeNode* reportAt, int depth
   if (!e) return true;
   if (e->kind == kTypeDefined) {
     if (TypeNode* choice = referencedChoice(e)) {
+      auto& elementChoicesInProgress = zeldCheckState().elementChoicesInProgress;
       if (depth >= kMaxChainDepth || !elementChoicesInProgress.insert(choice).second) return true;
       bool ok = true;
       for (ListCell* c = static_cast<ListCell*>(choice->detail); c && ok; c = c->next) {
@@ -159,10 +169,6 @@ bool elementRule(TypeNode* e, const char* context, TypeNode* reportAt, int depth
 // Segmentation
 // ---------------------------------------------------------------------------
 
-// Results for referenced types, which are examined with inside and report
-// off (the result does not depend on the flags); -1 marks one in progress.
-std::unordered_map<const TypeNode*, int> segmentationOfReferenced;
-
 int segmentation(TypeNode* t, bool inside, bool report, int depth) {
   if (!t || depth > kMaxSegmentationDepth) return 0;
   switch (t->kind) {
@@ -188,10 +194,11 @@ int segmentation(TypeNode* t, bool inside, bool report, int depth) {
     case kTypeDefined: {
       TypeNode* ref = referencedTypeOf(t);
       if (!ref) return 0;
+      auto& segmentationOfReferenced = zeldCheckState().segmentationOfReferenced;
       auto [it, made] = segmentationOfReferenced.try_emplace(ref, -1);
       if (!made) return it->second < 0 ? 0 : it->second;
       int r = segmentation(ref, false, false, depth + 1);
-      segmentationOfReferenced[ref] = r;
+      zeldCheckState().segmentationOfReferenced[ref] = r;
       return r;
     }
     case kTypeTagged: {
@@ -373,7 +380,6 @@ void checkAlternativeClass(TypeNode* alternative) {
   }
 }
 
-void resetZeldCheckIndexes() { segmentationOfReferenced.clear(); }
 
 int checkSegmentation(TypeNode* type, bool inside, bool report) {
   return segmentation(type, inside, report, 0);

@@ -4,19 +4,16 @@
 // file the compiler writes must then pass the translator without an
 // internal error.
 //
-// The compiler keeps its state in globals and resets it the way its tests
-// do before each run. It ends a run with exit() on an item too long for its
-// item buffer (a reported error, return code 4); this program is linked with
-// --wrap=exit, so that call comes back here through longjmp while a compile
-// runs (the frames it skips hold no resources). After each run the arena is
-// released, so memory stays bounded over any number of inputs.
-#include <csetjmp>
+// Each run is a Compilation of its own: an item too long for the item
+// buffer ends it with its exit code as a result, and its end releases the
+// arena and every table, so memory stays bounded over any number of inputs.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "front/arena.h"
+#include "front/compilation.h"
 #include "front/diag.h"
 #include "front/driver.h"
 #include "front/settings.h"
@@ -26,8 +23,6 @@
 #include "translator.h"
 
 namespace {
-
-std::jmp_buf* exitJump = nullptr;
 
 FILE* devNull() {
     static FILE* f = std::fopen("/dev/null", "w");
@@ -53,40 +48,24 @@ struct MemOut {
 std::string compileOnce(std::string& source, bool zeld) {
     FILE* input = fmemopen(source.data(), source.size(), "r");
     if (input == nullptr) return {};
-    static MemOut* volatile table = nullptr;
-    table = new MemOut;
-    resetSettings();
-    compilerSettings.zeld = zeld ? 1 : 0;
-    compilerSettings.warningLevel = 1;
-    compilerStreams.input = input;
-    compilerStreams.listing = devNull();
-    resetRunState();
-    std::jmp_buf jump;
-    if (setjmp(jump) == 0) {
-        exitJump = &jump;
-        parseInput();
-        raiseReturnCode(checkModules());
-        if (returnCode() <= 3) raiseReturnCode(writeTableFile(table->file));
+    MemOut table;
+    Compilation c;
+    c.settings.zeld = zeld ? 1 : 0;
+    c.settings.warningLevel = 1;
+    c.streams.input = input;
+    c.streams.listing = devNull();
+    resetRunState(c);
+    parseInput(c);
+    if (!c.aborted()) {
+        c.counts.returnCode = std::max(c.counts.returnCode, checkModules(c));
+        if (c.counts.returnCode <= 3) writeTableFile(c, table.file);
     }
-    exitJump = nullptr;
-    std::string out = returnCode() <= 3 ? table->text() : std::string();
-    delete table;
-    table = nullptr;
-    compilerStreams = CompilerStreams();
+    std::string out = c.counts.returnCode <= 3 && !c.aborted() ? table.text() : std::string();
     std::fclose(input);
-    // The arena never frees on its own; the tree of this run is done with,
-    // and the next run resets every table that points into it.
-    arenaReleaseAll();
     return out;
 }
 
 }  // namespace
-
-extern "C" [[noreturn]] void __real_exit(int code);
-extern "C" [[noreturn]] void __wrap_exit(int code) {
-    if (exitJump != nullptr) std::longjmp(*exitJump, 1);
-    __real_exit(code);
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0 || size > 100000) return 0;

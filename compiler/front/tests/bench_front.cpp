@@ -18,7 +18,7 @@ void BM_TypeAssignments(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   std::vector<std::string> names;
   for (int i = 0; i < n; ++i) names.push_back("Type" + std::to_string(i));
-  compilerStreams.listing = std::fopen("/dev/null", "w");
+  compilerStreams().listing = std::fopen("/dev/null", "w");
   for (auto _ : state) {
     resetTree();
     newGlobalModule();
@@ -30,8 +30,8 @@ void BM_TypeAssignments(benchmark::State& state) {
       benchmark::DoNotOptimize(newTypeAssignment(t, type));
     }
   }
-  std::fclose(compilerStreams.listing);
-  compilerStreams.listing = nullptr;
+  std::fclose(compilerStreams().listing);
+  compilerStreams().listing = nullptr;
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_TypeAssignments)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);

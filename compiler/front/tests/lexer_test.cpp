@@ -2,11 +2,13 @@
 // positions, the push-back stack, the item limit and hostile input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
 
 #include "front/arena.h"
+#include "front/compilation.h"
 #include "front/diag.h"
 #include "front/lexer.h"
 #include "front/settings.h"
@@ -218,14 +220,6 @@ TEST(LexerLimit, LongestAcceptedItem) {
   EXPECT_EQ(tokens[0].text, word);
 }
 
-namespace {
-void lexWithListingOnStderr(const std::string& input, bool script = false) {
-  FrontRun run(input, script);
-  compilerStreams.listing = stderr;
-  lexAll(std::string::npos);
-  std::exit(0);
-}
-}  // namespace
 
 // Character strings are not limited: any length, doubled quotes and line
 // ends inside; the arena holds the text once (memory in proportion).
@@ -253,23 +247,43 @@ TEST(LexerLimit, CharacterStringsOfAnyLength) {
   }
 }
 
-TEST(LexerLimitDeathTest, OverlongItemsEndTheCompilation) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const std::string cases[] = {
-      std::string(198, 'a') + " ",           // word
-      std::string(198, '7') + "\n",          // number
-      "'" + std::string(300, '0') + "'B",    // bit string
-      "'" + std::string(50, '0'),            // unterminated: end of input fills the buffer
-      "x \"" + std::string(50, 'c'),         // a character string open at the end of input
-      "\"" + std::string(50, 'x'),           // a character string open at the end of input
-      std::string(10 * 1024 * 1024, 'Q'),    // a 10 MB line
+// An over-long item ends the compilation with exit code 4: ZELC0417 is the
+// listing's last line, the lexer delivers only the end of input from there
+// on (the rest of the input and pushed-back tokens included), and nothing
+// is reported any more.
+TEST(LexerLimit, OverlongItemsEndTheCompilation) {
+  const struct {
+    std::string input;
+    bool script;
+    const char* last;  // the listing's last line
+  } cases[] = {
+      {std::string(198, 'a') + " next", false, "   1   1 E4 ZELC0417 Too many characters in item, aborting compilation\n"},
+      {std::string(198, '7') + "\nnext", false, "   1   1 E4 ZELC0417"},   // number
+      {"'" + std::string(300, '0') + "'B", false, "   1   1 E4 ZELC0417"},  // bit string
+      {"'" + std::string(50, '0'), false, "   1   1 E4 ZELC0417"},  // unterminated: end of input fills the buffer
+      {"x \"" + std::string(50, 'c'), false, "   1   3 E4 ZELC0417"},  // a character string open at the end
+      {"\"" + std::string(50, 'x'), false, "   1   1 E4 ZELC0417"},   // a character string open at the end
+      {std::string(10 * 1024 * 1024, 'Q'), false, "   1   1 E4 ZELC0417"},  // a 10 MB line
+      // In a script document a control line is an item too.
+      {".* asn.1 on\n." + std::string(200, 'c') + "\n", true, "   2   1 E4 ZELC0417"},
   };
-  for (const std::string& input : cases)
-    EXPECT_EXIT(lexWithListingOnStderr(input), ::testing::ExitedWithCode(4),
-                "E4 ZELC0417 Too many characters in item, aborting compilation");
-  // In a script document a control line is an item too.
-  EXPECT_EXIT(lexWithListingOnStderr(".* asn.1 on\n." + std::string(200, 'c') + "\n", true),
-              ::testing::ExitedWithCode(4), "   2   1 E4 ZELC0417");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input.substr(0, 20));
+    FrontRun run(c.input, c.script);
+    std::vector<Lexed> tokens = lexAll(std::string::npos);
+    ASSERT_FALSE(tokens.empty());
+    EXPECT_EQ(tokens.back().code, TK_EOF);
+    EXPECT_EQ(currentCompilation().abortCode, 4);
+    pushBackToken(TK_END, currentTokenValue());
+    EXPECT_EQ(nextToken(), TK_EOF);
+    reportMessage(ZELC0418, 9, 9, "$");
+    std::string listing = run.listing();
+    size_t lastLine = listing.rfind('\n', listing.size() - 2);
+    lastLine = lastLine == std::string::npos ? 0 : lastLine + 1;
+    EXPECT_EQ(listing.compare(lastLine, std::strlen(c.last), c.last), 0) << listing;
+    EXPECT_EQ(listing.find("ZELC0417"), listing.rfind("ZELC0417")) << listing;
+    EXPECT_EQ(errorCount(), static_cast<int>(std::count(listing.begin(), listing.end(), '\n')));
+  }
 }
 
 // Character strings (DESCRIPTION texts of MIB modules run to thousands of

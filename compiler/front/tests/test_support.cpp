@@ -12,21 +12,21 @@
 
 FrontRun::FrontRun(const std::string& input, bool script, int warningLevel) : input_(input) {
   resetSettings();
-  compilerSettings.warningLevel = warningLevel;
-  compilerSettings.scriptSymbols = script;
-  compilerSettings.zeld = 0;
+  compilerSettings().warningLevel = warningLevel;
+  compilerSettings().scriptSymbols = script;
+  compilerSettings().zeld = 0;
   in_ = input_.empty() ? std::tmpfile() : fmemopen(input_.data(), input_.size(), "r");
   listing_ = open_memstream(&buffer_, &size_);
-  compilerStreams.input = in_;
-  compilerStreams.listing = listing_;
+  compilerStreams().input = in_;
+  compilerStreams().listing = listing_;
   lexerReset(in_, script);
   resetTree();
   resetDiagnostics();
 }
 
 FrontRun::~FrontRun() {
-  compilerStreams.listing = nullptr;
-  compilerStreams.input = nullptr;
+  compilerStreams().listing = nullptr;
+  compilerStreams().input = nullptr;
   lexerReset(nullptr, false);
   if (in_) std::fclose(in_);
   if (listing_) std::fclose(listing_);

@@ -228,11 +228,11 @@ TEST(Modules, GlobalModuleFirstThenSourceOrder) {
   EXPECT_STREQ(g->nameToken.text, "GLOBAL-MODULE");
   EXPECT_EQ(g->nameToken.code, TK_TYPEREFERENCE);
   EXPECT_EQ(g->nameToken.pos.line, 0);
-  EXPECT_EQ(treeState.globalModule, g);
+  EXPECT_EQ(treeState().globalModule, g);
   ModuleNode* m = newModule(token(TK_TYPEREFERENCE, "M", 2, 1), nullptr);
   EXPECT_EQ(m->explicitTags, 1);
-  EXPECT_EQ(treeState.currentModule, m);
-  EXPECT_EQ(items(treeState.modules), (std::vector<void*>{g, m}));
+  EXPECT_EQ(treeState().currentModule, m);
+  EXPECT_EQ(items(treeState().modules), (std::vector<void*>{g, m}));
   EXPECT_EQ(symbolOffset("M"), 14);
 }
 
@@ -281,7 +281,7 @@ TEST(Assignments, OutsideAModuleGoToTheGlobalModule) {
   FrontRun run;
   ModuleNode* g = newGlobalModule();
   newModule(token(TK_TYPEREFERENCE, "M", 1, 1), nullptr);
-  treeState.currentModule = g;  // after END
+  treeState().currentModule = g;  // after END
   newTypeAssignment(token(TK_TYPEREFERENCE, "T", 3, 1),
                     newBuiltinType(token(TK_BOOLEAN, nullptr, 3, 6), kTypeBoolean, nullptr));
   EXPECT_EQ(items(g->types).size(), 1u);

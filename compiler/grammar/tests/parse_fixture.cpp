@@ -11,12 +11,12 @@
 
 ParseRun::ParseRun(const std::string& source, ParseOptions options) : source_(source) {
   resetSettings();
-  compilerSettings.zeld = options.zeld ? 1 : 0;
-  compilerSettings.warningLevel = options.warningLevel;
+  compilerSettings().zeld = options.zeld ? 1 : 0;
+  compilerSettings().warningLevel = options.warningLevel;
   in_ = source_.empty() ? std::tmpfile() : fmemopen(source_.data(), source_.size(), "r");
   listing_ = open_memstream(&buffer_, &size_);
-  compilerStreams.input = in_;
-  compilerStreams.listing = listing_;
+  compilerStreams().input = in_;
+  compilerStreams().listing = listing_;
   lexerReset(in_, false);
   resetPushBack();
   resetTree();
@@ -25,8 +25,8 @@ ParseRun::ParseRun(const std::string& source, ParseOptions options) : source_(so
 }
 
 ParseRun::~ParseRun() {
-  compilerStreams.listing = nullptr;
-  compilerStreams.input = nullptr;
+  compilerStreams().listing = nullptr;
+  compilerStreams().input = nullptr;
   lexerReset(nullptr, false);
   if (in_) std::fclose(in_);
   if (listing_) std::fclose(listing_);
@@ -48,7 +48,7 @@ std::vector<std::string> ParseRun::messages() {
 }
 
 ModuleNode* findModule(const char* name) {
-  for (ListCell* c = treeState.modules; c; c = c->next) {
+  for (ListCell* c = treeState().modules; c; c = c->next) {
     auto* m = static_cast<ModuleNode*>(c->item);
     if (m->nameToken.text && std::strcmp(m->nameToken.text, name) == 0) return m;
   }

@@ -25,11 +25,11 @@ ValueNode* valueOf(ModuleNode* m, const char* name) {
 TEST(GrammarModules, AssignmentOutsideModulesGoesToGlobalModule) {
   ParseRun run("T ::= INTEGER\n");
   ASSERT_TRUE(run.messages().empty());
-  ASSERT_EQ(listLength(treeState.modules), 1u);
+  ASSERT_EQ(listLength(treeState().modules), 1u);
   TypeNode* t = typeOf(global(), "T");
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->kind, kTypeInteger);
-  EXPECT_EQ(treeState.globalModule, global());
+  EXPECT_EQ(treeState().globalModule, global());
 }
 
 TEST(GrammarModules, HeaderMakesModuleCurrentAndEndReturnsToGlobal) {
@@ -52,7 +52,7 @@ TEST(GrammarModules, HeaderMakesModuleCurrentAndEndReturnsToGlobal) {
   EXPECT_NE(findType(global(), "C"), nullptr);
   EXPECT_EQ(findType(m, "C"), nullptr);
   EXPECT_NE(findType(n, "D"), nullptr);
-  EXPECT_EQ(treeState.currentModule, global());
+  EXPECT_EQ(treeState().currentModule, global());
   // The assigned identifier is kept: two adjacent names followed by a
   // number make an OBJECT IDENTIFIER value.
   ASSERT_NE(m->assignedOid, nullptr);
@@ -372,7 +372,7 @@ TEST(GrammarModules, BrokenHeaderMakesNoModule) {
                                 "   1  10 E4 ZELC0452 syntax error",
                                 "   1  11 E4 ZELC0424 Expected an assignment"}));
   EXPECT_EQ(findModule("Misspelt"), nullptr);
-  EXPECT_EQ(listLength(treeState.modules), 1u);
+  EXPECT_EQ(listLength(treeState().modules), 1u);
   EXPECT_NE(findType(findModule("GLOBAL-MODULE"), "T"), nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "front/compilation.h"
 #include "front/diag.h"
 #include "front/driver.h"
 #include "grammar/parser.h"
@@ -53,22 +54,23 @@ inline Compiled compileSource(const std::string& source, bool zeld = false, int 
   FILE* input = fmemopen(copy.data(), copy.size(), "r");
   MemoryStream listing;
   resetSettings();
-  compilerSettings.zeld = zeld ? 1 : 0;
-  compilerSettings.warningLevel = warningLevel;
-  compilerStreams.input = input;
-  compilerStreams.listing = listing.file();
+  compilerSettings().zeld = zeld ? 1 : 0;
+  compilerSettings().warningLevel = warningLevel;
+  compilerStreams().input = input;
+  compilerStreams().listing = listing.file();
   resetRunState();
   parseInput();
-  raiseReturnCode(checkModules());
-  if (returnCode() <= 3) {
+  // A compilation ended early (an over-long item) runs no later phase.
+  if (!currentCompilation().aborted()) raiseReturnCode(checkModules());
+  if (returnCode() <= 3 && !currentCompilation().aborted()) {
     MemoryStream table;
     raiseReturnCode(writeTableFile(table.file()));
     out.table = table.text();
   }
   out.listing = listing.text();
   out.returnCode = returnCode();
-  compilerStreams.input = nullptr;
-  compilerStreams.listing = nullptr;
+  compilerStreams().input = nullptr;
+  compilerStreams().listing = nullptr;
   std::fclose(input);
   return out;
 }

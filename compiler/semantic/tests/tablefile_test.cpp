@@ -183,18 +183,21 @@ TEST(Limits, NewlineInCharacterStringIsRejected) {
       << out.listing;
 }
 
-TEST(WriterDeathTest, RecordCodeAbove45EndsTheProgram) {
-  zeltest::Compiled out = zeltest::compileSource("A DEFINITIONS ::= BEGIN T ::= BOOLEAN END\n");
+// A record the writer cannot format ends the compilation with exit code 1
+// after ZELC0402, before anything is written to the table file.
+TEST(Writer, RecordCodeAbove45EndsTheCompilation) {
+  zeltest::Compiled out = zeltest::compileSource("A DEFINITIONS ::= BEGIN T ::= BOOLEAN U ::= INTEGER END\n");
   ASSERT_EQ(out.returnCode, 0);
-  auto* module = static_cast<ModuleNode*>(treeState.modules->next->item);
-  auto* assignment = static_cast<TypeAssignment*>(module->types->item);
-  assignment->fragments->next->record[0] = 47;
-  EXPECT_EXIT(
-      {
-        compilerStreams.listing = stderr;
-        writeTableFile(std::tmpfile());
-      },
-      ::testing::ExitedWithCode(1), "ZELC0402 Internal error: genfrags");
+  auto* module = static_cast<ModuleNode*>(treeState().modules->next->item);
+  for (ListCell* c = module->types; c; c = c->next)
+    static_cast<TypeAssignment*>(c->item)->fragments->next->record[0] = 47;
+  zeltest::MemoryStream listing, table;
+  compilerStreams().listing = listing.file();
+  writeTableFile(table.file());
+  compilerStreams().listing = nullptr;
+  EXPECT_EQ(currentCompilation().abortCode, 1);
+  EXPECT_EQ(listing.text(), "   0   0 E4 ZELC0402 Internal error: genfrags  \n");
+  EXPECT_EQ(table.text(), "");
 }
 
 #ifdef ZELASN1_PATH

@@ -1,0 +1,123 @@
+// One compilation of zelasn1: every piece of state a run of the compiler
+// keeps -- settings and streams, diagnostic counts, the arena, the lexer, the
+// syntax tree's tables and the indexes of the semantic pass -- in one object.
+//
+// The phase entries take the Compilation they work on (the parser through
+// its %param, checkModules, writeTableFile) and make it the current
+// compilation of the calling thread while they run; the helpers below them
+// reach its state through currentCompilation(). Each phase's state that only
+// its own file knows is a CompilationPart, created on first use and dropped
+// by resetRunState(), so a fresh run starts from empty tables.
+//
+// Two compilations live side by side: each phase call works on its own
+// object, so their phases may be interleaved on one thread, and compilations
+// on different threads never share state.
+#pragma once
+
+#include <array>
+#include <initializer_list>
+#include <memory>
+
+#include "front/arena.h"
+#include "front/diag.h"
+#include "front/settings.h"
+#include "front/tree.h"
+
+// State of one phase, known only to the file that defines it.
+struct CompilationPart {
+  virtual ~CompilationPart() = default;
+};
+
+// The parts, one per file that keeps state of its own.
+enum class PartId : int {
+  kLexer,            // front/lexer.cpp
+  kTree,             // front/tree.cpp: names, symbols, duplicate indexes
+  kConstraintSeries, // grammar/parser_support.cpp
+  kMacros,           // grammar/macros.cpp: the macro filter
+  kSemanticIndex,    // semantic/semantic.cpp
+  kTypeCheck,        // semantic/typecheck.cpp
+  kValueCheck,       // semantic/valuecheck.cpp
+  kZeldCheck,        // semantic/zeldcheck.cpp
+  kCopyIndex,        // semantic/fragments.cpp
+  kCount,
+};
+
+class Compilation {
+ public:
+  Compilation() = default;
+  ~Compilation();
+  Compilation(const Compilation&) = delete;
+  Compilation& operator=(const Compilation&) = delete;
+
+  CompilerSettings settings;
+  CompilerStreams streams;
+  DiagnosticCounts counts{0, 0, 0};
+  TreeState tree{nullptr, nullptr, nullptr, nullptr};
+  ArenaState arena;
+  // Nonzero once the compilation was ended early (an over-long item): the
+  // exit code. Nothing is reported after it; the driver skips the later
+  // phases and the trailer.
+  int abortCode = 0;
+
+  bool aborted() const { return abortCode != 0; }
+
+  // The part `id` of type T (a CompilationPart), created on first use.
+  template <class T>
+  T& part(PartId id) {
+    CompilationPart* p = parts_[static_cast<size_t>(id)].get();
+    if (p) [[likely]]
+      return static_cast<T&>(*p);
+    return makePart<T>(id);
+  }
+
+  // Run state before parsing: counts 0, no modules, every part dropped.
+  // Settings, streams and the arena are kept.
+  void resetRunState();
+
+  // Drops the given parts; each starts empty at its next use.
+  void dropParts(std::initializer_list<PartId> ids) {
+    for (PartId id : ids) parts_[static_cast<size_t>(id)].reset();
+  }
+
+ private:
+  template <class T>
+  [[gnu::noinline]] T& makePart(PartId id) {
+    auto made = std::make_unique<T>();
+    T& part = *made;
+    parts_[static_cast<size_t>(id)] = std::move(made);
+    return part;
+  }
+
+  std::array<std::unique_ptr<CompilationPart>, static_cast<size_t>(PartId::kCount)> parts_;
+};
+
+namespace compilation_detail {
+extern thread_local constinit Compilation* current;
+// Makes the thread's default compilation current and returns it.
+Compilation& threadDefault();
+}  // namespace compilation_detail
+
+// The compilation whose phase runs on this thread. Outside any phase entry
+// it is the thread's own default compilation, which the tests and the
+// in-process helpers set up with resetSettings() and resetRunState().
+inline Compilation& currentCompilation() {
+  Compilation* c = compilation_detail::current;
+  if (c) [[likely]]
+    return *c;
+  return compilation_detail::threadDefault();
+}
+
+// Makes `compilation` the current one of this thread for the scope's
+// lifetime; scopes nest.
+class CompilationScope {
+ public:
+  explicit CompilationScope(Compilation& compilation) : previous_(compilation_detail::current) {
+    compilation_detail::current = &compilation;
+  }
+  ~CompilationScope() { compilation_detail::current = previous_; }
+  CompilationScope(const CompilationScope&) = delete;
+  CompilationScope& operator=(const CompilationScope&) = delete;
+
+ private:
+  Compilation* previous_;
+};
