@@ -17,6 +17,7 @@
 #include <iterator>
 
 #include "ber/berlimits.h"
+#include "common/records.h"
 #include "core/internal.h"
 #include "zeled.h"
 
@@ -43,7 +44,7 @@ int encodeAt(moddef* mod, uint16_t offset, zelstruct** tree, Walk& w, void* user
 
 // A named record names the element and its module when nothing did yet.
 inline void setNames(zelenccontext* ctx, const mtok* rec) {
-    if (ctx->name == nullptr) ctx->name = const_cast<char*>(zel::nameAt(ctx->module, get16(rec, 2)));
+    if (ctx->name == nullptr) ctx->name = const_cast<char*>(zel::nameAt(ctx->module, nameOf(rec)));
     if (ctx->modname == nullptr) ctx->modname = ctx->module->modname;
 }
 
@@ -55,7 +56,7 @@ inline void clearNames(zelenccontext* ctx) {
 // Constraint skip: a CONSTRAINT group at the position is passed over.
 inline void skipConstraint(const zelenccontext* ctx, zelencpos* pos) {
     const mtok* r = recordAt(ctx->module, pos->offset);
-    if (r != nullptr && r[0] == CONSTRAINT) pos->offset = get16(r, 2);
+    if (r != nullptr && r[0] == CONSTRAINT) pos->offset = group::end(r);
 }
 
 // Table-reference skip: the ANY table reference after ANY DEFINED BY or
@@ -63,12 +64,12 @@ inline void skipConstraint(const zelenccontext* ctx, zelencpos* pos) {
 inline void skipTableRef(const zelenccontext* ctx, zelencpos* pos) {
     const mtok* r = recordAt(ctx->module, pos->offset);
     if (r == nullptr) return;
-    if (r[0] == LOCAL_REFERENCE) pos->offset = static_cast<uint16_t>(pos->offset + 6);
-    else if (r[0] == EXTERNAL_REFERENCE) pos->offset = static_cast<uint16_t>(pos->offset + 8);
+    if (r[0] == LOCAL_REFERENCE) pos->offset = after<LOCAL_REFERENCE>(pos->offset);
+    else if (r[0] == EXTERNAL_REFERENCE) pos->offset = after<EXTERNAL_REFERENCE>(pos->offset);
 }
 
 inline bool pendingIs(const zelenccontext* ctx, uint8_t cls) {
-    return ctx->pendingtag != nullptr && ctx->pendingtag[4] == cls;
+    return ctx->pendingtag != nullptr && tag::tagClass(ctx->pendingtag) == cls;
 }
 
 // Contents entry of the record at `offset`. The array has one entry per
@@ -145,11 +146,11 @@ inline int width(int64_t x) {
 }
 
 // ZELD length step, from the structure's class and the tag record's value V
-// (offset 8) and parameters P (offset 12) and Q (offset 16).
+// (its number) and parameters P and Q (its first and second).
 int zeldLengths(zelstruct* z, const mtok* tagrec) {
-    int32_t V = tagrec != nullptr ? get32(tagrec, 8) : -1;
-    int32_t P = tagrec != nullptr ? get32(tagrec, 12) : -1;
-    int32_t Q = tagrec != nullptr ? get32(tagrec, 16) : -1;
+    int32_t V = tagrec != nullptr ? tag::number(tagrec) : -1;
+    int32_t P = tagrec != nullptr ? tag::first(tagrec) : -1;
+    int32_t Q = tagrec != nullptr ? tag::second(tagrec) : -1;
     int64_t L = z->loc;
     switch (z->tagclass) {
         case CLASS_UNIVERSAL:
@@ -271,7 +272,7 @@ inline void appendChild(zelstruct* parent, zelstruct*& tail, zelstruct* c) {
 struct PrimSpec {
     uint8_t universal;   // UNIVERSAL tag number
     uint8_t basetype;
-    uint8_t size;        // bytes to move on; 0 = to the offset-4 end reference
+    uint8_t size;        // record size to move on; 0 = to the named numbers' end
     bool noZeld;         // no ZELD form, and no ZELUNKNLT skip
     bool string;         // marked constructed when the exit gave it children
 };
@@ -279,9 +280,9 @@ struct PrimSpec {
 int primitive(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec, const PrimSpec& s) {
     const uint16_t off = pos->offset;
     auto finish = [&](int rc) {
-        pos->offset = s.size != 0 ? static_cast<uint16_t>(off + s.size) : get16(rec, 4);
+        pos->offset = s.size != 0 ? static_cast<uint16_t>(off + s.size) : namedNumbers::end(rec);
         skipConstraint(ctx, pos);
-        if (rec[0] == CharacterString && rec[4] == 8) skipTableRef(ctx, pos);
+        if (rec[0] == CharacterString && characterString::universal(rec) == 8) skipTableRef(ctx, pos);
         return rc;
     };
     setNames(ctx, rec);
@@ -325,32 +326,32 @@ int hInteger(zelenccontext* c, zelencpos* p, Walk& w, const mtok* r) {
     return primitive(c, p, w, r, {2, BT_INTEGER, 0, false, false});
 }
 int hBoolean(zelenccontext* c, zelencpos* p, Walk& w, const mtok* r) {
-    return primitive(c, p, w, r, {1, BT_BOOLEAN, 4, false, false});
+    return primitive(c, p, w, r, {1, BT_BOOLEAN, kRecords[BOOLEAN].size, false, false});
 }
 int hBitString(zelenccontext* c, zelencpos* p, Walk& w, const mtok* r) {
     return primitive(c, p, w, r, {3, BT_BIT_STRING, 0, true, true});
 }
 int hOctetString(zelenccontext* c, zelencpos* p, Walk& w, const mtok* r) {
-    return primitive(c, p, w, r, {4, BT_OCTET_STRING, 4, false, true});
+    return primitive(c, p, w, r, {4, BT_OCTET_STRING, kRecords[OCTET_STRING].size, false, true});
 }
 int hObjectIdentifier(zelenccontext* c, zelencpos* p, Walk& w, const mtok* r) {
-    return primitive(c, p, w, r, {6, BT_OBJECT_IDENTIFIER, 4, true, false});
+    return primitive(c, p, w, r, {6, BT_OBJECT_IDENTIFIER, kRecords[OBJECT_IDENTIFIER].size, true, false});
 }
 int hReal(zelenccontext* c, zelencpos* p, Walk& w, const mtok* r) {
-    return primitive(c, p, w, r, {9, BT_REAL, 4, true, false});
+    return primitive(c, p, w, r, {9, BT_REAL, kRecords[REAL].size, true, false});
 }
 int hEnumerated(zelenccontext* c, zelencpos* p, Walk& w, const mtok* r) {
     return primitive(c, p, w, r, {10, BT_ENUMERATED, 0, false, false});
 }
 int hCharacterString(zelenccontext* c, zelencpos* p, Walk& w, const mtok* r) {
-    return primitive(c, p, w, r, {r[4], BT_STRING, 6, false, true});
+    return primitive(c, p, w, r, {characterString::universal(r), BT_STRING, kRecords[CharacterString].size, false, true});
 }
 
 // NULL: presence only; the structure has no contents and length 0.
 int hNull(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     const uint16_t off = pos->offset;
     auto finish = [&](int rc) {
-        pos->offset = static_cast<uint16_t>(off + 4);
+        pos->offset = after<NULL_TYPE>(off);
         skipConstraint(ctx, pos);
         return rc;
     };
@@ -386,21 +387,21 @@ int hImplicitTag(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     setNames(ctx, rec);
     zelenccontext copy = *ctx;
     if (copy.pendingtag == nullptr) copy.pendingtag = rec;
-    pos->offset = static_cast<uint16_t>(pos->offset + 24);
+    pos->offset = after<IMPLICIT_TAG>(pos->offset);
     return dispatch(&copy, pos, w);
 }
 
 // EXPLICIT_TAG: a constructed wrapper whose only child is the tagged type.
 int hExplicitTag(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     const uint16_t off = pos->offset;
-    const uint16_t end = get16(rec, 20);
+    const uint16_t end = tag::end(rec);
     setNames(ctx, rec);
     if (pendingIs(ctx, CLASS_ZELUNKNLT)) {
         pos->offset = end;
         return 0;
     }
-    const uint8_t cls = rec[4];
-    const int32_t num = get32(rec, 8);
+    const uint8_t cls = tag::tagClass(rec);
+    const int32_t num = tag::number(rec);
     unsigned char cont = 1;
     if (w.contents != nullptr) {
         if (!constructedPresent(ctx, w, off)) {
@@ -421,7 +422,7 @@ int hExplicitTag(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     if (cont != 0) {
         zelenccontext copy = *ctx;
         copy.pendingtag = nullptr;
-        zelencpos inner{nullptr, static_cast<uint16_t>(off + 24), 0, pos->occurrence};
+        zelencpos inner{nullptr, after<EXPLICIT_TAG>(off), 0, pos->occurrence};
         int rc = dispatch(&copy, &inner, w);
         if (inner.zel != nullptr) {
             zelstruct* tail = nullptr;
@@ -460,7 +461,7 @@ int hTypeHead(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
             return rc == 1 ? 1 : -15;
         }
     }
-    pos->offset = static_cast<uint16_t>(pos->offset + 4);
+    pos->offset = after<TYPE_HEAD>(pos->offset);
     int rc = dispatch(ctx, pos, w);
     w.env->encexit = saved;
     return rc;
@@ -471,11 +472,11 @@ inline int taggedOpenType(const zelenccontext* ctx) { return ctx->module->deftag
 
 int hChoice(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     if (ctx->pendingtag != nullptr) return taggedOpenType(ctx);
-    const uint16_t endRecord = get16(rec, 4);
+    const uint16_t endRecord = choice::end(rec);
     setNames(ctx, rec);
     pos->basetype = BT_CHOICE;
     auto finish = [&](int rc) {
-        pos->offset = static_cast<uint16_t>(endRecord + 1);
+        pos->offset = after<CHOICE_END>(endRecord);
         skipConstraint(ctx, pos);
         return rc;
     };
@@ -491,7 +492,7 @@ int hChoice(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
 
     zelenccontext copy = *ctx;
     copy.optional = 1;
-    pos->offset = static_cast<uint16_t>(pos->offset + 6);
+    pos->offset = after<CHOICE>(pos->offset);
     int rc = 1;
     for (;;) {
         const mtok* alt = recordAt(ctx->module, pos->offset);
@@ -501,8 +502,8 @@ int hChoice(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
             w.erroff = pos->offset;
             return -2;
         }
-        const uint16_t altEnd = get16(alt, 2);
-        pos->offset = static_cast<uint16_t>(pos->offset + 4);
+        const uint16_t altEnd = group::end(alt);
+        pos->offset = after<CHOICE_ALTERNATIVE>(pos->offset);
         clearNames(&copy);
         rc = dispatch(&copy, pos, w);
         if (rc != 1) break;
@@ -514,12 +515,12 @@ int hChoice(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
 
 int hSequence(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     const uint16_t off = pos->offset;
-    const uint16_t endRecord = get16(rec, 6);
+    const uint16_t endRecord = sequence::end(rec);
     const bool isSet = rec[0] == SET;
     const uint8_t universal = isSet ? 17 : 16;
     const uint8_t bt = isSet ? BT_SET : BT_SEQUENCE;
     setNames(ctx, rec);
-    auto pastEnd = [&] { pos->offset = static_cast<uint16_t>(endRecord + 1); };
+    auto pastEnd = [&] { pos->offset = after<SEQUENCE_END>(endRecord); };
     if (pendingIs(ctx, CLASS_ZELUNKNLT)) {
         pastEnd();
         return 0;
@@ -550,7 +551,7 @@ int hSequence(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
         copy.pendingtag = nullptr;
         zelstruct* tail = nullptr;
         int64_t total = 0;
-        pos->offset = static_cast<uint16_t>(off + 8);
+        pos->offset = after<SEQUENCE>(off);
         for (;;) {
             const uint16_t compOff = pos->offset;
             const mtok* comp = recordAt(ctx->module, compOff);
@@ -563,18 +564,18 @@ int hSequence(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
             switch (comp[0]) {
                 case COMPONENT:
                     copy.optional = 0;
-                    first = static_cast<uint16_t>(compOff + 4);
-                    end = get16(comp, 2);
+                    first = after<COMPONENT>(compOff);
+                    end = group::end(comp);
                     break;
                 case OPTIONAL_COMPONENT:
                     copy.optional = 1;
-                    first = static_cast<uint16_t>(compOff + 4);
-                    end = get16(comp, 2);
+                    first = after<COMPONENT>(compOff);
+                    end = group::end(comp);
                     break;
                 case DEFAULT_COMPONENT:
                     copy.optional = 1;
-                    first = static_cast<uint16_t>(compOff + 6);
-                    end = get16(comp, 4);
+                    first = after<DEFAULT_COMPONENT>(compOff);
+                    end = defaultComponent::end(comp);
                     break;
                 default:
                     w.erroff = compOff;
@@ -608,7 +609,7 @@ int hSequence(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
 
 int hSequenceOf(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     const uint16_t off = pos->offset;
-    const uint16_t end = get16(rec, 4);
+    const uint16_t end = sequenceOf::end(rec);
     const bool isSet = rec[0] == SET_OF;
     const uint8_t universal = isSet ? 17 : 16;
     const uint8_t bt = isSet ? BT_SET_OF : BT_SEQUENCE_OF;
@@ -647,8 +648,8 @@ int hSequenceOf(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
         return 0;
     }
 
-    uint16_t first = static_cast<uint16_t>(off + 6);
-    if (const mtok* r = recordAt(ctx->module, first); r != nullptr && r[0] == SIZE_CONSTRAINT) first = get16(r, 2);
+    uint16_t first = after<SEQUENCE_OF>(off);
+    if (const mtok* r = recordAt(ctx->module, first); r != nullptr && r[0] == SIZE_CONSTRAINT) first = group::end(r);
     zelenccontext copy = *ctx;
     copy.pendingtag = nullptr;
     copy.optional = 1;
@@ -716,7 +717,7 @@ int hAny(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
         rc = callExit(ctx, pos, w, CLASS_NONE, 0, 0, &cont, true);
         if (rc < 0) return rc;
     }
-    pos->offset = static_cast<uint16_t>(off + (definedBy ? 6 : 4));
+    pos->offset = static_cast<uint16_t>(off + (definedBy ? kRecords[ANY_DEFINED_BY].size : kRecords[ANY].size));
     skipConstraint(ctx, pos);
     if (definedBy) skipTableRef(ctx, pos);
     return rc;
@@ -730,7 +731,7 @@ int hLocalReference(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec
     pos->offset = target;
     int rc = dispatch(ctx, pos, w);
     if (rc < 0) return rc;
-    pos->offset = static_cast<uint16_t>(off + 6);
+    pos->offset = after<LOCAL_REFERENCE>(off);
     skipConstraint(ctx, pos);
     return rc;
 }
@@ -746,14 +747,14 @@ int hExternalReference(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* 
     int rc = dispatch(ctx, pos, w);
     ctx->module = saved;
     if (rc < 0) return rc;
-    pos->offset = static_cast<uint16_t>(off + 8);
+    pos->offset = after<EXTERNAL_REFERENCE>(off);
     skipConstraint(ctx, pos);
     return rc;
 }
 
 int hSelection(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
-    const uint16_t end = get16(rec, 6);
-    pos->offset = get16(rec, 4);
+    const uint16_t end = selection::end(rec);
+    pos->offset = selection::target(rec);
     int rc = dispatch(ctx, pos, w);
     if (rc < 0) return rc;
     pos->offset = end;
@@ -762,7 +763,7 @@ int hSelection(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
 }
 
 int hConstraint(zelenccontext*, zelencpos* pos, Walk&, const mtok* rec) {
-    pos->offset = get16(rec, 2);
+    pos->offset = group::end(rec);
     return -2;
 }
 
