@@ -92,10 +92,10 @@ inline void matched(const Ctx* ctx, uint16_t off, Walk& w, zelstruct* z, int bas
 
 inline int userExit(uint16_t off, zelstruct* z, Walk& w) {
     if (w.env->decexit == nullptr) return 0;
-    return w.env->decexit(off, z, z->contents, z->loc, w.userdata) == 0 ? 0 : -4;
+    return w.env->decexit(off, z, z->contents, z->loc, w.userdata) == 0 ? 0 : ZEL_DECODE_EXIT;
 }
 
-inline int taggedOpenType(const Ctx* ctx) { return ctx->module->deftag == ZEL_EXPLICIT ? -1 : -2; }
+inline int taggedOpenType(const Ctx* ctx) { return ctx->module->deftag == ZEL_EXPLICIT ? ZEL_DECODE_MISMATCH : ZEL_DECODE_MISPLACED; }
 
 // Constraint step after a type's records: a CONSTRAINT group at `off` is
 // tested when the type matched and the structure holds a value that the
@@ -112,7 +112,7 @@ inline int taggedOpenType(const Ctx* ctx) { return ctx->module->deftag == ZEL_EX
         int t = dispatch(ctx, at, w);
         off = end;
         if (t < 0) return t;
-        return t == 0 ? 0 : -5;
+        return t == 0 ? 0 : ZEL_DECODE_CONSTRAINT;
     }
     off = end;
     return rc;
@@ -167,17 +167,17 @@ struct PrimSpec {
         if (rc >= 0 && rec[0] == CharacterString && characterString::universal(rec) == 8) skipTableRef(ctx, off);
         return rc;
     };
-    if (!tagMatches(ctx, s.universal)) return finish(1);
+    if (!tagMatches(ctx, s.universal)) return finish(ZEL_DECODE_NOT_THIS_TYPE);
     if (s.kind == Kind::String) {
         if (z->form == 1) {
-            if (!segmentsMatch(z, s.universal, s.basetype, 1)) return -1;
+            if (!segmentsMatch(z, s.universal, s.basetype, 1)) return ZEL_DECODE_MISMATCH;
         } else if (z->form != 0) {
-            return -1;
+            return ZEL_DECODE_MISMATCH;
         }
     } else {
-        if (z->form != 0) return -1;
-        if (s.kind == Kind::Boolean && z->loc != 1) return -1;
-        if (s.kind == Kind::Null && z->loc != 0) return -1;
+        if (z->form != 0) return ZEL_DECODE_MISMATCH;
+        if (s.kind == Kind::Boolean && z->loc != 1) return ZEL_DECODE_MISMATCH;
+        if (s.kind == Kind::Null && z->loc != 0) return ZEL_DECODE_MISMATCH;
     }
     matched(ctx, at, w, z, s.basetype);
     if (s.kind != Kind::Null) {
@@ -218,11 +218,11 @@ int hExplicitTag(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
     const mtok* outer = ctx->pending != nullptr ? ctx->pending : rec;
     if (z->tagclass != tag::tagClass(outer) || z->tagnum != tag::number(outer)) {
         off = end;
-        return 1;
+        return ZEL_DECODE_NOT_THIS_TYPE;
     }
-    if (z->form != 1) return -1;
-    if (z->child == nullptr) return -2;
-    if (z->child->next != nullptr) return -1;
+    if (z->form != 1) return ZEL_DECODE_MISMATCH;
+    if (z->child == nullptr) return ZEL_DECODE_MISPLACED;
+    if (z->child->next != nullptr) return ZEL_DECODE_MISMATCH;
     Ctx copy = *ctx;
     copy.pending = nullptr;
     copy.zel = z->child;
@@ -239,7 +239,7 @@ int hTypeHead(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
     const uint16_t at = off;
     setNames(ctx, rec);
     zeldecexit saved = w.env->decexit;
-    if (saved != nullptr && saved(at, nullptr, nullptr, 0, w.userdata) != 0) return -4;
+    if (saved != nullptr && saved(at, nullptr, nullptr, 0, w.userdata) != 0) return ZEL_DECODE_EXIT;
     off = after<TYPE_HEAD>(at);
     int rc = dispatch(ctx, off, w);
     w.env->decexit = saved;
@@ -250,7 +250,7 @@ int hLocalReference(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
     const uint16_t at = off;
     setNames(ctx, rec);
     uint16_t target = localRef::target(rec);
-    if (target == 0 && !zel::localRefTarget(ctx->module, at, TYPE_HEAD, &target)) return -2;
+    if (target == 0 && !zel::localRefTarget(ctx->module, at, TYPE_HEAD, &target)) return ZEL_DECODE_MISPLACED;
     // A TYPE_HEAD only names the element (named already) and calls the user
     // exit; without an exit the walk goes straight to the type's records.
     const moddef* m = ctx->module;
@@ -266,7 +266,7 @@ int hExternalReference(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
     const uint16_t at = off;
     report(ctx, at, w);
     const berimp* imp = zel::findImportFor(ctx->module, rec);
-    if (imp == nullptr || imp->module == nullptr) return -3;
+    if (imp == nullptr || imp->module == nullptr) return ZEL_DECODE_UNRESOLVED;
     setNames(ctx, rec);
     Ctx copy = *ctx;
     copy.module = imp->module;
@@ -319,17 +319,17 @@ int matchSequenceComponents(Ctx* ctx, uint16_t& off, Walk& w, zelstruct* z) {
     zelstruct* child = z->child;
     for (;;) {
         const mtok* comp = recordAt(ctx->module, off);
-        if (comp == nullptr) return -2;
-        if (comp[0] == SEQUENCE_END) return child != nullptr ? -1 : 0;
+        if (comp == nullptr) return ZEL_DECODE_MISPLACED;
+        if (comp[0] == SEQUENCE_END) return child != nullptr ? ZEL_DECODE_MISMATCH : 0;
         ComponentGroup g;
         if (!readComponent(comp, off, g)) {
             report(ctx, off, w);
-            return -2;
+            return ZEL_DECODE_MISPLACED;
         }
         if (child == nullptr) {
             if (g.code == COMPONENT) {
                 report(ctx, off, w);
-                return -1;
+                return ZEL_DECODE_MISMATCH;
             }
             off = g.end;
             continue;
@@ -351,16 +351,16 @@ int matchSetComponents(Ctx* ctx, uint16_t& off, Walk& w, zelstruct* z) {
     copy.pending = nullptr;
     for (;;) {
         const mtok* comp = recordAt(ctx->module, off);
-        if (comp == nullptr) return -2;
+        if (comp == nullptr) return ZEL_DECODE_MISPLACED;
         if (comp[0] == SEQUENCE_END) {
             for (zelstruct* c = z->child; c != nullptr; c = c->next)
-                if (c->pending) return -1;
+                if (c->pending) return ZEL_DECODE_MISMATCH;
             return 0;
         }
         ComponentGroup g;
         if (!readComponent(comp, off, g)) {
             report(ctx, off, w);
-            return -2;
+            return ZEL_DECODE_MISPLACED;
         }
         bool found = false;
         for (zelstruct* c = z->child; c != nullptr && !found; c = c->next) {
@@ -377,7 +377,7 @@ int matchSetComponents(Ctx* ctx, uint16_t& off, Walk& w, zelstruct* z) {
         }
         if (!found && g.code == COMPONENT) {
             report(ctx, off, w);
-            return -1;
+            return ZEL_DECODE_MISMATCH;
         }
         off = g.end;
     }
@@ -394,8 +394,8 @@ int hSequence(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
         off = after<SEQUENCE_END>(endRecord);
         return constraintStep(ctx, off, w, rc);
     };
-    if (!tagMatches(ctx, isSet ? 17 : 16)) return finish(1);
-    if (z->form != 1) return -1;
+    if (!tagMatches(ctx, isSet ? 17 : 16)) return finish(ZEL_DECODE_NOT_THIS_TYPE);
+    if (z->form != 1) return ZEL_DECODE_MISMATCH;
     matched(ctx, at, w, z, isSet ? BT_SET : BT_SEQUENCE);
     off = after<SEQUENCE>(at);
     int rc = isSet ? matchSetComponents(ctx, off, w, z) : matchSequenceComponents(ctx, off, w, z);
@@ -412,9 +412,9 @@ int hSequenceOf(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
     zelstruct* z = ctx->zel;
     if (!tagMatches(ctx, isSet ? 17 : 16)) {
         off = end;
-        return 1;
+        return ZEL_DECODE_NOT_THIS_TYPE;
     }
-    if (z->form != 1) return -1;
+    if (z->form != 1) return ZEL_DECODE_MISMATCH;
     z->typname = ctx->name;
     z->modname = ctx->modname;
     uint16_t first = after<SEQUENCE_OF>(at);
@@ -442,20 +442,20 @@ int hChoice(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
     const uint16_t endRecord = choice::end(rec);
     Ctx copy = *ctx;
     off = after<CHOICE>(at);
-    int rc = 1;
+    int rc = ZEL_DECODE_NOT_THIS_TYPE;
     for (;;) {
         const mtok* alt = recordAt(ctx->module, off);
-        if (alt == nullptr) return -2;
+        if (alt == nullptr) return ZEL_DECODE_MISPLACED;
         if (alt[0] == CHOICE_END) break;
         if (alt[0] != CHOICE_ALTERNATIVE) {
             report(ctx, off, w);
-            return -2;
+            return ZEL_DECODE_MISPLACED;
         }
         const uint16_t altEnd = group::end(alt);
         clearNames(&copy);
         uint16_t first = after<CHOICE_ALTERNATIVE>(off);
         rc = dispatch(&copy, first, w);
-        if (rc != 1) break;
+        if (rc != ZEL_DECODE_NOT_THIS_TYPE) break;
         off = altEnd;
     }
     if (rc < 0) return rc;
@@ -527,7 +527,7 @@ int hValueRange(Ctx* ctx, uint16_t&, Walk&, const mtok* rec) {
             v = z->loc;
             break;
         default:
-            return -2;
+            return ZEL_DECODE_MISPLACED;
     }
     return v >= lo && v <= hi ? 0 : 1;
 }
@@ -537,19 +537,19 @@ int hSizeConstraint(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
     uint16_t at = after<SIZE_CONSTRAINT>(off);
     while (at < end) {
         const mtok* r = recordAt(ctx->module, at);
-        if (r == nullptr) return -2;
+        if (r == nullptr) return ZEL_DECODE_MISPLACED;
         uint16_t next;
         if (r[0] == SIZE_CONSTRAINT || r[0] == CONSTRAINT) {
             next = group::end(r);
         } else {
             size_t size = recordSize(r, ctx->module->tblsize - at);
-            if (size == 0) return -2;
+            if (size == 0) return ZEL_DECODE_MISPLACED;
             next = static_cast<uint16_t>(at + size);
         }
         uint16_t probe = at;
         int rc = dispatch(ctx, probe, w);
         if (rc <= 0) return rc;
-        if (next <= at) return -2;
+        if (next <= at) return ZEL_DECODE_MISPLACED;
         at = next;
     }
     return 1;
@@ -559,7 +559,7 @@ int hIntegerValue(Ctx* ctx, uint16_t&, Walk&, const mtok* rec) { return ctx->zel
 
 int hMisplaced(Ctx* ctx, uint16_t& off, Walk& w, const mtok*) {
     report(ctx, off, w);
-    return -2;
+    return ZEL_DECODE_MISPLACED;
 }
 
 // One row per record code (ORDER RecordCode).
@@ -619,7 +619,7 @@ static_assert(std::size(kHandlers) == kCodeSlots);
 int dispatchSlow(Ctx* ctx, uint16_t& off, Walk& w) {
     report(ctx, off, w);
     if (w.depth >= zel::ber::kMaxHandlerDepth) return zel::ber::kDecodeTooDeep;
-    return -2;
+    return ZEL_DECODE_MISPLACED;
 }
 
 }  // namespace
@@ -634,8 +634,8 @@ int zel::ber::walkConstraint(moddef* module, uint16_t offset, zelstruct* z, zels
 
 extern "C" ZELEXPORT int ZELdecode(moddef* module, unsigned short* typeindex, zelstruct** tree, zelstruct** treearray,
                                    zelenv* env, void* userdata) {
-    if (module == nullptr || typeindex == nullptr || env == nullptr) return -2;
-    if (tree == nullptr || *tree == nullptr) return -1;
+    if (module == nullptr || typeindex == nullptr || env == nullptr) return ZEL_DECODE_MISPLACED;
+    if (tree == nullptr || *tree == nullptr) return ZEL_DECODE_MISMATCH;
     // The type's plan gives the same matches faster; anything else (a failure
     // with its error report included) is left to the record walk.
     if (zel::ber::planDecode(module, *typeindex, *tree, treearray, env) == 0) return 0;

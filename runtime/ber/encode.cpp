@@ -166,11 +166,11 @@ int zeldLengths(zelstruct* z, const mtok* tagrec) {
         case CLASS_ZELLT:
             if (L == -1) {
                 z->log = -1;
-                return -6;
+                return ZEL_ENCODE_LENGTH_UNKNOWN;
             }
             if (width(L) > Q) {
                 z->log = -1;
-                return -8;
+                return ZEL_ENCODE_FIELD_NARROW;
             }
             z->log = static_cast<int>(L + Q + P);
             z->idlen = P;
@@ -178,19 +178,19 @@ int zeldLengths(zelstruct* z, const mtok* tagrec) {
         case CLASS_ZELLENGTH:
             if (L == -1) {
                 z->log = -1;
-                return -6;
+                return ZEL_ENCODE_LENGTH_UNKNOWN;
             }
-            if (V > 4) return -7;
+            if (V > 4) return ZEL_ENCODE_LENGTH_WIDTH;
             if (width(L) > V) {
                 z->log = -1;
-                return -8;
+                return ZEL_ENCODE_FIELD_NARROW;
             }
             z->log = static_cast<int>(L + V);
             return 0;
         case CLASS_ZELUNIQUE:
             if (P > 4) {
                 z->log = -1;
-                return -9;
+                return ZEL_ENCODE_UNIQUE_WIDTH;
             }
             z->log = L == -1 ? -1 : static_cast<int>(L + P);
             z->idlen = P;
@@ -198,7 +198,7 @@ int zeldLengths(zelstruct* z, const mtok* tagrec) {
         case CLASS_ZELSEGISS:
             if (width(P) > 2) {
                 z->log = -1;
-                return -10;
+                return ZEL_ENCODE_SEGMENT_SIZE;
             }
             z->log = L == -1 ? -1 : static_cast<int>(L + 5);
             z->idlen = P;
@@ -206,7 +206,7 @@ int zeldLengths(zelstruct* z, const mtok* tagrec) {
         case CLASS_ZELSEGLL:
             if (width(P) > 2) {
                 z->log = -1;
-                return -10;
+                return ZEL_ENCODE_SEGMENT_SIZE;
             }
             if (L == -1) {
                 z->log = -1;
@@ -219,9 +219,9 @@ int zeldLengths(zelstruct* z, const mtok* tagrec) {
         case CLASS_ZELFLEN:
             if (L == -1) {
                 z->log = -1;
-                return -6;
+                return ZEL_ENCODE_LENGTH_UNKNOWN;
             }
-            if (V != L) return -4;
+            if (V != L) return ZEL_ENCODE_FIXED_LENGTH;
             z->log = z->loc;
             return 0;
         case CLASS_ZELOccursUntilLKAHD:
@@ -231,7 +231,7 @@ int zeldLengths(zelstruct* z, const mtok* tagrec) {
             z->idlen = Q;
             return 0;
         default:  // the ASN.1 classes other than UNIVERSAL, and class "none"
-            return -2;
+            return ZEL_ENCODE_MISPLACED;
     }
 }
 
@@ -248,11 +248,11 @@ inline int lengths(zelstruct* z, const mtok* tagrec, const Walk& w) {
 // `needStructure`), 1 absent, -15 failure.
 int callExit(zelenccontext* ctx, zelencpos* pos, const Walk& w, uint8_t cls, int32_t num, uint8_t form,
              unsigned char* cont, bool needStructure) {
-    if (w.env->encexit == nullptr) return -15;
+    if (w.env->encexit == nullptr) return ZEL_ENCODE_EXIT;
     int rc = w.env->encexit(*ctx, pos, cls, num, form, cont);
-    if (rc == 1) return 1;
-    if (rc != 0) return -15;
-    if (needStructure && pos->zel == nullptr) return -15;
+    if (rc == ZEL_ENCODE_ABSENT) return ZEL_ENCODE_ABSENT;
+    if (rc != 0) return ZEL_ENCODE_EXIT;
+    if (needStructure && pos->zel == nullptr) return ZEL_ENCODE_EXIT;
     if (pos->zel != nullptr) pos->zel->basetype = pos->basetype;
     return 0;
 }
@@ -292,11 +292,11 @@ int primitive(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec, cons
     int rc;
     if (w.contents != nullptr) {
         Value v;
-        if (!fetchValue(ctx, pos, w, off, v)) return finish(1);
+        if (!fetchValue(ctx, pos, w, off, v)) return finish(ZEL_ENCODE_ABSENT);
         zelstruct* z = nullptr;
         if (ZELnewzel(&z, ctx->modname, ctx->name, ctx->pendingtag, CLASS_UNIVERSAL, s.universal, 0, v.content,
                       v.length, v.owned, v.usrcontent, w.env) != 0)
-            return -14;
+            return ZEL_ENCODE_NOMEM;
         z->basetype = s.basetype;
         pos->zel = z;
         rc = 0;
@@ -307,11 +307,11 @@ int primitive(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec, cons
     }
     zelstruct* z = pos->zel;
     if (w.mode == 1) {
-        if (s.noZeld) return -2;
+        if (s.noZeld) return ZEL_ENCODE_MISPLACED;
         if (ctx->pendingtag == nullptr) {
             if (rec[0] == BOOLEAN) z->log = 1;
             else if (rec[0] == NULL_TYPE) z->log = 0;
-            else return -2;
+            else return ZEL_ENCODE_MISPLACED;
         } else if ((rc = zeldLengths(z, ctx->pendingtag)) != 0) {
             return rc;
         }
@@ -360,11 +360,11 @@ int hNull(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     pos->basetype = BT_NULL;
     if (w.contents != nullptr) {
         Value v;
-        if (!fetchValue(ctx, pos, w, off, v)) return finish(1);
+        if (!fetchValue(ctx, pos, w, off, v)) return finish(ZEL_ENCODE_ABSENT);
         zelstruct* z = nullptr;
         if (ZELnewzel(&z, ctx->modname, ctx->name, ctx->pendingtag, CLASS_UNIVERSAL, 5, 0, nullptr, 0, 1, nullptr,
                       w.env) != 0)
-            return -14;
+            return ZEL_ENCODE_NOMEM;
         z->basetype = BT_NULL;
         pos->zel = z;
     } else {
@@ -406,15 +406,15 @@ int hExplicitTag(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     if (w.contents != nullptr) {
         if (!constructedPresent(ctx, w, off)) {
             pos->offset = end;
-            return 1;
+            return ZEL_ENCODE_ABSENT;
         }
         zelstruct* z = nullptr;
         if (ZELnewzel(&z, ctx->modname, ctx->name, ctx->pendingtag, cls, num, 1, nullptr, 0, 1, nullptr, w.env) != 0)
-            return -14;
+            return ZEL_ENCODE_NOMEM;
         pos->zel = z;
     } else {
         int rc = callExit(ctx, pos, w, cls, num, 1, &cont, true);
-        if (rc == 1) pos->offset = end;
+        if (rc == ZEL_ENCODE_ABSENT) pos->offset = end;
         if (rc != 0) return rc;
     }
     zelstruct* wrapper = pos->zel;
@@ -428,12 +428,12 @@ int hExplicitTag(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
             zelstruct* tail = nullptr;
             appendChild(wrapper, tail, inner.zel);
         }
-        if (rc == 1) {
+        if (rc == ZEL_ENCODE_ABSENT) {
             // The wrapper without its value is no element: it is absent too.
             ZELfreezel(wrapper, w.env);
             pos->zel = nullptr;
             pos->offset = end;
-            return 1;
+            return ZEL_ENCODE_ABSENT;
         }
         if (rc != 0) return rc;
         if (inner.zel != nullptr) {
@@ -455,10 +455,10 @@ int hTypeHead(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     zelencexit saved = w.env->encexit;
     if (w.contents == nullptr) {
         unsigned char cont = 1;
-        int rc = saved != nullptr ? saved(*ctx, pos, CLASS_NONE, -1, 1, &cont) : -12;
+        int rc = saved != nullptr ? saved(*ctx, pos, CLASS_NONE, -1, 1, &cont) : ZEL_ENCODE_EXIT_DEFAULT;
         if (rc != 0) {
             w.env->encexit = saved;
-            return rc == 1 ? 1 : -15;
+            return rc == ZEL_ENCODE_ABSENT ? ZEL_ENCODE_ABSENT : ZEL_ENCODE_EXIT;
         }
     }
     pos->offset = after<TYPE_HEAD>(pos->offset);
@@ -468,7 +468,7 @@ int hTypeHead(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
 }
 
 // Result of an implicit tag on a CHOICE or an ANY.
-inline int taggedOpenType(const zelenccontext* ctx) { return ctx->module->deftag == ZEL_EXPLICIT ? -1 : -2; }
+inline int taggedOpenType(const zelenccontext* ctx) { return ctx->module->deftag == ZEL_EXPLICIT ? ZEL_ENCODE_TAGGED_OPEN : ZEL_ENCODE_MISPLACED; }
 
 int hChoice(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     if (ctx->pendingtag != nullptr) return taggedOpenType(ctx);
@@ -485,7 +485,7 @@ int hChoice(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
         unsigned char cont = 1;
         int rc = callExit(ctx, pos, w, CLASS_NONE, 0, 0, &cont, false);
         if (rc < 0) return rc;
-        if (rc == 1) return finish(1);
+        if (rc == ZEL_ENCODE_ABSENT) return finish(ZEL_ENCODE_ABSENT);
         tryAlternatives = pos->zel == nullptr && cont != 0;
     }
     if (!tryAlternatives) return finish(0);
@@ -493,20 +493,20 @@ int hChoice(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     zelenccontext copy = *ctx;
     copy.optional = 1;
     pos->offset = after<CHOICE>(pos->offset);
-    int rc = 1;
+    int rc = ZEL_ENCODE_ABSENT;
     for (;;) {
         const mtok* alt = recordAt(ctx->module, pos->offset);
-        if (alt == nullptr) return -2;
+        if (alt == nullptr) return ZEL_ENCODE_MISPLACED;
         if (alt[0] == CHOICE_END) break;
         if (alt[0] != CHOICE_ALTERNATIVE) {
             w.erroff = pos->offset;
-            return -2;
+            return ZEL_ENCODE_MISPLACED;
         }
         const uint16_t altEnd = group::end(alt);
         pos->offset = after<CHOICE_ALTERNATIVE>(pos->offset);
         clearNames(&copy);
         rc = dispatch(&copy, pos, w);
-        if (rc != 1) break;
+        if (rc != ZEL_ENCODE_ABSENT) break;
         pos->offset = altEnd;
     }
     if (rc < 0) return rc;
@@ -530,12 +530,12 @@ int hSequence(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     if (w.contents != nullptr) {
         if (!constructedPresent(ctx, w, off)) {
             pastEnd();
-            return 1;
+            return ZEL_ENCODE_ABSENT;
         }
         zelstruct* z = nullptr;
         if (ZELnewzel(&z, ctx->modname, ctx->name, ctx->pendingtag, CLASS_UNIVERSAL, universal, 1, nullptr, 0, 1,
                       nullptr, w.env) != 0)
-            return -14;
+            return ZEL_ENCODE_NOMEM;
         z->basetype = bt;
         pos->zel = z;
     } else {
@@ -557,7 +557,7 @@ int hSequence(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
             const mtok* comp = recordAt(ctx->module, compOff);
             if (comp == nullptr) {
                 w.erroff = compOff;
-                return -2;
+                return ZEL_ENCODE_MISPLACED;
             }
             if (comp[0] == SEQUENCE_END) break;
             uint16_t first, end;
@@ -579,7 +579,7 @@ int hSequence(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
                     break;
                 default:
                     w.erroff = compOff;
-                    return -2;
+                    return ZEL_ENCODE_MISPLACED;
             }
             clearNames(&copy);
             zelencpos inner{nullptr, first, 0, pos->occurrence};
@@ -588,10 +588,10 @@ int hSequence(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
                 appendChild(z, tail, inner.zel);
                 if (total >= 0) total = inner.zel->log < 0 ? -1 : total + inner.zel->log;
             }
-            if (rc == 1) {
+            if (rc == ZEL_ENCODE_ABSENT) {
                 if (comp[0] == COMPONENT) {
                     w.erroff = compOff;
-                    return -13;
+                    return ZEL_ENCODE_MANDATORY;
                 }
                 rc = 0;
             }
@@ -624,20 +624,20 @@ int hSequenceOf(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     if (w.contents != nullptr) {
         if (!constructedPresent(ctx, w, off)) {
             pos->offset = end;
-            return 1;
+            return ZEL_ENCODE_ABSENT;
         }
         contentsitem* e = entryAt(ctx, w, off);
         count = e != nullptr ? e->contlength : -1;
-        if (count < 0) return -11;
+        if (count < 0) return ZEL_ENCODE_COUNT;
         zelstruct* z = nullptr;
         if (ZELnewzel(&z, ctx->modname, ctx->name, ctx->pendingtag, CLASS_UNIVERSAL, universal, 1, nullptr, 0, 1,
                       nullptr, w.env) != 0)
-            return -14;
+            return ZEL_ENCODE_NOMEM;
         z->basetype = bt;
         pos->zel = z;
     } else {
         int rc = callExit(ctx, pos, w, CLASS_UNIVERSAL, universal, 1, &cont, true);
-        if (rc == 1) pos->offset = end;
+        if (rc == ZEL_ENCODE_ABSENT) pos->offset = end;
         if (rc != 0) return rc;
     }
     zelstruct* z = pos->zel;
@@ -656,10 +656,10 @@ int hSequenceOf(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     zelstruct* tail = nullptr;
     int64_t total = 0;
     int encoded = 0;
-    int rc = 1;
+    int rc = ZEL_ENCODE_ABSENT;
     for (int occ = 0;; ++occ) {
         if (w.contents != nullptr && count < 1) {
-            rc = 1;
+            rc = ZEL_ENCODE_ABSENT;
             break;
         }
         clearNames(&copy);
@@ -673,7 +673,7 @@ int hSequenceOf(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
         ++encoded;
         --count;
     }
-    if (rc != 1) return rc;
+    if (rc != ZEL_ENCODE_ABSENT) return rc;
     z->loc = total > INT32_MAX ? -1 : static_cast<int>(total);
     if (w.mode == 1 && encoded == 0 && ctx->optional == 0) {
         switch (z->tagclass) {
@@ -682,7 +682,7 @@ int hSequenceOf(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
                 ZELfreezel(z, w.env);
                 pos->zel = nullptr;
                 pos->offset = end;
-                return 1;
+                return ZEL_ENCODE_ABSENT;
             default:
                 break;
         }
@@ -704,13 +704,13 @@ int hAny(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     if (w.contents != nullptr) {
         contentsitem* e = entryAt(ctx, w, off);
         if (ctx->optional == 0 || (e != nullptr && e->content != nullptr)) {
-            if (e == nullptr || e->contlength < 0 || e->contlength >= ctx->module->tblsize) return -2;
+            if (e == nullptr || e->contlength < 0 || e->contlength >= ctx->module->tblsize) return ZEL_ENCODE_MISPLACED;
             zelstruct* sub = nullptr;
             rc = encodeAt(ctx->module, static_cast<uint16_t>(e->contlength), &sub, w, ctx->uservalue);
             pos->zel = sub;
             if (rc < 0) return rc;
         } else {
-            rc = 1;
+            rc = ZEL_ENCODE_ABSENT;
         }
     } else {
         unsigned char cont = 1;
@@ -727,7 +727,7 @@ int hLocalReference(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec
     const uint16_t off = pos->offset;
     setNames(ctx, rec);
     uint16_t target = 0;
-    if (!zel::localRefTarget(ctx->module, off, TYPE_HEAD, &target)) return -2;
+    if (!zel::localRefTarget(ctx->module, off, TYPE_HEAD, &target)) return ZEL_ENCODE_MISPLACED;
     pos->offset = target;
     int rc = dispatch(ctx, pos, w);
     if (rc < 0) return rc;
@@ -739,7 +739,7 @@ int hLocalReference(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec
 int hExternalReference(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     const uint16_t off = pos->offset;
     const berimp* imp = zel::findImportFor(ctx->module, rec);
-    if (imp == nullptr || imp->module == nullptr) return -3;
+    if (imp == nullptr || imp->module == nullptr) return ZEL_ENCODE_UNRESOLVED;
     setNames(ctx, rec);
     moddef* saved = ctx->module;
     ctx->module = imp->module;
@@ -764,10 +764,10 @@ int hSelection(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
 
 int hConstraint(zelenccontext*, zelencpos* pos, Walk&, const mtok* rec) {
     pos->offset = group::end(rec);
-    return -2;
+    return ZEL_ENCODE_MISPLACED;
 }
 
-int hMisplaced(zelenccontext*, zelencpos*, Walk&, const mtok*) { return -2; }
+int hMisplaced(zelenccontext*, zelencpos*, Walk&, const mtok*) { return ZEL_ENCODE_MISPLACED; }
 
 using Handler = int (*)(zelenccontext*, zelencpos*, Walk&, const mtok*);
 
@@ -826,7 +826,7 @@ static_assert(std::size(kHandlers) == kCodeSlots);
 int dispatch(zelenccontext* ctx, zelencpos* pos, Walk& w) {
     w.erroff = pos->offset;
     const mtok* rec = recordAt(ctx->module, pos->offset);
-    if (rec == nullptr || rec[0] >= kCodeSlots) return -2;
+    if (rec == nullptr || rec[0] >= kCodeSlots) return ZEL_ENCODE_MISPLACED;
     if (++w.depth > zel::ber::kMaxHandlerDepth) {
         --w.depth;
         return zel::ber::kEncodeTooDeep;
@@ -849,9 +849,9 @@ int encodeAt(moddef* mod, uint16_t offset, zelstruct** tree, Walk& w, void* user
 
 extern "C" ZELEXPORT int ZELencode(moddef* module, unsigned short* offset, contentsitem* contents, zelstruct** tree,
                                    unsigned char mode, zelenv* env, void* uservalue) {
-    if (mode > 2) return -5;
+    if (mode > 2) return ZEL_ENCODE_MODE;
     if (tree != nullptr) *tree = nullptr;
-    if (module == nullptr || offset == nullptr || tree == nullptr || env == nullptr) return -2;
+    if (module == nullptr || offset == nullptr || tree == nullptr || env == nullptr) return ZEL_ENCODE_MISPLACED;
     Walk w{contents, module, env, mode, *offset, 0};
     int rc = encodeAt(module, *offset, tree, w, uservalue);
     *offset = w.erroff;

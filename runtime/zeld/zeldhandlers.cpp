@@ -76,14 +76,14 @@ inline int lookAheadFor(Call& c, const mtok* tagRec) {
     return lookAhead(c, tag::number(tagRec), tag::first(tagRec), tag::second(tagRec));
 }
 
-inline int taggedChoice(const Ctx* ctx) { return ctx->module->deftag == ZEL_EXPLICIT ? -1 : -2; }
+inline int taggedChoice(const Ctx* ctx) { return ctx->module->deftag == ZEL_EXPLICIT ? ZEL_DECZELD_TAGGED_CHOICE : ZEL_DECZELD_MISPLACED; }
 
 // Makes the structure of the element at record offset `at`.
 int makeStructure(const Ctx* ctx, uint16_t at, Call& c, int32_t universal, uint8_t form, int basetype,
                   zelstruct** out) {
     zelstruct* z =
         newStructure(ctx->modname, ctx->name, ctx->pending, CLASS_UNIVERSAL, universal, form, nullptr, 0, 1, nullptr, c.env);
-    if (z == nullptr) return -8;
+    if (z == nullptr) return ZEL_DECZELD_NOMEM;
     z->basetype = basetype;
     if (ctx->pending != nullptr) {
         const uint8_t cls = tag::tagClass(ctx->pending);
@@ -112,7 +112,7 @@ struct Children {
 int callExit(uint16_t at, zelstruct* z, unsigned char* block, int length, Call& c) {
     zeldecexit exit = c.env->decexit;
     if (exit == nullptr) return 0;
-    return exit(at, z, block, length, c.exituser) == 0 ? 0 : -15;
+    return exit(at, z, block, length, c.exituser) == 0 ? 0 : ZEL_DECZELD_EXIT;
 }
 
 // Constraint group at `off` after a type: tested when the element was
@@ -132,7 +132,7 @@ int constraintStep(Ctx* ctx, uint16_t& off, Call& c, int rc, zelstruct* z, bool 
         c.subject = saved;
         off = end;
         if (t < 0) return t;
-        return t == 0 ? 0 : -16;
+        return t == 0 ? 0 : ZEL_DECZELD_CONSTRAINT;
     }
     off = end;
     return rc;
@@ -156,7 +156,7 @@ int readBlock(Call& c, int64_t length, unsigned char** out) {
     if (length <= ContentCarver::kMaxPiece) {
         const auto n = static_cast<uint32_t>(length);
         unsigned char* piece = c.carver.take(n, static_cast<uint32_t>(c.s.end - c.s.pos));
-        if (piece == nullptr) return -8;
+        if (piece == nullptr) return ZEL_DECZELD_NOMEM;
         if (int rc = readContents(c, piece, n); rc != 0) {
             c.carver.untake(piece);
             return rc;
@@ -166,7 +166,7 @@ int readBlock(Call& c, int64_t length, unsigned char** out) {
     }
     size_t cap = length < 65536 ? static_cast<size_t>(length) : 65536;
     auto* block = static_cast<unsigned char*>(mallocate(cap));
-    if (block == nullptr) return -8;
+    if (block == nullptr) return ZEL_DECZELD_NOMEM;
     size_t got = 0;
     const size_t want = static_cast<size_t>(length);
     while (got < want) {
@@ -175,7 +175,7 @@ int readBlock(Call& c, int64_t length, unsigned char** out) {
             auto* grown = static_cast<unsigned char*>(std::realloc(block, bigger));
             if (grown == nullptr) {
                 std::free(block);
-                return -8;
+                return ZEL_DECZELD_NOMEM;
             }
             block = grown;
             cap = bigger;
@@ -204,7 +204,7 @@ int segmentedString(uint16_t at, Call& c, zelstruct* z) {
         unsigned char* block = nullptr;
         if (n > 0) {
             block = static_cast<unsigned char*>(mallocate(static_cast<size_t>(n)));
-            if (block == nullptr) return -8;
+            if (block == nullptr) return ZEL_DECZELD_NOMEM;
             int rc = streamRead(c.s, block, static_cast<size_t>(n));
             if (rc != 0) {
                 std::free(block);
@@ -225,7 +225,7 @@ int segmentedString(uint16_t at, Call& c, zelstruct* z) {
             auto* s = static_cast<zelsegment*>(mallocate(sizeof(zelsegment)));
             if (s == nullptr) {
                 std::free(block);
-                return -8;
+                return ZEL_DECZELD_NOMEM;
             }
             s->seglen = static_cast<int>(n);
             s->segdata = block;
@@ -233,7 +233,7 @@ int segmentedString(uint16_t at, Call& c, zelstruct* z) {
             else tail->segnext = s;
             tail = s;
             total += n;
-            if (total > INT32_MAX) return -7;
+            if (total > INT32_MAX) return ZEL_DECZELD_LENGTH;
             z->loc = static_cast<int>(total);
         }
         if (c.seg.last) break;
@@ -290,7 +290,7 @@ int primitive(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, const PrimSpec&
         if (rec[0] == CharacterString && characterString::universal(rec) == 8) skipTableRef(ctx, off);
         return constraintStep(ctx, off, c, rc, z, s.constraint && !segmented);
     };
-    if (!accepted(s.kind, cls, V)) return -2;
+    if (!accepted(s.kind, cls, V)) return ZEL_DECZELD_MISPLACED;
     // No prefix and no value: an untagged NULL, and a BOOLEAN or NULL of
     // unknown layout (ZELUNKNLT without identifier).
     if ((s.kind == Kind::Null && cls == CLASS_UNIVERSAL) || (cls == CLASS_ZELUNKNLT && V == -1)) {
@@ -320,7 +320,7 @@ int primitive(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, const PrimSpec&
     } else if (fixed >= 0 && p.length != fixed) {
         c.err.offset = at;
         c.failLength(p.field, p.fieldWidth);
-        return -7;
+        return ZEL_DECZELD_LENGTH;
     }
     unsigned char* block = nullptr;
     if ((rc = readBlock(c, p.length, &block)) != 0) return rc;
@@ -368,7 +368,7 @@ int hTypeHead(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** out
     zeldecexit saved = c.env->decexit;
     if (!ctx->presence && saved != nullptr && saved(at, nullptr, nullptr, 0, c.exituser) != 0) {
         c.err.offset = at;
-        return -15;
+        return ZEL_DECZELD_EXIT;
     }
     off = after<TYPE_HEAD>(at);
     int rc = dispatch(ctx, off, c, out);
@@ -382,7 +382,7 @@ int hLocalReference(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct
     uint16_t target = 0;
     if (!zel::localRefTarget(ctx->module, at, TYPE_HEAD, &target)) {
         c.err.offset = at;
-        return -2;
+        return ZEL_DECZELD_MISPLACED;
     }
     int rc = dispatch(ctx, target, c, out);
     if (rc < 0 || ctx->presence) return rc;
@@ -394,7 +394,7 @@ int hExternalReference(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstr
     const uint16_t at = off;
     c.err.offset = at;
     const berimp* imp = zel::findImportFor(ctx->module, rec);
-    if (imp == nullptr || imp->module == nullptr) return -3;
+    if (imp == nullptr || imp->module == nullptr) return ZEL_DECZELD_UNRESOLVED;
     setNames(ctx, rec);
     Ctx copy = *ctx;
     copy.module = imp->module;
@@ -435,7 +435,7 @@ int constructedEnd(Call& c, uint16_t at, const mtok* tagRec, const Prefix& p, in
                           : cls == CLASS_ZELSEGISS                ? 2
                                                                   : 4;
         c.failLength(static_cast<uint32_t>(decoded), width);
-        return -7;
+        return ZEL_DECZELD_LENGTH;
     }
     if (p.segmented) {
         int rc = finishSegmented(c);
@@ -480,7 +480,7 @@ int hExplicitTag(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** 
     kids.add(child);
     if (rc == 1) {
         c.err.offset = at;
-        return -13;
+        return ZEL_DECZELD_MANDATORY;
     }
     if (rc != 0) return rc;
     if (child != nullptr) z->basetype = child->basetype;
@@ -529,24 +529,24 @@ int identifiedPresence(Call& c, moddef* mod, uint16_t off, int depth) {
     if (depth > kMaxHandlerDepth) return kDecodeTooDeep;
     for (int steps = 0; steps < kMaxHandlerDepth; ++steps) {
         const mtok* r = recordAt(mod, off);
-        if (r == nullptr) return -2;
+        if (r == nullptr) return ZEL_DECZELD_MISPLACED;
         switch (r[0]) {
             case TYPE_HEAD:
                 off = after<TYPE_HEAD>(off);
                 break;
             case CONSTRAINT:
-                if (group::end(r) <= off) return -2;
+                if (group::end(r) <= off) return ZEL_DECZELD_MISPLACED;
                 off = group::end(r);
                 break;
             case LOCAL_REFERENCE: {
                 uint16_t to = 0;
-                if (!zel::localRefTarget(mod, off, TYPE_HEAD, &to)) return -2;
+                if (!zel::localRefTarget(mod, off, TYPE_HEAD, &to)) return ZEL_DECZELD_MISPLACED;
                 off = to;
                 break;
             }
             case EXTERNAL_REFERENCE: {
                 const berimp* imp = zel::findImportFor(mod, r);
-                if (imp == nullptr || imp->module == nullptr) return -3;
+                if (imp == nullptr || imp->module == nullptr) return ZEL_DECZELD_UNRESOLVED;
                 mod = imp->module;
                 off = imp->offset;
                 break;
@@ -555,9 +555,9 @@ int identifiedPresence(Call& c, moddef* mod, uint16_t off, int depth) {
                 uint16_t alt = after<CHOICE>(off);
                 for (;;) {
                     const mtok* a = recordAt(mod, alt);
-                    if (a == nullptr) return -2;
+                    if (a == nullptr) return ZEL_DECZELD_MISPLACED;
                     if (a[0] == CHOICE_END) return 1;
-                    if (a[0] != CHOICE_ALTERNATIVE || group::end(a) <= alt) return -2;
+                    if (a[0] != CHOICE_ALTERNATIVE || group::end(a) <= alt) return ZEL_DECZELD_MISPLACED;
                     int rc = identifiedPresence(c, mod, after<CHOICE_ALTERNATIVE>(alt), depth + 1);
                     if (rc <= 0) return rc;
                     alt = group::end(a);
@@ -570,12 +570,12 @@ int identifiedPresence(Call& c, moddef* mod, uint16_t off, int depth) {
                     case CLASS_ZELUNIQUE:
                         return presence(c, r);
                     case CLASS_ZELUNKNLT:
-                        return tag::number(r) != -1 ? presence(c, r) : -2;
+                        return tag::number(r) != -1 ? presence(c, r) : ZEL_DECZELD_MISPLACED;
                     default:
-                        return -2;
+                        return ZEL_DECZELD_MISPLACED;
                 }
             default:
-                return -2;
+                return ZEL_DECZELD_MISPLACED;
         }
     }
     return kDecodeTooDeep;  // a chain of references that does not end
@@ -587,13 +587,13 @@ int sequenceComponents(Ctx* ctx, uint16_t at, Call& c, Children& kids, int64_t l
         const mtok* comp = recordAt(ctx->module, off);
         if (comp == nullptr) {
             c.err.offset = off;
-            return -2;
+            return ZEL_DECZELD_MISPLACED;
         }
         if (comp[0] == SEQUENCE_END) return 0;
         Group g;
         if (!readGroup(comp, off, g)) {
             c.err.offset = off;
-            return -2;
+            return ZEL_DECZELD_MISPLACED;
         }
         Ctx copy = cleared(ctx);
         if (g.code != COMPONENT) {
@@ -620,7 +620,7 @@ int sequenceComponents(Ctx* ctx, uint16_t at, Call& c, Children& kids, int64_t l
         if (rc < 0) return rc;
         if (rc == 1 && g.code == COMPONENT) {
             c.err.offset = g.at;
-            return -13;
+            return ZEL_DECZELD_MANDATORY;
         }
         off = g.end;
     }
@@ -634,7 +634,7 @@ int setComponents(Ctx* ctx, uint16_t at, Call& c, Children& kids, int64_t limit)
         Group g;
         if (comp == nullptr || (comp[0] != SEQUENCE_END && !readGroup(comp, off, g))) {
             c.err.offset = off;
-            return -2;
+            return ZEL_DECZELD_MISPLACED;
         }
         if (comp[0] == SEQUENCE_END) break;
         groups.push_back(g);
@@ -664,13 +664,13 @@ int setComponents(Ctx* ctx, uint16_t at, Call& c, Children& kids, int64_t limit)
         --left;
         if (rc == 1 && groups[found].code == COMPONENT) {
             c.err.offset = groups[found].at;
-            return -13;
+            return ZEL_DECZELD_MANDATORY;
         }
     }
     for (size_t i = 0; i < groups.size(); ++i) {
         if (!done[i] && groups[i].code == COMPONENT) {
             c.err.offset = groups[i].at;
-            return -13;
+            return ZEL_DECZELD_MANDATORY;
         }
     }
     return 0;
@@ -687,8 +687,8 @@ int hSequence(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** out
     const uint8_t cls = classOf(tagRec);
     if (cls == CLASS_ZELOccursUntilLKAHD || cls == CLASS_ZELOccursWhileLKAHD ||
         (isSet && cls == CLASS_ZELOccursWhenLKAHD))
-        return -2;
-    if (endRecord <= at) return -2;
+        return ZEL_DECZELD_MISPLACED;
+    if (endRecord <= at) return ZEL_DECZELD_MISPLACED;
     AnyIdScope scope(c, cls == CLASS_ZELUNKNLT);
     auto finish = [&](int rc) {
         off = after<SEQUENCE_END>(endRecord);
@@ -725,7 +725,7 @@ int hSequenceOf(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** o
     const mtok* tagRec = ctx->pending;
     if (ctx->presence) return presence(c, tagRec);
     const uint8_t cls = classOf(tagRec);
-    if (cls == CLASS_ZELOccursWhenLKAHD) return -2;
+    if (cls == CLASS_ZELOccursWhenLKAHD) return ZEL_DECZELD_MISPLACED;
     AnyIdScope scope(c, cls == CLASS_ZELUNKNLT);
     const bool until = cls == CLASS_ZELOccursUntilLKAHD;
     const bool whilst = cls == CLASS_ZELOccursWhileLKAHD;
@@ -777,7 +777,7 @@ int hSequenceOf(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** o
         if (c.s.consumed == before) {
             // An element of no octets would repeat for ever.
             c.err.offset = first;
-            return -2;
+            return ZEL_DECZELD_MISPLACED;
         }
     }
     if ((rc = constructedEnd(c, at, tagRec, p, limit, z, kids.octets)) != 0) return rc;
@@ -790,14 +790,14 @@ int hChoice(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** out) 
     c.err.offset = at;
     if (ctx->pending != nullptr) return taggedChoice(ctx);
     const uint16_t endRecord = choice::end(rec);
-    if (endRecord <= at) return -2;
+    if (endRecord <= at) return ZEL_DECZELD_MISPLACED;
     uint16_t alt = after<CHOICE>(at);
     int rc = 1;
     for (;;) {
         const mtok* a = recordAt(ctx->module, alt);
         if (a == nullptr || (a[0] != CHOICE_END && (a[0] != CHOICE_ALTERNATIVE || group::end(a) <= alt))) {
             c.err.offset = alt;
-            return -2;
+            return ZEL_DECZELD_MISPLACED;
         }
         if (a[0] == CHOICE_END) break;
         Ctx probe = *ctx;
@@ -855,7 +855,7 @@ int hConstraint(Ctx* ctx, uint16_t& off, Call& c, const mtok*, zelstruct** out) 
 
 int hValueRange(Ctx*, uint16_t&, Call& c, const mtok* rec, zelstruct**) {
     const zelstruct* z = c.subject;
-    if (z == nullptr) return -2;
+    if (z == nullptr) return ZEL_DECZELD_MISPLACED;
     const uint8_t flags = valueRange::flags(rec);
     int64_t lo = (flags & kNoLowerBound) ? INT32_MIN : static_cast<int64_t>(valueRange::lower(rec));
     if (flags & kLowerExcluded) ++lo;
@@ -864,7 +864,7 @@ int hValueRange(Ctx*, uint16_t&, Call& c, const mtok* rec, zelstruct**) {
     int64_t v;
     switch (z->basetype) {
         case BT_INTEGER:
-            if (z->contents == nullptr) return -2;
+            if (z->contents == nullptr) return ZEL_DECZELD_MISPLACED;
             v = integerContents(z);
             if (v == INT64_MIN) return (flags & kNoLowerBound) ? 0 : 1;
             if (v == INT64_MAX) return (flags & kNoUpperBound) ? 0 : 1;
@@ -874,7 +874,7 @@ int hValueRange(Ctx*, uint16_t&, Call& c, const mtok* rec, zelstruct**) {
             v = z->loc;
             break;
         default:
-            return -2;
+            return ZEL_DECZELD_MISPLACED;
     }
     return v >= lo && v <= hi ? 0 : 1;
 }
@@ -884,16 +884,16 @@ int hSizeConstraint(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct
     uint16_t at = after<SIZE_CONSTRAINT>(off);
     while (at < end) {
         const mtok* r = recordAt(ctx->module, at);
-        if (r == nullptr) return -2;
+        if (r == nullptr) return ZEL_DECZELD_MISPLACED;
         uint16_t next;
         if (r[0] == SIZE_CONSTRAINT || r[0] == CONSTRAINT) {
             next = group::end(r);
         } else {
             size_t size = recordSize(r, ctx->module->tblsize - at);
-            if (size == 0) return -2;
+            if (size == 0) return ZEL_DECZELD_MISPLACED;
             next = static_cast<uint16_t>(at + size);
         }
-        if (next <= at) return -2;
+        if (next <= at) return ZEL_DECZELD_MISPLACED;
         uint16_t probe = at;
         int rc = dispatch(ctx, probe, c, out);
         if (rc <= 0) return rc;
@@ -903,7 +903,7 @@ int hSizeConstraint(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct
 }
 
 int hIntegerValue(Ctx*, uint16_t&, Call& c, const mtok* rec, zelstruct**) {
-    if (c.subject == nullptr) return -2;
+    if (c.subject == nullptr) return ZEL_DECZELD_MISPLACED;
     return c.subject->loc == integerValue::value(rec) ? 0 : 1;
 }
 
@@ -911,7 +911,7 @@ int hIntegerValue(Ctx*, uint16_t&, Call& c, const mtok* rec, zelstruct**) {
 // SELECTION, values) and records that may not stand where they were met.
 int hUnsupported(Ctx*, uint16_t& off, Call& c, const mtok*, zelstruct**) {
     c.err.offset = off;
-    return -2;
+    return ZEL_DECZELD_MISPLACED;
 }
 
 using Handler = int (*)(Ctx*, uint16_t&, Call&, const mtok*, zelstruct**);
@@ -972,7 +972,7 @@ int dispatch(Ctx* ctx, uint16_t& off, Call& c, zelstruct** out) {
     const mtok* rec = recordAt(ctx->module, off);
     if (rec == nullptr || rec[0] >= kCodeSlots) {
         c.err.offset = off;
-        return -2;
+        return ZEL_DECZELD_MISPLACED;
     }
     if (++c.depth > kMaxHandlerDepth) {
         --c.depth;
