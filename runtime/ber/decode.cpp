@@ -77,7 +77,8 @@ inline void clearNames(Ctx* ctx) {
 // Expected tag: the pending implicit tag, else UNIVERSAL `universal`.
 inline bool tagMatches(const Ctx* ctx, int32_t universal) {
     const zelstruct* z = ctx->zel;
-    if (ctx->pending != nullptr) return z->tagclass == tag::tagClass(ctx->pending) && z->tagnum == tag::number(ctx->pending);
+    if (ctx->pending != nullptr)
+        return z->tagclass == tag::tagClass(ctx->pending) && z->tagnum == tag::number(ctx->pending);
     return z->tagclass == CLASS_UNIVERSAL && z->tagnum == universal;
 }
 
@@ -95,7 +96,9 @@ inline int userExit(uint16_t off, zelstruct* z, Walk& w) {
     return w.env->decexit(off, z, z->contents, z->loc, w.userdata) == 0 ? 0 : ZEL_DECODE_EXIT;
 }
 
-inline int taggedOpenType(const Ctx* ctx) { return ctx->module->deftag == ZEL_EXPLICIT ? ZEL_DECODE_MISMATCH : ZEL_DECODE_MISPLACED; }
+inline int taggedOpenType(const Ctx* ctx) {
+    return ctx->module->deftag == ZEL_EXPLICIT ? ZEL_DECODE_MISMATCH : ZEL_DECODE_MISPLACED;
+}
 
 // Constraint step after a type's records: a CONSTRAINT group at `off` is
 // tested when the type matched and the structure holds a value that the
@@ -555,7 +558,9 @@ int hSizeConstraint(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
     return 1;
 }
 
-int hIntegerValue(Ctx* ctx, uint16_t&, Walk&, const mtok* rec) { return ctx->zel->loc == integerValue::value(rec) ? 0 : 1; }
+int hIntegerValue(Ctx* ctx, uint16_t&, Walk&, const mtok* rec) {
+    return ctx->zel->loc == integerValue::value(rec) ? 0 : 1;
+}
 
 int hMisplaced(Ctx* ctx, uint16_t& off, Walk& w, const mtok*) {
     report(ctx, off, w);

@@ -344,7 +344,8 @@ int hEnumerated(zelenccontext* c, zelencpos* p, Walk& w, const mtok* r) {
     return primitive(c, p, w, r, {10, BT_ENUMERATED, 0, false, false});
 }
 int hCharacterString(zelenccontext* c, zelencpos* p, Walk& w, const mtok* r) {
-    return primitive(c, p, w, r, {characterString::universal(r), BT_STRING, kRecords[CharacterString].size, false, true});
+    return primitive(c, p, w, r,
+                     {characterString::universal(r), BT_STRING, kRecords[CharacterString].size, false, true});
 }
 
 // NULL: presence only; the structure has no contents and length 0.
@@ -468,7 +469,9 @@ int hTypeHead(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
 }
 
 // Result of an implicit tag on a CHOICE or an ANY.
-inline int taggedOpenType(const zelenccontext* ctx) { return ctx->module->deftag == ZEL_EXPLICIT ? ZEL_ENCODE_TAGGED_OPEN : ZEL_ENCODE_MISPLACED; }
+inline int taggedOpenType(const zelenccontext* ctx) {
+    return ctx->module->deftag == ZEL_EXPLICIT ? ZEL_ENCODE_TAGGED_OPEN : ZEL_ENCODE_MISPLACED;
+}
 
 int hChoice(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     if (ctx->pendingtag != nullptr) return taggedOpenType(ctx);

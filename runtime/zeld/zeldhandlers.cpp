@@ -76,7 +76,9 @@ inline int lookAheadFor(Call& c, const mtok* tagRec) {
     return lookAhead(c, tag::number(tagRec), tag::first(tagRec), tag::second(tagRec));
 }
 
-inline int taggedChoice(const Ctx* ctx) { return ctx->module->deftag == ZEL_EXPLICIT ? ZEL_DECZELD_TAGGED_CHOICE : ZEL_DECZELD_MISPLACED; }
+inline int taggedChoice(const Ctx* ctx) {
+    return ctx->module->deftag == ZEL_EXPLICIT ? ZEL_DECZELD_TAGGED_CHOICE : ZEL_DECZELD_MISPLACED;
+}
 
 // Makes the structure of the element at record offset `at`.
 int makeStructure(const Ctx* ctx, uint16_t at, Call& c, int32_t universal, uint8_t form, int basetype,
@@ -347,7 +349,8 @@ int hOctetString(Ctx* x, uint16_t& o, Call& c, const mtok* r, zelstruct** z) {
     return primitive(x, o, c, r, {4, BT_OCTET_STRING, kRecords[OCTET_STRING].size, Kind::String, true}, z);
 }
 int hCharacterString(Ctx* x, uint16_t& o, Call& c, const mtok* r, zelstruct** z) {
-    return primitive(x, o, c, r, {characterString::universal(r), BT_STRING, kRecords[CharacterString].size, Kind::String, true}, z);
+    return primitive(x, o, c, r,
+                     {characterString::universal(r), BT_STRING, kRecords[CharacterString].size, Kind::String, true}, z);
 }
 
 // ---------------------------------------------------------------------------

@@ -192,9 +192,9 @@ TEST_F(BerStream, BufferSizeBelow150IsRefused) {
     fixLengths(z);
     int rc = 0;
     encodeTree(env, z, false, &rc, 149);
-    EXPECT_EQ(rc, -7);
+    EXPECT_EQ(rc, ZEL_ENCBER_SMALL_BUFFER);
     zelstruct* t = nullptr;
-    EXPECT_EQ(decode(bytes({2, 1, 5}), false, &t, 149), -4);
+    EXPECT_EQ(decode(bytes({2, 1, 5}), false, &t, 149), ZEL_DECBER_SMALL_BUFFER);
     EXPECT_EQ(t, nullptr);
     encodeTree(env, z, false, &rc, 150);
     EXPECT_EQ(rc, 0);
@@ -304,7 +304,7 @@ TEST_F(BerStream, WriteExitFailureAndStructureFailures) {
     unsigned char* kept = nullptr;
     unsigned int count = 0;
     zelstruct* t = z;
-    EXPECT_EQ(ZELencber(&t, 150, &kept, &count, 0, env, &sink), -2);
+    EXPECT_EQ(ZELencber(&t, 150, &kept, &count, 0, env, &sink), ZEL_ENCBER_WRITE);
 
     struct Case {
         unsigned char cls, form;
@@ -420,7 +420,7 @@ TEST_F(BerStream, InPlaceNeedsTheWholeElementInTheFirstBlock) {
     std::vector<unsigned char> s = {0x04, 0x81, 200};
     s.resize(203, 0x41);
     zelstruct* t = nullptr;
-    EXPECT_EQ(decode(s, true, &t, 150), -1);
+    EXPECT_EQ(decode(s, true, &t, 150), ZEL_DECBER_SHORT);
     zelstruct* c = nullptr;
     ASSERT_EQ(decode(s, false, &c, 150), 0);
     EXPECT_EQ(c->loc, 200);
@@ -549,7 +549,7 @@ TEST_F(BerStream, MalformedStreamsAreRefused) {
 TEST_F(BerStream, EmptyStreamGivesReadExitResult) {
     for (bool inPlace : {false, true}) {
         zelstruct* t = nullptr;
-        EXPECT_EQ(decode({}, inPlace, &t), -3);
+        EXPECT_EQ(decode({}, inPlace, &t), ZEL_DECBER_READ);
         EXPECT_EQ(t, nullptr);
     }
 }
@@ -558,7 +558,7 @@ TEST_F(BerStream, PartialTreeIsHandedBackAfterAFailure) {
     auto s = bytes({0x30, 0x08, 0x02, 0x01, 0x05, 0x04, 0x05, 0x41});
     zelstruct* t = nullptr;
     unsigned int consumed = 0;
-    EXPECT_EQ(decode(s, true, &t, 200, SIZE_MAX, &consumed), -1);
+    EXPECT_EQ(decode(s, true, &t, 200, SIZE_MAX, &consumed), ZEL_DECBER_SHORT);
     ASSERT_NE(t, nullptr);
     ASSERT_NE(t->child, nullptr);
     EXPECT_EQ(t->child->tagnum, 2);
@@ -587,7 +587,7 @@ TEST_F(BerStream, ReadExitThatReportsMoreThanAskedIsNotTrusted) {
     unsigned char flag = 0, *io = &flag;
     zelstruct* t = nullptr;
     unsigned int count = 0;
-    EXPECT_EQ(ZELdecber(&t, 150, &count, &io, env, nullptr), -3);
+    EXPECT_EQ(ZELdecber(&t, 150, &count, &io, env, nullptr), ZEL_DECBER_READ);
     std::free(io);
     EXPECT_EQ(t, nullptr);
 }

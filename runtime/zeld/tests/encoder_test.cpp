@@ -224,7 +224,7 @@ TEST(EncodeBuffer, ShortWriteIsReported) {
     sink.failAt = 2;
     int rc = 0;
     encode(env, z, &rc, 512, 0, &sink);
-    EXPECT_EQ(rc, -3);
+    EXPECT_EQ(rc, ZEL_ENCZELD_WRITE);
     ZELfreezel(z, env);
 }
 
@@ -251,10 +251,10 @@ TEST(EncodeContents, SourcesOfContents) {
     EXPECT_EQ(rc, 0);
     z->usrcontent = failingExit;
     encode(env, z, &rc);
-    EXPECT_EQ(rc, -12);
+    EXPECT_EQ(rc, ZEL_ENCZELD_CONTENT_EXIT);
     z->usrcontent = nullptr;
     encode(env, z, &rc);
-    EXPECT_EQ(rc, -11);  // contents missing
+    EXPECT_EQ(rc, ZEL_ENCZELD_CONTENTS);  // contents missing
     // Pieces kept by the decoder.
     for (int i = 2; i >= 0; --i) {
         auto* s = static_cast<zelsegment*>(mallocate(sizeof(zelsegment)));
@@ -281,11 +281,11 @@ TEST(EncodeTree, FailingStructureIsHandedBackAndDepthIsBounded) {
     int rc = 0;
     zelstruct* failed = nullptr;
     encode(env, seq, &rc, 512, 0, nullptr, &failed);
-    EXPECT_EQ(rc, -4);
+    EXPECT_EQ(rc, ZEL_ENCZELD_BAD_CLASS);
     EXPECT_EQ(failed, bad);
     seq->form = 2;
     encode(env, seq, &rc, 512, 0, nullptr, &failed);
-    EXPECT_EQ(rc, -1);
+    EXPECT_EQ(rc, ZEL_ENCZELD_PREFIX);
     seq->form = 1;
     ZELfreezel(seq, env);
 
@@ -304,7 +304,7 @@ TEST(EncodeTree, FailingStructureIsHandedBackAndDepthIsBounded) {
     ZELfreezel(loop, env);
     zelstruct* none = nullptr;
     unsigned count = 7;
-    EXPECT_EQ(ZELenczeld(&none, 512, &count, 0, env, nullptr), -1);
+    EXPECT_EQ(ZELenczeld(&none, 512, &count, 0, env, nullptr), ZEL_ENCZELD_PREFIX);
     EXPECT_EQ(count, 0u);
 }
 
