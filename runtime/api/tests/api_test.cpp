@@ -287,8 +287,8 @@ TEST_F(Api, DecodeFailuresSayWhere) {
     const uint64_t serialAt = good.find("tbsCertificate.serialNumber").stream_offset();
     retagged[serialAt] = std::byte{0x01};
     const Case cases[] = {
-        {"cut short", cut, "ZELdecber", -3},
-        {"retagged serial number", retagged, "ZELdecode", 1},
+        {"cut short", cut, "ZELdecber", ZEL_DECBER_READ},
+        {"retagged serial number", retagged, "ZELdecode", ZEL_DECODE_NOT_THIS_TYPE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -179,20 +179,20 @@ TEST(Decode, ConstraintStep) {
         std::vector<unsigned char> s;
         int rc;
     } cases[] = {
-        {"Open", {2, 1, 1}, -5},
+        {"Open", {2, 1, 1}, ZEL_DECODE_CONSTRAINT},
         {"Open", {2, 1, 2}, 0},
         {"Open", {2, 1, 5}, 0},
-        {"Open", {2, 1, 6}, -5},
-        {"Open", {2, 5, 0, 0x80, 0, 0, 0}, -5},  // beyond 32 bits: outside a finite bound
+        {"Open", {2, 1, 6}, ZEL_DECODE_CONSTRAINT},
+        {"Open", {2, 5, 0, 0x80, 0, 0, 0}, ZEL_DECODE_CONSTRAINT},   // beyond 32 bits: outside a finite bound
         {"Any", {2, 4, 0x80, 0, 0, 0}, 0},
         {"Any", {2, 5, 0x7F, 0, 0, 0, 0}, 0},
-        {"Union", {2, 1, 15}, -5},             // only the first range is tested
+        {"Union", {2, 1, 15}, ZEL_DECODE_CONSTRAINT},                // only the first range is tested
         {"Union", {2, 1, 3}, 0},
         {"Size3", {4, 3, 1, 2, 3}, 0},
-        {"Size3", {4, 4, 1, 2, 3, 4}, -5},
+        {"Size3", {4, 4, 1, 2, 3, 4}, ZEL_DECODE_CONSTRAINT},
         {"Size2to4", {4, 2, 1, 2}, 0},
         {"Size2to4", {4, 7, 1, 2, 3, 4, 5, 6, 7}, 0},
-        {"Size2to4", {4, 5, 1, 2, 3, 4, 5}, -5},
+        {"Size2to4", {4, 5, 1, 2, 3, 4, 5}, ZEL_DECODE_CONSTRAINT},
     };
     for (auto& c : cases) EXPECT_EQ(f.match(c.type, f.tree(c.s)), c.rc) << c.type << " " << c.s.size();
 }

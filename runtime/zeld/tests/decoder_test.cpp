@@ -609,9 +609,10 @@ TEST(Constraints, ValuesOutsideTheirConstraint) {
         Bytes stream;
         int rc;
     } cases[] = {
-        {"I", {0xC1, 3, 2}, 0}, {"I", {0xC1, 3, 5}, 0}, {"I", {0xC1, 3, 1}, -16}, {"I", {0xC1, 3, 6}, -16},
-        {"O", {4, 1, 2, 3}, 0}, {"O", {5, 1, 2, 3, 4}, -16},
-        {"X", {3, 1, 2}, 0}, {"X", {4, 1, 2, 3}, -16},
+        {"I", {0xC1, 3, 2}, 0}, {"I", {0xC1, 3, 5}, 0},
+        {"I", {0xC1, 3, 1}, ZEL_DECZELD_CONSTRAINT}, {"I", {0xC1, 3, 6}, ZEL_DECZELD_CONSTRAINT},
+        {"O", {4, 1, 2, 3}, 0}, {"O", {5, 1, 2, 3, 4}, ZEL_DECZELD_CONSTRAINT},
+        {"X", {3, 1, 2}, 0}, {"X", {4, 1, 2, 3}, ZEL_DECZELD_CONSTRAINT},
     };
     for (const Case& t : cases) {
         Decoded d = decode(env, mod, s.head(t.type), t.stream);

@@ -139,10 +139,10 @@ TEST(EncodeSegments, SegmentTooSmallForAnyProgressIsRefused) {
         unsigned char segmode;
         int rc;
     } cases[] = {
-        {meta::CLASS_ZELSEGISS, 8, 1, -10},   // header only: contents can never be written
-        {meta::CLASS_ZELSEGISS, 7, 1, -10},   // below the header size
-        {meta::CLASS_ZELSEGLL, 2, 0, -10},
-        {meta::CLASS_ZELSEGLL, 32768, 0, -10},  // beyond the 15 bits of an LL
+        {meta::CLASS_ZELSEGISS, 8, 1, ZEL_ENCZELD_SEGMENT_SIZE},     // header only: contents can never be written
+        {meta::CLASS_ZELSEGISS, 7, 1, ZEL_ENCZELD_SEGMENT_SIZE},     // below the header size
+        {meta::CLASS_ZELSEGLL, 2, 0, ZEL_ENCZELD_SEGMENT_SIZE},
+        {meta::CLASS_ZELSEGLL, 32768, 0, ZEL_ENCZELD_SEGMENT_SIZE},  // beyond the 15 bits of an LL
     };
     for (const Case& t : cases) {
         zelstruct* z = node(env, t.cls, -1, filled(4), t.size, 9);
@@ -169,14 +169,15 @@ TEST(EncodeSegments, SegmentedInsideLengthOrSegmentIsRefused) {
         unsigned char segmode;
         int rc;
     } cases[] = {
-        {meta::CLASS_ZELTL, 1, meta::CLASS_ZELSEGLL, 0, -13},
-        {meta::CLASS_ZELLENGTH, 2, meta::CLASS_ZELSEGLL, 0, -13},
-        {meta::CLASS_ZELFLEN, 9, meta::CLASS_ZELSEGLL, 0, -13},
-        {meta::CLASS_ZELTL, 1, meta::CLASS_ZELSEGISS, 0, -13},
-        {meta::CLASS_ZELSEGLL, -1, meta::CLASS_ZELSEGLL, 0, -13},
-        {meta::CLASS_ZELSEGLL, -1, meta::CLASS_ZELSEGISS, 1, -13},
-        {meta::CLASS_ZELSEGISS, 5, meta::CLASS_ZELSEGLL, 0, -13},  // an unsegmented LL counts the contents
-        {meta::CLASS_ZELSEGLL, -1, meta::CLASS_ZELSEGISS, 0, 0},   // unsegmented inside a segmented element
+        {meta::CLASS_ZELTL, 1, meta::CLASS_ZELSEGLL, 0, ZEL_ENCZELD_NESTED_SEGMENTS},
+        {meta::CLASS_ZELLENGTH, 2, meta::CLASS_ZELSEGLL, 0, ZEL_ENCZELD_NESTED_SEGMENTS},
+        {meta::CLASS_ZELFLEN, 9, meta::CLASS_ZELSEGLL, 0, ZEL_ENCZELD_NESTED_SEGMENTS},
+        {meta::CLASS_ZELTL, 1, meta::CLASS_ZELSEGISS, 0, ZEL_ENCZELD_NESTED_SEGMENTS},
+        {meta::CLASS_ZELSEGLL, -1, meta::CLASS_ZELSEGLL, 0, ZEL_ENCZELD_NESTED_SEGMENTS},
+        {meta::CLASS_ZELSEGLL, -1, meta::CLASS_ZELSEGISS, 1, ZEL_ENCZELD_NESTED_SEGMENTS},
+        // An unsegmented LL counts the contents.
+        {meta::CLASS_ZELSEGISS, 5, meta::CLASS_ZELSEGLL, 0, ZEL_ENCZELD_NESTED_SEGMENTS},
+        {meta::CLASS_ZELSEGLL, -1, meta::CLASS_ZELSEGISS, 0, 0},  // unsegmented inside a segmented element
     };
     for (const Case& t : cases) {
         zelstruct* in = node(env, t.inner, 7, filled(3), 50, t.inner == meta::CLASS_ZELSEGLL ? 5 : 8);
