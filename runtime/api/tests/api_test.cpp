@@ -259,7 +259,7 @@ TEST_F(Api, ReadFailures) {
     EXPECT_EQ(code([&] { (void)t.find("orders[0]"); }), static_cast<int>(zel::ApiCode::not_found));
     EXPECT_EQ(code([&] { (void)t.find("orders..x"); }), static_cast<int>(zel::ApiCode::bad_path));
     EXPECT_EQ(code([&] { (void)t.find("orders[x]"); }), static_cast<int>(zel::ApiCode::bad_path));
-    EXPECT_EQ(code([&] { (void)env.type("Orders.Nothing"); }), -1);
+    EXPECT_EQ(code([&] { (void)env.type("Orders.Nothing"); }), ZEL_FIND_ABSENT);
     EXPECT_EQ(code([&] { (void)env.type("Nowhere.Batch"); }), static_cast<int>(zel::ApiCode::not_found));
     try {
         (void)t.find("id").as_int64();
