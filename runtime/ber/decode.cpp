@@ -486,22 +486,6 @@ int hAny(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
 // Constraint records
 // ---------------------------------------------------------------------------
 
-// INTEGER contents as a 64-bit number; values beyond 32 bits saturate, which
-// keeps them outside every finite 32-bit bound.
-int64_t integerContents(const zelstruct* z) {
-    const unsigned char* c = z->contents;
-    int len = z->loc;
-    while (len > 1 && ((c[0] == 0 && !(c[1] & 0x80)) || (c[0] == 0xFF && (c[1] & 0x80)))) {
-        ++c;
-        --len;
-    }
-    if (len <= 0) return 0;
-    if (len > 4) return (c[0] & 0x80) ? INT64_MIN : INT64_MAX;
-    int v = 0;
-    ZELINTEGERtolong(c, len, &v);
-    return v;
-}
-
 int hConstraint(Ctx* ctx, uint16_t& off, Walk& w, const mtok*) {
     uint16_t first = after<CONSTRAINT>(off);
     const mtok* r = recordAt(ctx->module, first);
@@ -519,7 +503,7 @@ int hValueRange(Ctx* ctx, uint16_t&, Walk&, const mtok* rec) {
     int64_t v;
     switch (z->basetype) {
         case BT_INTEGER:
-            v = integerContents(z);
+            v = zel::integerContents(z);
             // Beyond 32 bits: inside only where that side has no bound.
             if (v == INT64_MIN) return (flags & kNoLowerBound) ? 0 : 1;
             if (v == INT64_MAX) return (flags & kNoUpperBound) ? 0 : 1;

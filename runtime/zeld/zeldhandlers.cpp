@@ -833,22 +833,6 @@ int hChoice(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** out) 
 // Constraint records (tested on c.subject)
 // ---------------------------------------------------------------------------
 
-// INTEGER contents as a 64-bit number; values beyond 32 bits saturate, which
-// keeps them outside every finite 32-bit bound.
-int64_t integerContents(const zelstruct* z) {
-    const unsigned char* p = z->contents;
-    int len = z->loc;
-    while (len > 1 && ((p[0] == 0 && !(p[1] & 0x80)) || (p[0] == 0xFF && (p[1] & 0x80)))) {
-        ++p;
-        --len;
-    }
-    if (len <= 0) return 0;
-    if (len > 4) return (p[0] & 0x80) ? INT64_MIN : INT64_MAX;
-    int v = 0;
-    ZELINTEGERtolong(p, len, &v);
-    return v;
-}
-
 int hConstraint(Ctx* ctx, uint16_t& off, Call& c, const mtok*, zelstruct** out) {
     uint16_t first = after<CONSTRAINT>(off);
     const mtok* r = recordAt(ctx->module, first);
