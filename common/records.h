@@ -17,6 +17,7 @@
 //   sequence::           SEQUENCE, SET                    name count end
 //   sequenceOf::         SEQUENCE_OF, SET_OF              name end
 //   choice::             CHOICE                           name end
+//   namedNumbers::       INTEGER, BIT_STRING, ENUMERATED  name end
 //   group::              CHOICE_ALTERNATIVE, COMPONENT,   end
 //                        OPTIONAL_COMPONENT, CONSTRAINT,
 //                        SIZE_CONSTRAINT, TABLE_ENTRY
@@ -28,6 +29,7 @@
 //   integerValue::       INTEGER_VALUE                    value
 //   nameOf(rec)          every record whose first operand is a name (offset 2)
 //   countOf(rec)         OID_VALUE, HEX_STRING_VALUE, BINARY_STRING_VALUE
+//   after<Code>(at)      the position after a fixed-size record at `at`
 //
 // Widths: 8- and 16-bit fields read unsigned, 32-bit fields signed.
 #pragma once
@@ -88,6 +90,15 @@ static_assert([] {
             return false;
     return true;
 }());
+
+// The position after the record of code `Code` at `at`, where the record that
+// follows it (an inner type, a component's type) starts.
+template <RecordCode Code>
+constexpr uint16_t after(uint16_t at) {
+    constexpr int size = kRecords[Code].size;
+    static_assert(!kRecords[Code].variable && size > 0, "the record has no fixed size");
+    return static_cast<uint16_t>(at + size);
+}
 
 // The count byte of a variable record; the record's n data bytes follow its
 // fixed header.
@@ -152,6 +163,15 @@ inline uint16_t name(const uint8_t* r) { return detail::readField<CHOICE, 0>(r);
 // The closing CHOICE_END record.
 inline uint16_t end(const uint8_t* r) { return detail::readField<CHOICE, 1>(r); }
 }  // namespace choice
+
+// INTEGER, BIT_STRING and ENUMERATED: the named numbers (named bits) follow
+// the record up to the end reference.
+namespace namedNumbers {
+static_assert(detail::sameLayout(INTEGER, BIT_STRING) && detail::sameLayout(INTEGER, ENUMERATED));
+inline uint16_t name(const uint8_t* r) { return detail::readField<INTEGER, 0>(r); }
+// Position after the named numbers.
+inline uint16_t end(const uint8_t* r) { return detail::readField<INTEGER, 1>(r); }
+}  // namespace namedNumbers
 
 // Records whose one operand is the end reference past their group.
 namespace group {

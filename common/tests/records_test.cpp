@@ -46,6 +46,8 @@ const Case kCases[] = {
     {"14 5 6", "sequenceOf::end (SET_OF)", [](const uint8_t* r) -> int64_t { return sequenceOf::end(r); }, 6},
     {"4 5 9", "choice::name", [](const uint8_t* r) -> int64_t { return choice::name(r); }, 5},
     {"4 5 9", "choice::end", [](const uint8_t* r) -> int64_t { return choice::end(r); }, 9},
+    {"9 5 9", "namedNumbers::name (BIT_STRING)", [](const uint8_t* r) -> int64_t { return namedNumbers::name(r); }, 5},
+    {"22 5 9", "namedNumbers::end (ENUMERATED)", [](const uint8_t* r) -> int64_t { return namedNumbers::end(r); }, 9},
     {"5 7", "group::end (CHOICE_ALTERNATIVE)", [](const uint8_t* r) -> int64_t { return group::end(r); }, 7},
     {"16 7", "group::end (OPTIONAL_COMPONENT)", [](const uint8_t* r) -> int64_t { return group::end(r); }, 7},
     {"28 7", "group::end (SIZE_CONSTRAINT)", [](const uint8_t* r) -> int64_t { return group::end(r); }, 7},

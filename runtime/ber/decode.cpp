@@ -16,6 +16,7 @@
 
 #include "ber/berlimits.h"
 #include "ber/decodeplan.h"
+#include "common/records.h"
 #include "core/internal.h"
 #include "zeled.h"
 
@@ -64,7 +65,7 @@ inline void report(const Ctx* ctx, uint16_t off, Walk& w) {
 }
 
 inline void setNames(Ctx* ctx, const mtok* rec) {
-    if (ctx->name == nullptr) ctx->name = const_cast<char*>(zel::nameAt(ctx->module, get16(rec, 2)));
+    if (ctx->name == nullptr) ctx->name = const_cast<char*>(zel::nameAt(ctx->module, nameOf(rec)));
     if (ctx->modname == nullptr) ctx->modname = ctx->module->modname;
 }
 
@@ -76,7 +77,8 @@ inline void clearNames(Ctx* ctx) {
 // Expected tag: the pending implicit tag, else UNIVERSAL `universal`.
 inline bool tagMatches(const Ctx* ctx, int32_t universal) {
     const zelstruct* z = ctx->zel;
-    if (ctx->pending != nullptr) return z->tagclass == ctx->pending[4] && z->tagnum == get32(ctx->pending, 8);
+    if (ctx->pending != nullptr)
+        return z->tagclass == tag::tagClass(ctx->pending) && z->tagnum == tag::number(ctx->pending);
     return z->tagclass == CLASS_UNIVERSAL && z->tagnum == universal;
 }
 
@@ -91,10 +93,12 @@ inline void matched(const Ctx* ctx, uint16_t off, Walk& w, zelstruct* z, int bas
 
 inline int userExit(uint16_t off, zelstruct* z, Walk& w) {
     if (w.env->decexit == nullptr) return 0;
-    return w.env->decexit(off, z, z->contents, z->loc, w.userdata) == 0 ? 0 : -4;
+    return w.env->decexit(off, z, z->contents, z->loc, w.userdata) == 0 ? 0 : ZEL_DECODE_EXIT;
 }
 
-inline int taggedOpenType(const Ctx* ctx) { return ctx->module->deftag == ZEL_EXPLICIT ? -1 : -2; }
+inline int taggedOpenType(const Ctx* ctx) {
+    return ctx->module->deftag == ZEL_EXPLICIT ? ZEL_DECODE_MISMATCH : ZEL_DECODE_MISPLACED;
+}
 
 // Constraint step after a type's records: a CONSTRAINT group at `off` is
 // tested when the type matched and the structure holds a value that the
@@ -102,7 +106,7 @@ inline int taggedOpenType(const Ctx* ctx) { return ctx->module->deftag == ZEL_EX
 // skipped otherwise. The position ends at the group's end.
 [[gnu::noinline]] int testConstraint(Ctx* ctx, uint16_t& off, Walk& w, int rc) {
     const mtok* r = ctx->module->metatbl + off;
-    const uint16_t end = get16(r, 2);
+    const uint16_t end = group::end(r);
     const zelstruct* z = ctx->zel;
     if (rc == 0 && z != nullptr && z->contents != nullptr &&
         (z->basetype == BT_INTEGER || z->basetype == BT_BIT_STRING || z->basetype == BT_OCTET_STRING ||
@@ -111,7 +115,7 @@ inline int taggedOpenType(const Ctx* ctx) { return ctx->module->deftag == ZEL_EX
         int t = dispatch(ctx, at, w);
         off = end;
         if (t < 0) return t;
-        return t == 0 ? 0 : -5;
+        return t == 0 ? 0 : ZEL_DECODE_CONSTRAINT;
     }
     off = end;
     return rc;
@@ -126,8 +130,8 @@ inline int constraintStep(Ctx* ctx, uint16_t& off, Walk& w, int rc) {
 inline void skipTableRef(const Ctx* ctx, uint16_t& off) {
     const mtok* r = recordAt(ctx->module, off);
     if (r == nullptr) return;
-    if (r[0] == LOCAL_REFERENCE) off = static_cast<uint16_t>(off + 6);
-    else if (r[0] == EXTERNAL_REFERENCE) off = static_cast<uint16_t>(off + 8);
+    if (r[0] == LOCAL_REFERENCE) off = after<LOCAL_REFERENCE>(off);
+    else if (r[0] == EXTERNAL_REFERENCE) off = after<EXTERNAL_REFERENCE>(off);
 }
 
 // Segment test of a constructed string: every segment, at every depth, is a
@@ -151,7 +155,7 @@ enum class Kind : uint8_t { Plain, Boolean, Null, String };
 struct PrimSpec {
     int32_t universal;
     uint8_t basetype;
-    uint8_t size;  // bytes to move on; 0 = to the offset-4 end reference
+    uint8_t size;  // record size to move on; 0 = to the named numbers' end
     Kind kind;
 };
 
@@ -161,22 +165,22 @@ struct PrimSpec {
     setNames(ctx, rec);
     zelstruct* z = ctx->zel;
     auto finish = [&](int rc) {
-        off = s.size != 0 ? static_cast<uint16_t>(at + s.size) : get16(rec, 4);
+        off = s.size != 0 ? static_cast<uint16_t>(at + s.size) : namedNumbers::end(rec);
         rc = constraintStep(ctx, off, w, rc);
-        if (rc >= 0 && rec[0] == CharacterString && rec[4] == 8) skipTableRef(ctx, off);
+        if (rc >= 0 && rec[0] == CharacterString && characterString::universal(rec) == 8) skipTableRef(ctx, off);
         return rc;
     };
-    if (!tagMatches(ctx, s.universal)) return finish(1);
+    if (!tagMatches(ctx, s.universal)) return finish(ZEL_DECODE_NOT_THIS_TYPE);
     if (s.kind == Kind::String) {
         if (z->form == 1) {
-            if (!segmentsMatch(z, s.universal, s.basetype, 1)) return -1;
+            if (!segmentsMatch(z, s.universal, s.basetype, 1)) return ZEL_DECODE_MISMATCH;
         } else if (z->form != 0) {
-            return -1;
+            return ZEL_DECODE_MISMATCH;
         }
     } else {
-        if (z->form != 0) return -1;
-        if (s.kind == Kind::Boolean && z->loc != 1) return -1;
-        if (s.kind == Kind::Null && z->loc != 0) return -1;
+        if (z->form != 0) return ZEL_DECODE_MISMATCH;
+        if (s.kind == Kind::Boolean && z->loc != 1) return ZEL_DECODE_MISMATCH;
+        if (s.kind == Kind::Null && z->loc != 0) return ZEL_DECODE_MISMATCH;
     }
     matched(ctx, at, w, z, s.basetype);
     if (s.kind != Kind::Null) {
@@ -187,14 +191,14 @@ struct PrimSpec {
 }
 
 int hInteger(Ctx* c, uint16_t& o, Walk& w, const mtok* r) { return primitive(c, o, w, r, {2, BT_INTEGER, 0, Kind::Plain}); }
-int hBoolean(Ctx* c, uint16_t& o, Walk& w, const mtok* r) { return primitive(c, o, w, r, {1, BT_BOOLEAN, 4, Kind::Boolean}); }
-int hNull(Ctx* c, uint16_t& o, Walk& w, const mtok* r) { return primitive(c, o, w, r, {5, BT_NULL, 4, Kind::Null}); }
+int hBoolean(Ctx* c, uint16_t& o, Walk& w, const mtok* r) { return primitive(c, o, w, r, {1, BT_BOOLEAN, kRecords[BOOLEAN].size, Kind::Boolean}); }
+int hNull(Ctx* c, uint16_t& o, Walk& w, const mtok* r) { return primitive(c, o, w, r, {5, BT_NULL, kRecords[NULL_TYPE].size, Kind::Null}); }
 int hBitString(Ctx* c, uint16_t& o, Walk& w, const mtok* r) { return primitive(c, o, w, r, {3, BT_BIT_STRING, 0, Kind::String}); }
-int hOctetString(Ctx* c, uint16_t& o, Walk& w, const mtok* r) { return primitive(c, o, w, r, {4, BT_OCTET_STRING, 4, Kind::String}); }
-int hObjectIdentifier(Ctx* c, uint16_t& o, Walk& w, const mtok* r) { return primitive(c, o, w, r, {6, BT_OBJECT_IDENTIFIER, 4, Kind::Plain}); }
-int hReal(Ctx* c, uint16_t& o, Walk& w, const mtok* r) { return primitive(c, o, w, r, {9, BT_REAL, 4, Kind::Plain}); }
+int hOctetString(Ctx* c, uint16_t& o, Walk& w, const mtok* r) { return primitive(c, o, w, r, {4, BT_OCTET_STRING, kRecords[OCTET_STRING].size, Kind::String}); }
+int hObjectIdentifier(Ctx* c, uint16_t& o, Walk& w, const mtok* r) { return primitive(c, o, w, r, {6, BT_OBJECT_IDENTIFIER, kRecords[OBJECT_IDENTIFIER].size, Kind::Plain}); }
+int hReal(Ctx* c, uint16_t& o, Walk& w, const mtok* r) { return primitive(c, o, w, r, {9, BT_REAL, kRecords[REAL].size, Kind::Plain}); }
 int hEnumerated(Ctx* c, uint16_t& o, Walk& w, const mtok* r) { return primitive(c, o, w, r, {10, BT_ENUMERATED, 0, Kind::Plain}); }
-int hCharacterString(Ctx* c, uint16_t& o, Walk& w, const mtok* r) { return primitive(c, o, w, r, {r[4], BT_STRING, 6, Kind::String}); }
+int hCharacterString(Ctx* c, uint16_t& o, Walk& w, const mtok* r) { return primitive(c, o, w, r, {characterString::universal(r), BT_STRING, kRecords[CharacterString].size, Kind::String}); }
 
 // ---------------------------------------------------------------------------
 // Tags, heads and references
@@ -204,28 +208,28 @@ int hImplicitTag(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
     setNames(ctx, rec);
     Ctx copy = *ctx;
     if (copy.pending == nullptr) copy.pending = rec;  // the outermost tag wins
-    off = static_cast<uint16_t>(off + 24);
+    off = after<IMPLICIT_TAG>(off);
     return dispatch(&copy, off, w);
 }
 
 int hExplicitTag(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
     const uint16_t at = off;
-    const uint16_t end = get16(rec, 20);
+    const uint16_t end = tag::end(rec);
     report(ctx, at, w);
     setNames(ctx, rec);
     zelstruct* z = ctx->zel;
-    const mtok* tag = ctx->pending != nullptr ? ctx->pending : rec;
-    if (z->tagclass != tag[4] || z->tagnum != get32(tag, 8)) {
+    const mtok* outer = ctx->pending != nullptr ? ctx->pending : rec;
+    if (z->tagclass != tag::tagClass(outer) || z->tagnum != tag::number(outer)) {
         off = end;
-        return 1;
+        return ZEL_DECODE_NOT_THIS_TYPE;
     }
-    if (z->form != 1) return -1;
-    if (z->child == nullptr) return -2;
-    if (z->child->next != nullptr) return -1;
+    if (z->form != 1) return ZEL_DECODE_MISMATCH;
+    if (z->child == nullptr) return ZEL_DECODE_MISPLACED;
+    if (z->child->next != nullptr) return ZEL_DECODE_MISMATCH;
     Ctx copy = *ctx;
     copy.pending = nullptr;
     copy.zel = z->child;
-    uint16_t inner = static_cast<uint16_t>(at + 24);
+    uint16_t inner = after<EXPLICIT_TAG>(at);
     int rc = dispatch(&copy, inner, w);
     if (rc < 0) return rc;
     off = end;
@@ -238,8 +242,8 @@ int hTypeHead(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
     const uint16_t at = off;
     setNames(ctx, rec);
     zeldecexit saved = w.env->decexit;
-    if (saved != nullptr && saved(at, nullptr, nullptr, 0, w.userdata) != 0) return -4;
-    off = static_cast<uint16_t>(at + 4);
+    if (saved != nullptr && saved(at, nullptr, nullptr, 0, w.userdata) != 0) return ZEL_DECODE_EXIT;
+    off = after<TYPE_HEAD>(at);
     int rc = dispatch(ctx, off, w);
     w.env->decexit = saved;
     return rc;
@@ -248,16 +252,16 @@ int hTypeHead(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
 int hLocalReference(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
     const uint16_t at = off;
     setNames(ctx, rec);
-    uint16_t target = get16(rec, 4);
-    if (target == 0 && !zel::localRefTarget(ctx->module, at, TYPE_HEAD, &target)) return -2;
+    uint16_t target = localRef::target(rec);
+    if (target == 0 && !zel::localRefTarget(ctx->module, at, TYPE_HEAD, &target)) return ZEL_DECODE_MISPLACED;
     // A TYPE_HEAD only names the element (named already) and calls the user
     // exit; without an exit the walk goes straight to the type's records.
     const moddef* m = ctx->module;
     if (w.env->decexit == nullptr && target < m->tblsize && m->metatbl[target] == TYPE_HEAD)
-        target = static_cast<uint16_t>(target + 4);
+        target = after<TYPE_HEAD>(target);
     int rc = dispatch(ctx, target, w);
     if (rc < 0) return rc;
-    off = static_cast<uint16_t>(at + 6);
+    off = after<LOCAL_REFERENCE>(at);
     return constraintStep(ctx, off, w, rc);
 }
 
@@ -265,22 +269,22 @@ int hExternalReference(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
     const uint16_t at = off;
     report(ctx, at, w);
     const berimp* imp = zel::findImportFor(ctx->module, rec);
-    if (imp == nullptr || imp->module == nullptr) return -3;
+    if (imp == nullptr || imp->module == nullptr) return ZEL_DECODE_UNRESOLVED;
     setNames(ctx, rec);
     Ctx copy = *ctx;
     copy.module = imp->module;
     uint16_t target = imp->offset;
     int rc = dispatch(&copy, target, w);
     if (rc < 0) return rc;
-    off = static_cast<uint16_t>(at + 8);
+    off = after<EXTERNAL_REFERENCE>(at);
     return constraintStep(ctx, off, w, rc);
 }
 
 int hSelection(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
-    uint16_t target = get16(rec, 4);
+    uint16_t target = selection::target(rec);
     int rc = dispatch(ctx, target, w);
     if (rc < 0) return rc;
-    off = get16(rec, 6);
+    off = selection::end(rec);
     return constraintStep(ctx, off, w, rc);
 }
 
@@ -300,12 +304,12 @@ bool readComponent(const mtok* comp, uint16_t off, ComponentGroup& g) {
     switch (comp[0]) {
         case COMPONENT:
         case OPTIONAL_COMPONENT:
-            g.first = static_cast<uint16_t>(off + 4);
-            g.end = get16(comp, 2);
+            g.first = after<COMPONENT>(off);
+            g.end = group::end(comp);
             return true;
         case DEFAULT_COMPONENT:
-            g.first = static_cast<uint16_t>(off + 6);
-            g.end = get16(comp, 4);
+            g.first = after<DEFAULT_COMPONENT>(off);
+            g.end = defaultComponent::end(comp);
             return true;
         default:
             return false;
@@ -318,17 +322,17 @@ int matchSequenceComponents(Ctx* ctx, uint16_t& off, Walk& w, zelstruct* z) {
     zelstruct* child = z->child;
     for (;;) {
         const mtok* comp = recordAt(ctx->module, off);
-        if (comp == nullptr) return -2;
-        if (comp[0] == SEQUENCE_END) return child != nullptr ? -1 : 0;
+        if (comp == nullptr) return ZEL_DECODE_MISPLACED;
+        if (comp[0] == SEQUENCE_END) return child != nullptr ? ZEL_DECODE_MISMATCH : 0;
         ComponentGroup g;
         if (!readComponent(comp, off, g)) {
             report(ctx, off, w);
-            return -2;
+            return ZEL_DECODE_MISPLACED;
         }
         if (child == nullptr) {
             if (g.code == COMPONENT) {
                 report(ctx, off, w);
-                return -1;
+                return ZEL_DECODE_MISMATCH;
             }
             off = g.end;
             continue;
@@ -350,16 +354,16 @@ int matchSetComponents(Ctx* ctx, uint16_t& off, Walk& w, zelstruct* z) {
     copy.pending = nullptr;
     for (;;) {
         const mtok* comp = recordAt(ctx->module, off);
-        if (comp == nullptr) return -2;
+        if (comp == nullptr) return ZEL_DECODE_MISPLACED;
         if (comp[0] == SEQUENCE_END) {
             for (zelstruct* c = z->child; c != nullptr; c = c->next)
-                if (c->pending) return -1;
+                if (c->pending) return ZEL_DECODE_MISMATCH;
             return 0;
         }
         ComponentGroup g;
         if (!readComponent(comp, off, g)) {
             report(ctx, off, w);
-            return -2;
+            return ZEL_DECODE_MISPLACED;
         }
         bool found = false;
         for (zelstruct* c = z->child; c != nullptr && !found; c = c->next) {
@@ -376,7 +380,7 @@ int matchSetComponents(Ctx* ctx, uint16_t& off, Walk& w, zelstruct* z) {
         }
         if (!found && g.code == COMPONENT) {
             report(ctx, off, w);
-            return -1;
+            return ZEL_DECODE_MISMATCH;
         }
         off = g.end;
     }
@@ -385,18 +389,18 @@ int matchSetComponents(Ctx* ctx, uint16_t& off, Walk& w, zelstruct* z) {
 int hSequence(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
     const uint16_t at = off;
     const bool isSet = rec[0] == SET;
-    const uint16_t endRecord = get16(rec, 6);
+    const uint16_t endRecord = sequence::end(rec);
     report(ctx, at, w);
     setNames(ctx, rec);
     zelstruct* z = ctx->zel;
     auto finish = [&](int rc) {
-        off = static_cast<uint16_t>(endRecord + 1);
+        off = after<SEQUENCE_END>(endRecord);
         return constraintStep(ctx, off, w, rc);
     };
-    if (!tagMatches(ctx, isSet ? 17 : 16)) return finish(1);
-    if (z->form != 1) return -1;
+    if (!tagMatches(ctx, isSet ? 17 : 16)) return finish(ZEL_DECODE_NOT_THIS_TYPE);
+    if (z->form != 1) return ZEL_DECODE_MISMATCH;
     matched(ctx, at, w, z, isSet ? BT_SET : BT_SEQUENCE);
-    off = static_cast<uint16_t>(at + 8);
+    off = after<SEQUENCE>(at);
     int rc = isSet ? matchSetComponents(ctx, off, w, z) : matchSequenceComponents(ctx, off, w, z);
     if (rc < 0) return rc;
     return finish(rc);
@@ -405,19 +409,19 @@ int hSequence(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
 int hSequenceOf(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
     const uint16_t at = off;
     const bool isSet = rec[0] == SET_OF;
-    const uint16_t end = get16(rec, 4);
+    const uint16_t end = sequenceOf::end(rec);
     report(ctx, at, w);
     setNames(ctx, rec);
     zelstruct* z = ctx->zel;
     if (!tagMatches(ctx, isSet ? 17 : 16)) {
         off = end;
-        return 1;
+        return ZEL_DECODE_NOT_THIS_TYPE;
     }
-    if (z->form != 1) return -1;
+    if (z->form != 1) return ZEL_DECODE_MISMATCH;
     z->typname = ctx->name;
     z->modname = ctx->modname;
-    uint16_t first = static_cast<uint16_t>(at + 6);
-    if (const mtok* r = recordAt(ctx->module, first); r != nullptr && r[0] == SIZE_CONSTRAINT) first = get16(r, 2);
+    uint16_t first = after<SEQUENCE_OF>(at);
+    if (const mtok* r = recordAt(ctx->module, first); r != nullptr && r[0] == SIZE_CONSTRAINT) first = group::end(r);
     Ctx copy = *ctx;
     copy.pending = nullptr;
     int rc = 0;
@@ -438,27 +442,27 @@ int hChoice(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
     const uint16_t at = off;
     report(ctx, at, w);
     if (ctx->pending != nullptr) return taggedOpenType(ctx);
-    const uint16_t endRecord = get16(rec, 4);
+    const uint16_t endRecord = choice::end(rec);
     Ctx copy = *ctx;
-    off = static_cast<uint16_t>(at + 6);
-    int rc = 1;
+    off = after<CHOICE>(at);
+    int rc = ZEL_DECODE_NOT_THIS_TYPE;
     for (;;) {
         const mtok* alt = recordAt(ctx->module, off);
-        if (alt == nullptr) return -2;
+        if (alt == nullptr) return ZEL_DECODE_MISPLACED;
         if (alt[0] == CHOICE_END) break;
         if (alt[0] != CHOICE_ALTERNATIVE) {
             report(ctx, off, w);
-            return -2;
+            return ZEL_DECODE_MISPLACED;
         }
-        const uint16_t altEnd = get16(alt, 2);
+        const uint16_t altEnd = group::end(alt);
         clearNames(&copy);
-        uint16_t first = static_cast<uint16_t>(off + 4);
+        uint16_t first = after<CHOICE_ALTERNATIVE>(off);
         rc = dispatch(&copy, first, w);
-        if (rc != 1) break;
+        if (rc != ZEL_DECODE_NOT_THIS_TYPE) break;
         off = altEnd;
     }
     if (rc < 0) return rc;
-    off = static_cast<uint16_t>(endRecord + 1);
+    off = after<CHOICE_END>(endRecord);
     return constraintStep(ctx, off, w, rc);
 }
 
@@ -472,7 +476,7 @@ int hAny(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
     matched(ctx, at, w, z, z->basetype);
     int rc = userExit(at, z, w);
     if (rc != 0) return rc;
-    off = static_cast<uint16_t>(at + (definedBy ? 6 : 4));
+    off = static_cast<uint16_t>(at + (definedBy ? kRecords[ANY_DEFINED_BY].size : kRecords[ANY].size));
     rc = constraintStep(ctx, off, w, 0);
     if (rc >= 0 && definedBy) skipTableRef(ctx, off);
     return rc;
@@ -482,40 +486,24 @@ int hAny(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
 // Constraint records
 // ---------------------------------------------------------------------------
 
-// INTEGER contents as a 64-bit number; values beyond 32 bits saturate, which
-// keeps them outside every finite 32-bit bound.
-int64_t integerValue(const zelstruct* z) {
-    const unsigned char* c = z->contents;
-    int len = z->loc;
-    while (len > 1 && ((c[0] == 0 && !(c[1] & 0x80)) || (c[0] == 0xFF && (c[1] & 0x80)))) {
-        ++c;
-        --len;
-    }
-    if (len <= 0) return 0;
-    if (len > 4) return (c[0] & 0x80) ? INT64_MIN : INT64_MAX;
-    int v = 0;
-    ZELINTEGERtolong(c, len, &v);
-    return v;
-}
-
 int hConstraint(Ctx* ctx, uint16_t& off, Walk& w, const mtok*) {
-    uint16_t first = static_cast<uint16_t>(off + 4);
+    uint16_t first = after<CONSTRAINT>(off);
     const mtok* r = recordAt(ctx->module, first);
     if (r == nullptr || (r[0] != SIZE_CONSTRAINT && r[0] != VALUE_RANGE)) return 0;
     return dispatch(ctx, first, w);
 }
 
 int hValueRange(Ctx* ctx, uint16_t&, Walk&, const mtok* rec) {
-    const uint8_t flags = rec[1];
-    int64_t lo = (flags & kNoLowerBound) ? INT32_MIN : static_cast<int64_t>(get32(rec, 4));
+    const uint8_t flags = valueRange::flags(rec);
+    int64_t lo = (flags & kNoLowerBound) ? INT32_MIN : static_cast<int64_t>(valueRange::lower(rec));
     if (flags & kLowerExcluded) ++lo;
-    int64_t hi = (flags & kNoUpperBound) ? INT32_MAX : static_cast<int64_t>(get32(rec, 8));
+    int64_t hi = (flags & kNoUpperBound) ? INT32_MAX : static_cast<int64_t>(valueRange::upper(rec));
     if (flags & kUpperExcluded) --hi;
     const zelstruct* z = ctx->zel;
     int64_t v;
     switch (z->basetype) {
         case BT_INTEGER:
-            v = integerValue(z);
+            v = zel::integerContents(z);
             // Beyond 32 bits: inside only where that side has no bound.
             if (v == INT64_MIN) return (flags & kNoLowerBound) ? 0 : 1;
             if (v == INT64_MAX) return (flags & kNoUpperBound) ? 0 : 1;
@@ -526,39 +514,41 @@ int hValueRange(Ctx* ctx, uint16_t&, Walk&, const mtok* rec) {
             v = z->loc;
             break;
         default:
-            return -2;
+            return ZEL_DECODE_MISPLACED;
     }
     return v >= lo && v <= hi ? 0 : 1;
 }
 
 int hSizeConstraint(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
-    const uint16_t end = get16(rec, 2);
-    uint16_t at = static_cast<uint16_t>(off + 4);
+    const uint16_t end = group::end(rec);
+    uint16_t at = after<SIZE_CONSTRAINT>(off);
     while (at < end) {
         const mtok* r = recordAt(ctx->module, at);
-        if (r == nullptr) return -2;
+        if (r == nullptr) return ZEL_DECODE_MISPLACED;
         uint16_t next;
         if (r[0] == SIZE_CONSTRAINT || r[0] == CONSTRAINT) {
-            next = get16(r, 2);
+            next = group::end(r);
         } else {
             size_t size = recordSize(r, ctx->module->tblsize - at);
-            if (size == 0) return -2;
+            if (size == 0) return ZEL_DECODE_MISPLACED;
             next = static_cast<uint16_t>(at + size);
         }
         uint16_t probe = at;
         int rc = dispatch(ctx, probe, w);
         if (rc <= 0) return rc;
-        if (next <= at) return -2;
+        if (next <= at) return ZEL_DECODE_MISPLACED;
         at = next;
     }
     return 1;
 }
 
-int hIntegerValue(Ctx* ctx, uint16_t&, Walk&, const mtok* rec) { return ctx->zel->loc == get32(rec, 4) ? 0 : 1; }
+int hIntegerValue(Ctx* ctx, uint16_t&, Walk&, const mtok* rec) {
+    return ctx->zel->loc == integerValue::value(rec) ? 0 : 1;
+}
 
 int hMisplaced(Ctx* ctx, uint16_t& off, Walk& w, const mtok*) {
     report(ctx, off, w);
-    return -2;
+    return ZEL_DECODE_MISPLACED;
 }
 
 // One row per record code (ORDER RecordCode).
@@ -618,7 +608,7 @@ static_assert(std::size(kHandlers) == kCodeSlots);
 int dispatchSlow(Ctx* ctx, uint16_t& off, Walk& w) {
     report(ctx, off, w);
     if (w.depth >= zel::ber::kMaxHandlerDepth) return zel::ber::kDecodeTooDeep;
-    return -2;
+    return ZEL_DECODE_MISPLACED;
 }
 
 }  // namespace
@@ -633,8 +623,8 @@ int zel::ber::walkConstraint(moddef* module, uint16_t offset, zelstruct* z, zels
 
 extern "C" ZELEXPORT int ZELdecode(moddef* module, unsigned short* typeindex, zelstruct** tree, zelstruct** treearray,
                                    zelenv* env, void* userdata) {
-    if (module == nullptr || typeindex == nullptr || env == nullptr) return -2;
-    if (tree == nullptr || *tree == nullptr) return -1;
+    if (module == nullptr || typeindex == nullptr || env == nullptr) return ZEL_DECODE_MISPLACED;
+    if (tree == nullptr || *tree == nullptr) return ZEL_DECODE_MISMATCH;
     // The type's plan gives the same matches faster; anything else (a failure
     // with its error report included) is left to the record walk.
     if (zel::ber::planDecode(module, *typeindex, *tree, treearray, env) == 0) return 0;

@@ -17,6 +17,7 @@
 #include <iterator>
 
 #include "ber/berlimits.h"
+#include "common/records.h"
 #include "core/internal.h"
 #include "zeled.h"
 
@@ -43,7 +44,7 @@ int encodeAt(moddef* mod, uint16_t offset, zelstruct** tree, Walk& w, void* user
 
 // A named record names the element and its module when nothing did yet.
 inline void setNames(zelenccontext* ctx, const mtok* rec) {
-    if (ctx->name == nullptr) ctx->name = const_cast<char*>(zel::nameAt(ctx->module, get16(rec, 2)));
+    if (ctx->name == nullptr) ctx->name = const_cast<char*>(zel::nameAt(ctx->module, nameOf(rec)));
     if (ctx->modname == nullptr) ctx->modname = ctx->module->modname;
 }
 
@@ -55,7 +56,7 @@ inline void clearNames(zelenccontext* ctx) {
 // Constraint skip: a CONSTRAINT group at the position is passed over.
 inline void skipConstraint(const zelenccontext* ctx, zelencpos* pos) {
     const mtok* r = recordAt(ctx->module, pos->offset);
-    if (r != nullptr && r[0] == CONSTRAINT) pos->offset = get16(r, 2);
+    if (r != nullptr && r[0] == CONSTRAINT) pos->offset = group::end(r);
 }
 
 // Table-reference skip: the ANY table reference after ANY DEFINED BY or
@@ -63,12 +64,12 @@ inline void skipConstraint(const zelenccontext* ctx, zelencpos* pos) {
 inline void skipTableRef(const zelenccontext* ctx, zelencpos* pos) {
     const mtok* r = recordAt(ctx->module, pos->offset);
     if (r == nullptr) return;
-    if (r[0] == LOCAL_REFERENCE) pos->offset = static_cast<uint16_t>(pos->offset + 6);
-    else if (r[0] == EXTERNAL_REFERENCE) pos->offset = static_cast<uint16_t>(pos->offset + 8);
+    if (r[0] == LOCAL_REFERENCE) pos->offset = after<LOCAL_REFERENCE>(pos->offset);
+    else if (r[0] == EXTERNAL_REFERENCE) pos->offset = after<EXTERNAL_REFERENCE>(pos->offset);
 }
 
 inline bool pendingIs(const zelenccontext* ctx, uint8_t cls) {
-    return ctx->pendingtag != nullptr && ctx->pendingtag[4] == cls;
+    return ctx->pendingtag != nullptr && tag::tagClass(ctx->pendingtag) == cls;
 }
 
 // Contents entry of the record at `offset`. The array has one entry per
@@ -145,11 +146,11 @@ inline int width(int64_t x) {
 }
 
 // ZELD length step, from the structure's class and the tag record's value V
-// (offset 8) and parameters P (offset 12) and Q (offset 16).
+// (its number) and parameters P and Q (its first and second).
 int zeldLengths(zelstruct* z, const mtok* tagrec) {
-    int32_t V = tagrec != nullptr ? get32(tagrec, 8) : -1;
-    int32_t P = tagrec != nullptr ? get32(tagrec, 12) : -1;
-    int32_t Q = tagrec != nullptr ? get32(tagrec, 16) : -1;
+    int32_t V = tagrec != nullptr ? tag::number(tagrec) : -1;
+    int32_t P = tagrec != nullptr ? tag::first(tagrec) : -1;
+    int32_t Q = tagrec != nullptr ? tag::second(tagrec) : -1;
     int64_t L = z->loc;
     switch (z->tagclass) {
         case CLASS_UNIVERSAL:
@@ -165,11 +166,11 @@ int zeldLengths(zelstruct* z, const mtok* tagrec) {
         case CLASS_ZELLT:
             if (L == -1) {
                 z->log = -1;
-                return -6;
+                return ZEL_ENCODE_LENGTH_UNKNOWN;
             }
             if (width(L) > Q) {
                 z->log = -1;
-                return -8;
+                return ZEL_ENCODE_FIELD_NARROW;
             }
             z->log = static_cast<int>(L + Q + P);
             z->idlen = P;
@@ -177,19 +178,19 @@ int zeldLengths(zelstruct* z, const mtok* tagrec) {
         case CLASS_ZELLENGTH:
             if (L == -1) {
                 z->log = -1;
-                return -6;
+                return ZEL_ENCODE_LENGTH_UNKNOWN;
             }
-            if (V > 4) return -7;
+            if (V > 4) return ZEL_ENCODE_LENGTH_WIDTH;
             if (width(L) > V) {
                 z->log = -1;
-                return -8;
+                return ZEL_ENCODE_FIELD_NARROW;
             }
             z->log = static_cast<int>(L + V);
             return 0;
         case CLASS_ZELUNIQUE:
             if (P > 4) {
                 z->log = -1;
-                return -9;
+                return ZEL_ENCODE_UNIQUE_WIDTH;
             }
             z->log = L == -1 ? -1 : static_cast<int>(L + P);
             z->idlen = P;
@@ -197,7 +198,7 @@ int zeldLengths(zelstruct* z, const mtok* tagrec) {
         case CLASS_ZELSEGISS:
             if (width(P) > 2) {
                 z->log = -1;
-                return -10;
+                return ZEL_ENCODE_SEGMENT_SIZE;
             }
             z->log = L == -1 ? -1 : static_cast<int>(L + 5);
             z->idlen = P;
@@ -205,7 +206,7 @@ int zeldLengths(zelstruct* z, const mtok* tagrec) {
         case CLASS_ZELSEGLL:
             if (width(P) > 2) {
                 z->log = -1;
-                return -10;
+                return ZEL_ENCODE_SEGMENT_SIZE;
             }
             if (L == -1) {
                 z->log = -1;
@@ -218,9 +219,9 @@ int zeldLengths(zelstruct* z, const mtok* tagrec) {
         case CLASS_ZELFLEN:
             if (L == -1) {
                 z->log = -1;
-                return -6;
+                return ZEL_ENCODE_LENGTH_UNKNOWN;
             }
-            if (V != L) return -4;
+            if (V != L) return ZEL_ENCODE_FIXED_LENGTH;
             z->log = z->loc;
             return 0;
         case CLASS_ZELOccursUntilLKAHD:
@@ -230,7 +231,7 @@ int zeldLengths(zelstruct* z, const mtok* tagrec) {
             z->idlen = Q;
             return 0;
         default:  // the ASN.1 classes other than UNIVERSAL, and class "none"
-            return -2;
+            return ZEL_ENCODE_MISPLACED;
     }
 }
 
@@ -247,11 +248,11 @@ inline int lengths(zelstruct* z, const mtok* tagrec, const Walk& w) {
 // `needStructure`), 1 absent, -15 failure.
 int callExit(zelenccontext* ctx, zelencpos* pos, const Walk& w, uint8_t cls, int32_t num, uint8_t form,
              unsigned char* cont, bool needStructure) {
-    if (w.env->encexit == nullptr) return -15;
+    if (w.env->encexit == nullptr) return ZEL_ENCODE_EXIT;
     int rc = w.env->encexit(*ctx, pos, cls, num, form, cont);
-    if (rc == 1) return 1;
-    if (rc != 0) return -15;
-    if (needStructure && pos->zel == nullptr) return -15;
+    if (rc == ZEL_ENCODE_ABSENT) return ZEL_ENCODE_ABSENT;
+    if (rc != 0) return ZEL_ENCODE_EXIT;
+    if (needStructure && pos->zel == nullptr) return ZEL_ENCODE_EXIT;
     if (pos->zel != nullptr) pos->zel->basetype = pos->basetype;
     return 0;
 }
@@ -271,7 +272,7 @@ inline void appendChild(zelstruct* parent, zelstruct*& tail, zelstruct* c) {
 struct PrimSpec {
     uint8_t universal;   // UNIVERSAL tag number
     uint8_t basetype;
-    uint8_t size;        // bytes to move on; 0 = to the offset-4 end reference
+    uint8_t size;        // record size to move on; 0 = to the named numbers' end
     bool noZeld;         // no ZELD form, and no ZELUNKNLT skip
     bool string;         // marked constructed when the exit gave it children
 };
@@ -279,9 +280,9 @@ struct PrimSpec {
 int primitive(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec, const PrimSpec& s) {
     const uint16_t off = pos->offset;
     auto finish = [&](int rc) {
-        pos->offset = s.size != 0 ? static_cast<uint16_t>(off + s.size) : get16(rec, 4);
+        pos->offset = s.size != 0 ? static_cast<uint16_t>(off + s.size) : namedNumbers::end(rec);
         skipConstraint(ctx, pos);
-        if (rec[0] == CharacterString && rec[4] == 8) skipTableRef(ctx, pos);
+        if (rec[0] == CharacterString && characterString::universal(rec) == 8) skipTableRef(ctx, pos);
         return rc;
     };
     setNames(ctx, rec);
@@ -291,11 +292,11 @@ int primitive(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec, cons
     int rc;
     if (w.contents != nullptr) {
         Value v;
-        if (!fetchValue(ctx, pos, w, off, v)) return finish(1);
+        if (!fetchValue(ctx, pos, w, off, v)) return finish(ZEL_ENCODE_ABSENT);
         zelstruct* z = nullptr;
         if (ZELnewzel(&z, ctx->modname, ctx->name, ctx->pendingtag, CLASS_UNIVERSAL, s.universal, 0, v.content,
                       v.length, v.owned, v.usrcontent, w.env) != 0)
-            return -14;
+            return ZEL_ENCODE_NOMEM;
         z->basetype = s.basetype;
         pos->zel = z;
         rc = 0;
@@ -306,11 +307,11 @@ int primitive(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec, cons
     }
     zelstruct* z = pos->zel;
     if (w.mode == 1) {
-        if (s.noZeld) return -2;
+        if (s.noZeld) return ZEL_ENCODE_MISPLACED;
         if (ctx->pendingtag == nullptr) {
             if (rec[0] == BOOLEAN) z->log = 1;
             else if (rec[0] == NULL_TYPE) z->log = 0;
-            else return -2;
+            else return ZEL_ENCODE_MISPLACED;
         } else if ((rc = zeldLengths(z, ctx->pendingtag)) != 0) {
             return rc;
         }
@@ -325,32 +326,33 @@ int hInteger(zelenccontext* c, zelencpos* p, Walk& w, const mtok* r) {
     return primitive(c, p, w, r, {2, BT_INTEGER, 0, false, false});
 }
 int hBoolean(zelenccontext* c, zelencpos* p, Walk& w, const mtok* r) {
-    return primitive(c, p, w, r, {1, BT_BOOLEAN, 4, false, false});
+    return primitive(c, p, w, r, {1, BT_BOOLEAN, kRecords[BOOLEAN].size, false, false});
 }
 int hBitString(zelenccontext* c, zelencpos* p, Walk& w, const mtok* r) {
     return primitive(c, p, w, r, {3, BT_BIT_STRING, 0, true, true});
 }
 int hOctetString(zelenccontext* c, zelencpos* p, Walk& w, const mtok* r) {
-    return primitive(c, p, w, r, {4, BT_OCTET_STRING, 4, false, true});
+    return primitive(c, p, w, r, {4, BT_OCTET_STRING, kRecords[OCTET_STRING].size, false, true});
 }
 int hObjectIdentifier(zelenccontext* c, zelencpos* p, Walk& w, const mtok* r) {
-    return primitive(c, p, w, r, {6, BT_OBJECT_IDENTIFIER, 4, true, false});
+    return primitive(c, p, w, r, {6, BT_OBJECT_IDENTIFIER, kRecords[OBJECT_IDENTIFIER].size, true, false});
 }
 int hReal(zelenccontext* c, zelencpos* p, Walk& w, const mtok* r) {
-    return primitive(c, p, w, r, {9, BT_REAL, 4, true, false});
+    return primitive(c, p, w, r, {9, BT_REAL, kRecords[REAL].size, true, false});
 }
 int hEnumerated(zelenccontext* c, zelencpos* p, Walk& w, const mtok* r) {
     return primitive(c, p, w, r, {10, BT_ENUMERATED, 0, false, false});
 }
 int hCharacterString(zelenccontext* c, zelencpos* p, Walk& w, const mtok* r) {
-    return primitive(c, p, w, r, {r[4], BT_STRING, 6, false, true});
+    return primitive(c, p, w, r,
+                     {characterString::universal(r), BT_STRING, kRecords[CharacterString].size, false, true});
 }
 
 // NULL: presence only; the structure has no contents and length 0.
 int hNull(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     const uint16_t off = pos->offset;
     auto finish = [&](int rc) {
-        pos->offset = static_cast<uint16_t>(off + 4);
+        pos->offset = after<NULL_TYPE>(off);
         skipConstraint(ctx, pos);
         return rc;
     };
@@ -359,11 +361,11 @@ int hNull(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     pos->basetype = BT_NULL;
     if (w.contents != nullptr) {
         Value v;
-        if (!fetchValue(ctx, pos, w, off, v)) return finish(1);
+        if (!fetchValue(ctx, pos, w, off, v)) return finish(ZEL_ENCODE_ABSENT);
         zelstruct* z = nullptr;
         if (ZELnewzel(&z, ctx->modname, ctx->name, ctx->pendingtag, CLASS_UNIVERSAL, 5, 0, nullptr, 0, 1, nullptr,
                       w.env) != 0)
-            return -14;
+            return ZEL_ENCODE_NOMEM;
         z->basetype = BT_NULL;
         pos->zel = z;
     } else {
@@ -386,34 +388,34 @@ int hImplicitTag(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     setNames(ctx, rec);
     zelenccontext copy = *ctx;
     if (copy.pendingtag == nullptr) copy.pendingtag = rec;
-    pos->offset = static_cast<uint16_t>(pos->offset + 24);
+    pos->offset = after<IMPLICIT_TAG>(pos->offset);
     return dispatch(&copy, pos, w);
 }
 
 // EXPLICIT_TAG: a constructed wrapper whose only child is the tagged type.
 int hExplicitTag(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     const uint16_t off = pos->offset;
-    const uint16_t end = get16(rec, 20);
+    const uint16_t end = tag::end(rec);
     setNames(ctx, rec);
     if (pendingIs(ctx, CLASS_ZELUNKNLT)) {
         pos->offset = end;
         return 0;
     }
-    const uint8_t cls = rec[4];
-    const int32_t num = get32(rec, 8);
+    const uint8_t cls = tag::tagClass(rec);
+    const int32_t num = tag::number(rec);
     unsigned char cont = 1;
     if (w.contents != nullptr) {
         if (!constructedPresent(ctx, w, off)) {
             pos->offset = end;
-            return 1;
+            return ZEL_ENCODE_ABSENT;
         }
         zelstruct* z = nullptr;
         if (ZELnewzel(&z, ctx->modname, ctx->name, ctx->pendingtag, cls, num, 1, nullptr, 0, 1, nullptr, w.env) != 0)
-            return -14;
+            return ZEL_ENCODE_NOMEM;
         pos->zel = z;
     } else {
         int rc = callExit(ctx, pos, w, cls, num, 1, &cont, true);
-        if (rc == 1) pos->offset = end;
+        if (rc == ZEL_ENCODE_ABSENT) pos->offset = end;
         if (rc != 0) return rc;
     }
     zelstruct* wrapper = pos->zel;
@@ -421,18 +423,18 @@ int hExplicitTag(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     if (cont != 0) {
         zelenccontext copy = *ctx;
         copy.pendingtag = nullptr;
-        zelencpos inner{nullptr, static_cast<uint16_t>(off + 24), 0, pos->occurrence};
+        zelencpos inner{nullptr, after<EXPLICIT_TAG>(off), 0, pos->occurrence};
         int rc = dispatch(&copy, &inner, w);
         if (inner.zel != nullptr) {
             zelstruct* tail = nullptr;
             appendChild(wrapper, tail, inner.zel);
         }
-        if (rc == 1) {
+        if (rc == ZEL_ENCODE_ABSENT) {
             // The wrapper without its value is no element: it is absent too.
             ZELfreezel(wrapper, w.env);
             pos->zel = nullptr;
             pos->offset = end;
-            return 1;
+            return ZEL_ENCODE_ABSENT;
         }
         if (rc != 0) return rc;
         if (inner.zel != nullptr) {
@@ -454,28 +456,30 @@ int hTypeHead(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     zelencexit saved = w.env->encexit;
     if (w.contents == nullptr) {
         unsigned char cont = 1;
-        int rc = saved != nullptr ? saved(*ctx, pos, CLASS_NONE, -1, 1, &cont) : -12;
+        int rc = saved != nullptr ? saved(*ctx, pos, CLASS_NONE, -1, 1, &cont) : ZEL_ENCODE_EXIT_DEFAULT;
         if (rc != 0) {
             w.env->encexit = saved;
-            return rc == 1 ? 1 : -15;
+            return rc == ZEL_ENCODE_ABSENT ? ZEL_ENCODE_ABSENT : ZEL_ENCODE_EXIT;
         }
     }
-    pos->offset = static_cast<uint16_t>(pos->offset + 4);
+    pos->offset = after<TYPE_HEAD>(pos->offset);
     int rc = dispatch(ctx, pos, w);
     w.env->encexit = saved;
     return rc;
 }
 
 // Result of an implicit tag on a CHOICE or an ANY.
-inline int taggedOpenType(const zelenccontext* ctx) { return ctx->module->deftag == ZEL_EXPLICIT ? -1 : -2; }
+inline int taggedOpenType(const zelenccontext* ctx) {
+    return ctx->module->deftag == ZEL_EXPLICIT ? ZEL_ENCODE_TAGGED_OPEN : ZEL_ENCODE_MISPLACED;
+}
 
 int hChoice(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     if (ctx->pendingtag != nullptr) return taggedOpenType(ctx);
-    const uint16_t endRecord = get16(rec, 4);
+    const uint16_t endRecord = choice::end(rec);
     setNames(ctx, rec);
     pos->basetype = BT_CHOICE;
     auto finish = [&](int rc) {
-        pos->offset = static_cast<uint16_t>(endRecord + 1);
+        pos->offset = after<CHOICE_END>(endRecord);
         skipConstraint(ctx, pos);
         return rc;
     };
@@ -484,28 +488,28 @@ int hChoice(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
         unsigned char cont = 1;
         int rc = callExit(ctx, pos, w, CLASS_NONE, 0, 0, &cont, false);
         if (rc < 0) return rc;
-        if (rc == 1) return finish(1);
+        if (rc == ZEL_ENCODE_ABSENT) return finish(ZEL_ENCODE_ABSENT);
         tryAlternatives = pos->zel == nullptr && cont != 0;
     }
     if (!tryAlternatives) return finish(0);
 
     zelenccontext copy = *ctx;
     copy.optional = 1;
-    pos->offset = static_cast<uint16_t>(pos->offset + 6);
-    int rc = 1;
+    pos->offset = after<CHOICE>(pos->offset);
+    int rc = ZEL_ENCODE_ABSENT;
     for (;;) {
         const mtok* alt = recordAt(ctx->module, pos->offset);
-        if (alt == nullptr) return -2;
+        if (alt == nullptr) return ZEL_ENCODE_MISPLACED;
         if (alt[0] == CHOICE_END) break;
         if (alt[0] != CHOICE_ALTERNATIVE) {
             w.erroff = pos->offset;
-            return -2;
+            return ZEL_ENCODE_MISPLACED;
         }
-        const uint16_t altEnd = get16(alt, 2);
-        pos->offset = static_cast<uint16_t>(pos->offset + 4);
+        const uint16_t altEnd = group::end(alt);
+        pos->offset = after<CHOICE_ALTERNATIVE>(pos->offset);
         clearNames(&copy);
         rc = dispatch(&copy, pos, w);
-        if (rc != 1) break;
+        if (rc != ZEL_ENCODE_ABSENT) break;
         pos->offset = altEnd;
     }
     if (rc < 0) return rc;
@@ -514,12 +518,12 @@ int hChoice(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
 
 int hSequence(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     const uint16_t off = pos->offset;
-    const uint16_t endRecord = get16(rec, 6);
+    const uint16_t endRecord = sequence::end(rec);
     const bool isSet = rec[0] == SET;
     const uint8_t universal = isSet ? 17 : 16;
     const uint8_t bt = isSet ? BT_SET : BT_SEQUENCE;
     setNames(ctx, rec);
-    auto pastEnd = [&] { pos->offset = static_cast<uint16_t>(endRecord + 1); };
+    auto pastEnd = [&] { pos->offset = after<SEQUENCE_END>(endRecord); };
     if (pendingIs(ctx, CLASS_ZELUNKNLT)) {
         pastEnd();
         return 0;
@@ -529,12 +533,12 @@ int hSequence(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     if (w.contents != nullptr) {
         if (!constructedPresent(ctx, w, off)) {
             pastEnd();
-            return 1;
+            return ZEL_ENCODE_ABSENT;
         }
         zelstruct* z = nullptr;
         if (ZELnewzel(&z, ctx->modname, ctx->name, ctx->pendingtag, CLASS_UNIVERSAL, universal, 1, nullptr, 0, 1,
                       nullptr, w.env) != 0)
-            return -14;
+            return ZEL_ENCODE_NOMEM;
         z->basetype = bt;
         pos->zel = z;
     } else {
@@ -550,35 +554,35 @@ int hSequence(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
         copy.pendingtag = nullptr;
         zelstruct* tail = nullptr;
         int64_t total = 0;
-        pos->offset = static_cast<uint16_t>(off + 8);
+        pos->offset = after<SEQUENCE>(off);
         for (;;) {
             const uint16_t compOff = pos->offset;
             const mtok* comp = recordAt(ctx->module, compOff);
             if (comp == nullptr) {
                 w.erroff = compOff;
-                return -2;
+                return ZEL_ENCODE_MISPLACED;
             }
             if (comp[0] == SEQUENCE_END) break;
             uint16_t first, end;
             switch (comp[0]) {
                 case COMPONENT:
                     copy.optional = 0;
-                    first = static_cast<uint16_t>(compOff + 4);
-                    end = get16(comp, 2);
+                    first = after<COMPONENT>(compOff);
+                    end = group::end(comp);
                     break;
                 case OPTIONAL_COMPONENT:
                     copy.optional = 1;
-                    first = static_cast<uint16_t>(compOff + 4);
-                    end = get16(comp, 2);
+                    first = after<COMPONENT>(compOff);
+                    end = group::end(comp);
                     break;
                 case DEFAULT_COMPONENT:
                     copy.optional = 1;
-                    first = static_cast<uint16_t>(compOff + 6);
-                    end = get16(comp, 4);
+                    first = after<DEFAULT_COMPONENT>(compOff);
+                    end = defaultComponent::end(comp);
                     break;
                 default:
                     w.erroff = compOff;
-                    return -2;
+                    return ZEL_ENCODE_MISPLACED;
             }
             clearNames(&copy);
             zelencpos inner{nullptr, first, 0, pos->occurrence};
@@ -587,10 +591,10 @@ int hSequence(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
                 appendChild(z, tail, inner.zel);
                 if (total >= 0) total = inner.zel->log < 0 ? -1 : total + inner.zel->log;
             }
-            if (rc == 1) {
+            if (rc == ZEL_ENCODE_ABSENT) {
                 if (comp[0] == COMPONENT) {
                     w.erroff = compOff;
-                    return -13;
+                    return ZEL_ENCODE_MANDATORY;
                 }
                 rc = 0;
             }
@@ -608,7 +612,7 @@ int hSequence(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
 
 int hSequenceOf(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     const uint16_t off = pos->offset;
-    const uint16_t end = get16(rec, 4);
+    const uint16_t end = sequenceOf::end(rec);
     const bool isSet = rec[0] == SET_OF;
     const uint8_t universal = isSet ? 17 : 16;
     const uint8_t bt = isSet ? BT_SET_OF : BT_SEQUENCE_OF;
@@ -623,20 +627,20 @@ int hSequenceOf(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     if (w.contents != nullptr) {
         if (!constructedPresent(ctx, w, off)) {
             pos->offset = end;
-            return 1;
+            return ZEL_ENCODE_ABSENT;
         }
         contentsitem* e = entryAt(ctx, w, off);
         count = e != nullptr ? e->contlength : -1;
-        if (count < 0) return -11;
+        if (count < 0) return ZEL_ENCODE_COUNT;
         zelstruct* z = nullptr;
         if (ZELnewzel(&z, ctx->modname, ctx->name, ctx->pendingtag, CLASS_UNIVERSAL, universal, 1, nullptr, 0, 1,
                       nullptr, w.env) != 0)
-            return -14;
+            return ZEL_ENCODE_NOMEM;
         z->basetype = bt;
         pos->zel = z;
     } else {
         int rc = callExit(ctx, pos, w, CLASS_UNIVERSAL, universal, 1, &cont, true);
-        if (rc == 1) pos->offset = end;
+        if (rc == ZEL_ENCODE_ABSENT) pos->offset = end;
         if (rc != 0) return rc;
     }
     zelstruct* z = pos->zel;
@@ -647,18 +651,18 @@ int hSequenceOf(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
         return 0;
     }
 
-    uint16_t first = static_cast<uint16_t>(off + 6);
-    if (const mtok* r = recordAt(ctx->module, first); r != nullptr && r[0] == SIZE_CONSTRAINT) first = get16(r, 2);
+    uint16_t first = after<SEQUENCE_OF>(off);
+    if (const mtok* r = recordAt(ctx->module, first); r != nullptr && r[0] == SIZE_CONSTRAINT) first = group::end(r);
     zelenccontext copy = *ctx;
     copy.pendingtag = nullptr;
     copy.optional = 1;
     zelstruct* tail = nullptr;
     int64_t total = 0;
     int encoded = 0;
-    int rc = 1;
+    int rc = ZEL_ENCODE_ABSENT;
     for (int occ = 0;; ++occ) {
         if (w.contents != nullptr && count < 1) {
-            rc = 1;
+            rc = ZEL_ENCODE_ABSENT;
             break;
         }
         clearNames(&copy);
@@ -672,7 +676,7 @@ int hSequenceOf(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
         ++encoded;
         --count;
     }
-    if (rc != 1) return rc;
+    if (rc != ZEL_ENCODE_ABSENT) return rc;
     z->loc = total > INT32_MAX ? -1 : static_cast<int>(total);
     if (w.mode == 1 && encoded == 0 && ctx->optional == 0) {
         switch (z->tagclass) {
@@ -681,7 +685,7 @@ int hSequenceOf(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
                 ZELfreezel(z, w.env);
                 pos->zel = nullptr;
                 pos->offset = end;
-                return 1;
+                return ZEL_ENCODE_ABSENT;
             default:
                 break;
         }
@@ -703,20 +707,20 @@ int hAny(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     if (w.contents != nullptr) {
         contentsitem* e = entryAt(ctx, w, off);
         if (ctx->optional == 0 || (e != nullptr && e->content != nullptr)) {
-            if (e == nullptr || e->contlength < 0 || e->contlength >= ctx->module->tblsize) return -2;
+            if (e == nullptr || e->contlength < 0 || e->contlength >= ctx->module->tblsize) return ZEL_ENCODE_MISPLACED;
             zelstruct* sub = nullptr;
             rc = encodeAt(ctx->module, static_cast<uint16_t>(e->contlength), &sub, w, ctx->uservalue);
             pos->zel = sub;
             if (rc < 0) return rc;
         } else {
-            rc = 1;
+            rc = ZEL_ENCODE_ABSENT;
         }
     } else {
         unsigned char cont = 1;
         rc = callExit(ctx, pos, w, CLASS_NONE, 0, 0, &cont, true);
         if (rc < 0) return rc;
     }
-    pos->offset = static_cast<uint16_t>(off + (definedBy ? 6 : 4));
+    pos->offset = static_cast<uint16_t>(off + (definedBy ? kRecords[ANY_DEFINED_BY].size : kRecords[ANY].size));
     skipConstraint(ctx, pos);
     if (definedBy) skipTableRef(ctx, pos);
     return rc;
@@ -726,11 +730,11 @@ int hLocalReference(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec
     const uint16_t off = pos->offset;
     setNames(ctx, rec);
     uint16_t target = 0;
-    if (!zel::localRefTarget(ctx->module, off, TYPE_HEAD, &target)) return -2;
+    if (!zel::localRefTarget(ctx->module, off, TYPE_HEAD, &target)) return ZEL_ENCODE_MISPLACED;
     pos->offset = target;
     int rc = dispatch(ctx, pos, w);
     if (rc < 0) return rc;
-    pos->offset = static_cast<uint16_t>(off + 6);
+    pos->offset = after<LOCAL_REFERENCE>(off);
     skipConstraint(ctx, pos);
     return rc;
 }
@@ -738,7 +742,7 @@ int hLocalReference(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec
 int hExternalReference(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     const uint16_t off = pos->offset;
     const berimp* imp = zel::findImportFor(ctx->module, rec);
-    if (imp == nullptr || imp->module == nullptr) return -3;
+    if (imp == nullptr || imp->module == nullptr) return ZEL_ENCODE_UNRESOLVED;
     setNames(ctx, rec);
     moddef* saved = ctx->module;
     ctx->module = imp->module;
@@ -746,14 +750,14 @@ int hExternalReference(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* 
     int rc = dispatch(ctx, pos, w);
     ctx->module = saved;
     if (rc < 0) return rc;
-    pos->offset = static_cast<uint16_t>(off + 8);
+    pos->offset = after<EXTERNAL_REFERENCE>(off);
     skipConstraint(ctx, pos);
     return rc;
 }
 
 int hSelection(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
-    const uint16_t end = get16(rec, 6);
-    pos->offset = get16(rec, 4);
+    const uint16_t end = selection::end(rec);
+    pos->offset = selection::target(rec);
     int rc = dispatch(ctx, pos, w);
     if (rc < 0) return rc;
     pos->offset = end;
@@ -762,11 +766,11 @@ int hSelection(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
 }
 
 int hConstraint(zelenccontext*, zelencpos* pos, Walk&, const mtok* rec) {
-    pos->offset = get16(rec, 2);
-    return -2;
+    pos->offset = group::end(rec);
+    return ZEL_ENCODE_MISPLACED;
 }
 
-int hMisplaced(zelenccontext*, zelencpos*, Walk&, const mtok*) { return -2; }
+int hMisplaced(zelenccontext*, zelencpos*, Walk&, const mtok*) { return ZEL_ENCODE_MISPLACED; }
 
 using Handler = int (*)(zelenccontext*, zelencpos*, Walk&, const mtok*);
 
@@ -825,7 +829,7 @@ static_assert(std::size(kHandlers) == kCodeSlots);
 int dispatch(zelenccontext* ctx, zelencpos* pos, Walk& w) {
     w.erroff = pos->offset;
     const mtok* rec = recordAt(ctx->module, pos->offset);
-    if (rec == nullptr || rec[0] >= kCodeSlots) return -2;
+    if (rec == nullptr || rec[0] >= kCodeSlots) return ZEL_ENCODE_MISPLACED;
     if (++w.depth > zel::ber::kMaxHandlerDepth) {
         --w.depth;
         return zel::ber::kEncodeTooDeep;
@@ -848,9 +852,9 @@ int encodeAt(moddef* mod, uint16_t offset, zelstruct** tree, Walk& w, void* user
 
 extern "C" ZELEXPORT int ZELencode(moddef* module, unsigned short* offset, contentsitem* contents, zelstruct** tree,
                                    unsigned char mode, zelenv* env, void* uservalue) {
-    if (mode > 2) return -5;
+    if (mode > 2) return ZEL_ENCODE_MODE;
     if (tree != nullptr) *tree = nullptr;
-    if (module == nullptr || offset == nullptr || tree == nullptr || env == nullptr) return -2;
+    if (module == nullptr || offset == nullptr || tree == nullptr || env == nullptr) return ZEL_ENCODE_MISPLACED;
     Walk w{contents, module, env, mode, *offset, 0};
     int rc = encodeAt(module, *offset, tree, w, uservalue);
     *offset = w.erroff;

@@ -256,13 +256,13 @@ extern "C" ZELEXPORT const char* ZELtypestr(int basetype) { return baseTypeName(
 
 extern "C" ZELEXPORT int ZELprintzel(zelstruct* tree, int indent, int bufsize, int width, FILE* stream,
                                      unsigned char format) {
-    if (tree == nullptr || stream == nullptr) return -1;
+    if (tree == nullptr || stream == nullptr) return ZEL_PRINT_NULL;
     if (bufsize < 1) bufsize = 1;
     if (indent < 0) indent = 0;
     Printer p{stream, bufsize, width, format != 0, nullptr, 0};
     p.hexsize = bufsize > (INT32_MAX / 2) ? INT32_MAX : bufsize * 2;
     p.hex = static_cast<char*>(std::malloc(static_cast<size_t>(p.hexsize)));
-    if (p.hex == nullptr) return -2;
+    if (p.hex == nullptr) return ZEL_PRINT_NOMEM;
     if (indent == 0) header(stream, tree);
     printTree(p, tree, indent, 1);
     std::free(p.hex);

@@ -29,7 +29,7 @@ int groupCount(uint64_t v) {
 extern "C" {
 
 ZELEXPORT int ZELINTEGERtolong(const unsigned char* data, int length, int* out) {
-    if (length > 4) return -1;
+    if (length > 4) return ZEL_CONVERT_TOO_LONG;
     if (out == nullptr) return 0;
     if (length <= 0 || data == nullptr) {
         *out = 0;
@@ -60,8 +60,8 @@ ZELEXPORT int ZELlongtoINTEGER(int value, unsigned char* out, int* lengthout) {
 ZELEXPORT int ZELlngs2OID(const int* arcs, unsigned char* out, int outsize, int* lengthout, int combine) {
     int count = 0;
     if (lengthout != nullptr) *lengthout = 0;
-    if (arcs == nullptr || arcs[0] < 0) return -1;
-    if (combine && arcs[1] < 0) return -1;
+    if (arcs == nullptr || arcs[0] < 0) return ZEL_CONVERT_NO_ROOM;
+    if (combine && arcs[1] < 0) return ZEL_CONVERT_NO_ROOM;
     int i = 0;
     for (;;) {
         uint64_t sub;
@@ -76,7 +76,7 @@ ZELEXPORT int ZELlngs2OID(const int* arcs, unsigned char* out, int outsize, int*
         int groups = groupCount(sub);
         count += groups;
         if (lengthout != nullptr) *lengthout = count;
-        if (count > outsize || out == nullptr) return -1;
+        if (count > outsize || out == nullptr) return ZEL_CONVERT_NO_ROOM;
         unsigned char* p = out + (count - groups);
         for (int g = groups - 1; g >= 0; --g) {
             unsigned char octet = static_cast<unsigned char>((sub >> (7 * g)) & 0x7F);

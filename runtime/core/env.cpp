@@ -17,7 +17,7 @@ namespace {
 
 // Default exits.
 int defaultEncodeExit(zelenccontext, zelencpos*, unsigned char, int, unsigned char, unsigned char*) {
-    return -12;
+    return ZEL_ENCODE_EXIT_DEFAULT;
 }
 
 int defaultWriteExit(unsigned char* buffer, unsigned int length, void*) {
@@ -102,7 +102,7 @@ int resolveWith(moddef* mod, ResolveCache& cache) {
                 }
             }
         }
-        if (imp.module == nullptr) result = -2;
+        if (imp.module == nullptr) result = ZEL_RESOLVE_UNRESOLVED;
     }
     return result;
 }
@@ -142,7 +142,7 @@ bool unregisterLoaded(const moddef* mod) {
 
 int addChecked(moddef* module, moddef** head) {
     for (moddef* m = *head; m != nullptr; m = m->next)
-        if (std::strcmp(m->modname, module->modname) == 0) return -1;
+        if (std::strcmp(m->modname, module->modname) == 0) return ZEL_LOAD_DUPLICATE;
     module->next = *head;
     *head = module;
     return 0;
@@ -157,7 +157,7 @@ extern "C" {
 ZELEXPORT int ZELinitEnvironment(zelenv** env) {
     auto* e = static_cast<zelenv*>(mallocate(sizeof(zelenv)));
     *env = e;
-    if (e == nullptr) return -1;
+    if (e == nullptr) return ZEL_ENV_NOMEM;
     e->encexit = defaultEncodeExit;
     e->writeexit = defaultWriteExit;
     e->readexit = defaultReadExit;
@@ -196,12 +196,12 @@ ZELEXPORT int ZELfirstmodule(moddef** module, char** name, moddef** head) {
     moddef* first = head != nullptr ? *head : nullptr;
     if (module != nullptr) *module = first;
     if (name != nullptr) *name = first != nullptr ? first->modname : nullptr;
-    return first != nullptr ? 0 : -5;
+    return first != nullptr ? 0 : ZEL_FIRST_EMPTY;
 }
 
 ZELEXPORT int ZELunloadmodule(moddef* module, moddef** head) {
     if (module == nullptr) return 0;
-    if (head == nullptr) return -6;
+    if (head == nullptr) return ZEL_UNLOAD_NOT_LISTED;
     // Unlink.
     bool found = false;
     for (moddef** link = head; *link != nullptr; link = &(*link)->next) {
@@ -223,7 +223,7 @@ ZELEXPORT int ZELunloadmodule(moddef* module, moddef** head) {
             }
         }
     }
-    if (!found) return -6;
+    if (!found) return ZEL_UNLOAD_NOT_LISTED;
     module->next = nullptr;
     if (unregisterLoaded(module)) {
         if (sharers == 0) std::free(module->symtbl);
@@ -237,7 +237,7 @@ ZELEXPORT int ZELunloadmodule(moddef* module, moddef** head) {
 }
 
 ZELEXPORT int ZELresolveimports(moddef* module, moddef** head) {
-    if (module == nullptr || head == nullptr) return -2;
+    if (module == nullptr || head == nullptr) return ZEL_RESOLVE_UNRESOLVED;
     ResolveCache cache(head);
     return resolveWith(module, cache);
 }
@@ -254,7 +254,7 @@ ZELEXPORT int ZELresolveallimports(moddef** head) {
 }
 
 ZELEXPORT int ZELPrintUnresolvedImports(FILE* stream, moddef** head) {
-    if (stream == nullptr) return -1;
+    if (stream == nullptr) return ZEL_REPORT_NULL;
     int total = 0;
     int unresolved = 0;
     for (moddef* m = head != nullptr ? *head : nullptr; m != nullptr; m = m->next) {

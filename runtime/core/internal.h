@@ -150,6 +150,23 @@ inline zelstruct* newStructure(char* modname, char* typname, const mtok* tagreco
     return z;
 }
 
+// INTEGER contents as a 64-bit number, for the value range tests of ZELdecode
+// and ZELdeczeld. Values beyond 32 bits saturate, which keeps them outside
+// every finite 32-bit bound.
+inline int64_t integerContents(const zelstruct* z) {
+    const unsigned char* p = z->contents;
+    int len = z->loc;
+    while (len > 1 && ((p[0] == 0 && !(p[1] & 0x80)) || (p[0] == 0xFF && (p[1] & 0x80)))) {
+        ++p;
+        --len;
+    }
+    if (len <= 0) return 0;
+    if (len > 4) return (p[0] & 0x80) ? INT64_MIN : INT64_MAX;
+    int v = 0;
+    ZELINTEGERtolong(p, len, &v);
+    return v;
+}
+
 // Banner line that the library and its programs print after the line of
 // asterisks; it ends with the version string.
 inline constexpr const char kBanner[] = "ZELEDLIB ASN.1 Encoder/Decoder Library - " ZEL_VERSION_STRING "\n";

@@ -21,7 +21,7 @@ int compareNames(const char* a, const char* b) {
 // Binary search of the index for `name`; the matched entry must be a head
 // record of code `wanted`.
 int findHead(const moddef* mod, const char* name, unsigned short* offset, int wanted) {
-    if (mod == nullptr || name == nullptr || offset == nullptr) return -1;
+    if (mod == nullptr || name == nullptr || offset == nullptr) return ZEL_FIND_ABSENT;
     int lo = 0;
     int hi = mod->numtypes - 1;
     while (lo <= hi) {
@@ -29,7 +29,7 @@ int findHead(const moddef* mod, const char* name, unsigned short* offset, int wa
         const mtok* rec = mod->metatbl + mod->typeidx[mid];
         int cmp = compareNames(name, nameAt(mod, meta::head::name(rec)));
         if (cmp == 0) {
-            if (rec[0] != wanted) return -1;
+            if (rec[0] != wanted) return ZEL_FIND_ABSENT;
             *offset = mod->typeidx[mid];
             return 0;
         }
@@ -38,7 +38,7 @@ int findHead(const moddef* mod, const char* name, unsigned short* offset, int wa
         else
             lo = mid + 1;
     }
-    return -1;
+    return ZEL_FIND_ABSENT;
 }
 
 // Base type of a type record code; -1 for a code that the walk does not stop at
@@ -113,14 +113,15 @@ ZELEXPORT int ZELfindtbl(moddef* module, const char* name, unsigned short* offse
 
 // Walks tags, heads, local references and selections, and resolved external
 // references into other modules, to the record that fixes the base type.
-// Returns 0 (found), 1 (a record that is not part of a type; also a cycle of
-// references or an offset at the end of the metatable) or 2 (unresolved
-// external reference, or a LOCAL_REFERENCE the compiler did not resolve).
+// Returns 0 (found), ZEL_BASETYPE_NONE (a record that is not part of a type;
+// also a cycle of references or an offset at the end of the metatable) or
+// ZEL_BASETYPE_UNRESOLVED (unresolved external reference, or a
+// LOCAL_REFERENCE the compiler did not resolve).
 ZELEXPORT int ZELbasetype(moddef** module, unsigned short* offset, unsigned char* basetype) {
-    if (module == nullptr || *module == nullptr || offset == nullptr || basetype == nullptr) return 1;
+    if (module == nullptr || *module == nullptr || offset == nullptr || basetype == nullptr) return ZEL_BASETYPE_NONE;
     moddef* mod = *module;
     unsigned off = *offset;
-    int result = 1;
+    int result = ZEL_BASETYPE_NONE;
     *basetype = meta::BT_UNKNOWN;
     for (long steps = 0; steps < kMaxWalkSteps; ++steps) {
         const mtok* rec = recordAt(mod, off);
@@ -133,7 +134,7 @@ ZELEXPORT int ZELbasetype(moddef** module, unsigned short* offset, unsigned char
         } else if (code == meta::LOCAL_REFERENCE) {
             uint16_t to = 0;
             if (!localRefTarget(mod, off, meta::TYPE_HEAD, &to)) {
-                result = 2;
+                result = ZEL_BASETYPE_UNRESOLVED;
                 break;
             }
             off = to;
@@ -142,7 +143,7 @@ ZELEXPORT int ZELbasetype(moddef** module, unsigned short* offset, unsigned char
         } else if (code == meta::EXTERNAL_REFERENCE) {
             const berimp* imp = findImportFor(mod, rec);
             if (imp == nullptr || imp->module == nullptr) {
-                result = 2;
+                result = ZEL_BASETYPE_UNRESOLVED;
                 break;
             }
             mod = imp->module;

@@ -74,7 +74,7 @@ ZELEXPORT int ZELnewzel(zelstruct** out, char* modname, char* typname, const mto
     zelstruct* z = zel::newStructure(modname, typname, tagrecord, tagclass, tagnum, form, contents, loc, owned,
                                      usrcontent, env);
     if (out != nullptr) *out = z;
-    return z != nullptr ? 0 : -1;
+    return z != nullptr ? 0 : ZEL_TREE_NOMEM;
 }
 
 ZELEXPORT int ZELfreezel(zelstruct* tree, zelenv* env) {
@@ -84,10 +84,10 @@ ZELEXPORT int ZELfreezel(zelstruct* tree, zelenv* env) {
 }
 
 ZELEXPORT int ZELallocateContentsArray(moddef* module, contentsitem** out) {
-    if (module == nullptr) return -2;
+    if (module == nullptr) return ZEL_TREE_NO_MODULE;
     auto* a = static_cast<contentsitem*>(mallocate(sizeof(contentsitem) * module->tblsize));
     if (out != nullptr) *out = a;
-    if (a == nullptr) return -1;
+    if (a == nullptr) return ZEL_TREE_NOMEM;
     for (unsigned i = 0; i < module->tblsize; ++i) a[i].contlength = -1;
     return 0;
 }
@@ -96,7 +96,7 @@ ZELEXPORT int ZELallocateContListArray(int count, contlistitem** out) {
     contlistitem* a = nullptr;
     if (count > 0) a = static_cast<contlistitem*>(mallocate(sizeof(contlistitem) * static_cast<size_t>(count)));
     if (out != nullptr) *out = a;
-    if (a == nullptr) return -1;
+    if (a == nullptr) return ZEL_TREE_NOMEM;
     for (int i = 0; i < count; ++i) a[i].contlength = -1;
     return 0;
 }
@@ -110,7 +110,7 @@ ZELEXPORT int ZELfreeContentsArray(moddef* module, contentsitem* array) {
 }
 
 ZELEXPORT int ZELallocateZelTreeArray(moddef* module, zelstruct*** out) {
-    if (module == nullptr) return -2;
+    if (module == nullptr) return ZEL_TREE_NO_MODULE;
     auto* a = static_cast<zelstruct**>(mallocate(sizeof(zelstruct*) * module->tblsize));
     if (out != nullptr) *out = a;
     return a == nullptr ? -1 : 0;

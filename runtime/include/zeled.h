@@ -325,13 +325,14 @@ typedef struct zelenv {
  * ZELresolveallimports: ZELresolveimports for every listed module; the
  *   lowest result (0 or ZEL_RESOLVE_UNRESOLVED).
  * ZELPrintUnresolvedImports: a report of the unresolved import entries on
- *   stream. 0; -1 when stream is NULL.
+ *   stream. 0; ZEL_REPORT_NULL when stream is NULL.
  * ZELsetUsr*: install an exit (NULL removes a read, write or decode exit)
  *   and return the exit given. */
 #define ZEL_ENV_NOMEM            (-1)
 #define ZEL_FIRST_EMPTY          (-5)
 #define ZEL_UNLOAD_NOT_LISTED    (-6)
 #define ZEL_RESOLVE_UNRESOLVED   (-2)
+#define ZEL_REPORT_NULL          (-1)
 ZELEXPORT int ZELinitEnvironment(zelenv **env);
 ZELEXPORT int ZELfreeEnvironment(zelenv *env);
 ZELEXPORT int ZELaddmodule(struct moddef *module, struct moddef **head);

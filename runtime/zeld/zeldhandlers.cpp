@@ -17,6 +17,7 @@
 #include <iterator>
 #include <vector>
 
+#include "common/records.h"
 #include "zeld/zelddec.h"
 #include "zeld/zeldlimits.h"
 
@@ -37,7 +38,7 @@ struct Ctx {
 int dispatch(Ctx* ctx, uint16_t& off, Call& c, zelstruct** out);
 
 inline void setNames(Ctx* ctx, const mtok* rec) {
-    if (ctx->name == nullptr) ctx->name = const_cast<char*>(zel::nameAt(ctx->module, get16(rec, 2)));
+    if (ctx->name == nullptr) ctx->name = const_cast<char*>(zel::nameAt(ctx->module, nameOf(rec)));
     if (ctx->modname == nullptr) ctx->modname = ctx->module->modname;
 }
 
@@ -65,19 +66,29 @@ class AnyIdScope {
     bool outer_;
 };
 
-inline uint8_t classOf(const mtok* tag) { return tag != nullptr ? tag[4] : static_cast<uint8_t>(CLASS_UNIVERSAL); }
+inline uint8_t classOf(const mtok* tagRec) {
+    return tagRec != nullptr ? tag::tagClass(tagRec) : static_cast<uint8_t>(CLASS_UNIVERSAL);
+}
 
-inline int taggedChoice(const Ctx* ctx) { return ctx->module->deftag == ZEL_EXPLICIT ? -1 : -2; }
+// Look-ahead test of a look-ahead class tag: its number is the test value
+// and its parameters the test's position and width.
+inline int lookAheadFor(Call& c, const mtok* tagRec) {
+    return lookAhead(c, tag::number(tagRec), tag::first(tagRec), tag::second(tagRec));
+}
+
+inline int taggedChoice(const Ctx* ctx) {
+    return ctx->module->deftag == ZEL_EXPLICIT ? ZEL_DECZELD_TAGGED_CHOICE : ZEL_DECZELD_MISPLACED;
+}
 
 // Makes the structure of the element at record offset `at`.
 int makeStructure(const Ctx* ctx, uint16_t at, Call& c, int32_t universal, uint8_t form, int basetype,
                   zelstruct** out) {
     zelstruct* z =
         newStructure(ctx->modname, ctx->name, ctx->pending, CLASS_UNIVERSAL, universal, form, nullptr, 0, 1, nullptr, c.env);
-    if (z == nullptr) return -8;
+    if (z == nullptr) return ZEL_DECZELD_NOMEM;
     z->basetype = basetype;
     if (ctx->pending != nullptr) {
-        const uint8_t cls = ctx->pending[4];
+        const uint8_t cls = tag::tagClass(ctx->pending);
         const bool lookahead = cls >= CLASS_ZELOccursUntilLKAHD && cls <= CLASS_ZELOccursWhileLKAHD;
         z->idlen = get32(ctx->pending, lookahead ? 16 : 12);
     }
@@ -103,7 +114,7 @@ struct Children {
 int callExit(uint16_t at, zelstruct* z, unsigned char* block, int length, Call& c) {
     zeldecexit exit = c.env->decexit;
     if (exit == nullptr) return 0;
-    return exit(at, z, block, length, c.exituser) == 0 ? 0 : -15;
+    return exit(at, z, block, length, c.exituser) == 0 ? 0 : ZEL_DECZELD_EXIT;
 }
 
 // Constraint group at `off` after a type: tested when the element was
@@ -112,7 +123,7 @@ int callExit(uint16_t at, zelstruct* z, unsigned char* block, int length, Call& 
 int constraintStep(Ctx* ctx, uint16_t& off, Call& c, int rc, zelstruct* z, bool test = true) {
     const mtok* r = recordAt(ctx->module, off);
     if (r == nullptr || r[0] != CONSTRAINT) return rc;
-    const uint16_t end = get16(r, 2);
+    const uint16_t end = group::end(r);
     if (test && rc == 0 && !ctx->presence && z != nullptr && z->contents != nullptr &&
         (z->basetype == BT_INTEGER || z->basetype == BT_OCTET_STRING || z->basetype == BT_STRING)) {
         zelstruct* saved = c.subject;
@@ -123,7 +134,7 @@ int constraintStep(Ctx* ctx, uint16_t& off, Call& c, int rc, zelstruct* z, bool 
         c.subject = saved;
         off = end;
         if (t < 0) return t;
-        return t == 0 ? 0 : -16;
+        return t == 0 ? 0 : ZEL_DECZELD_CONSTRAINT;
     }
     off = end;
     return rc;
@@ -132,8 +143,8 @@ int constraintStep(Ctx* ctx, uint16_t& off, Call& c, int rc, zelstruct* z, bool 
 inline void skipTableRef(const Ctx* ctx, uint16_t& off) {
     const mtok* r = recordAt(ctx->module, off);
     if (r == nullptr) return;
-    if (r[0] == LOCAL_REFERENCE) off = static_cast<uint16_t>(off + 6);
-    else if (r[0] == EXTERNAL_REFERENCE) off = static_cast<uint16_t>(off + 8);
+    if (r[0] == LOCAL_REFERENCE) off = after<LOCAL_REFERENCE>(off);
+    else if (r[0] == EXTERNAL_REFERENCE) off = after<EXTERNAL_REFERENCE>(off);
 }
 
 // Reads `length` contents octets into a block the tree owns (none for 0):
@@ -147,7 +158,7 @@ int readBlock(Call& c, int64_t length, unsigned char** out) {
     if (length <= ContentCarver::kMaxPiece) {
         const auto n = static_cast<uint32_t>(length);
         unsigned char* piece = c.carver.take(n, static_cast<uint32_t>(c.s.end - c.s.pos));
-        if (piece == nullptr) return -8;
+        if (piece == nullptr) return ZEL_DECZELD_NOMEM;
         if (int rc = readContents(c, piece, n); rc != 0) {
             c.carver.untake(piece);
             return rc;
@@ -157,7 +168,7 @@ int readBlock(Call& c, int64_t length, unsigned char** out) {
     }
     size_t cap = length < 65536 ? static_cast<size_t>(length) : 65536;
     auto* block = static_cast<unsigned char*>(mallocate(cap));
-    if (block == nullptr) return -8;
+    if (block == nullptr) return ZEL_DECZELD_NOMEM;
     size_t got = 0;
     const size_t want = static_cast<size_t>(length);
     while (got < want) {
@@ -166,7 +177,7 @@ int readBlock(Call& c, int64_t length, unsigned char** out) {
             auto* grown = static_cast<unsigned char*>(std::realloc(block, bigger));
             if (grown == nullptr) {
                 std::free(block);
-                return -8;
+                return ZEL_DECZELD_NOMEM;
             }
             block = grown;
             cap = bigger;
@@ -195,7 +206,7 @@ int segmentedString(uint16_t at, Call& c, zelstruct* z) {
         unsigned char* block = nullptr;
         if (n > 0) {
             block = static_cast<unsigned char*>(mallocate(static_cast<size_t>(n)));
-            if (block == nullptr) return -8;
+            if (block == nullptr) return ZEL_DECZELD_NOMEM;
             int rc = streamRead(c.s, block, static_cast<size_t>(n));
             if (rc != 0) {
                 std::free(block);
@@ -216,7 +227,7 @@ int segmentedString(uint16_t at, Call& c, zelstruct* z) {
             auto* s = static_cast<zelsegment*>(mallocate(sizeof(zelsegment)));
             if (s == nullptr) {
                 std::free(block);
-                return -8;
+                return ZEL_DECZELD_NOMEM;
             }
             s->seglen = static_cast<int>(n);
             s->segdata = block;
@@ -224,7 +235,7 @@ int segmentedString(uint16_t at, Call& c, zelstruct* z) {
             else tail->segnext = s;
             tail = s;
             total += n;
-            if (total > INT32_MAX) return -7;
+            if (total > INT32_MAX) return ZEL_DECZELD_LENGTH;
             z->loc = static_cast<int>(total);
         }
         if (c.seg.last) break;
@@ -268,20 +279,20 @@ int primitive(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, const PrimSpec&
     const uint16_t at = off;
     c.err.offset = at;
     setNames(ctx, rec);
-    const mtok* tag = ctx->pending;
-    if (ctx->presence) return presence(c, tag);
-    const uint8_t cls = classOf(tag);
-    const int32_t V = tag != nullptr ? get32(tag, 8) : -1;
+    const mtok* tagRec = ctx->pending;
+    if (ctx->presence) return presence(c, tagRec);
+    const uint8_t cls = classOf(tagRec);
+    const int32_t V = tagRec != nullptr ? tag::number(tagRec) : -1;
     AnyIdScope scope(c, cls == CLASS_ZELUNKNLT);
     bool segmented = false;
     auto finish = [&](int rc, zelstruct* z) {
-        off = s.size != 0 ? static_cast<uint16_t>(at + s.size) : get16(rec, 4);
+        off = s.size != 0 ? static_cast<uint16_t>(at + s.size) : namedNumbers::end(rec);
         // EXTERNAL: the reference to its ANY table stands before the
         // constraints.
-        if (rec[0] == CharacterString && rec[4] == 8) skipTableRef(ctx, off);
+        if (rec[0] == CharacterString && characterString::universal(rec) == 8) skipTableRef(ctx, off);
         return constraintStep(ctx, off, c, rc, z, s.constraint && !segmented);
     };
-    if (!accepted(s.kind, cls, V)) return -2;
+    if (!accepted(s.kind, cls, V)) return ZEL_DECZELD_MISPLACED;
     // No prefix and no value: an untagged NULL, and a BOOLEAN or NULL of
     // unknown layout (ZELUNKNLT without identifier).
     if ((s.kind == Kind::Null && cls == CLASS_UNIVERSAL) || (cls == CLASS_ZELUNKNLT && V == -1)) {
@@ -296,13 +307,13 @@ int primitive(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, const PrimSpec&
         p.hasLength = true;
         p.length = 1;  // an untagged BOOLEAN: one contents octet
     } else {
-        if ((rc = readPrefix(c, tag, scope.outer(), p)) != 0) return rc;
+        if ((rc = readPrefix(c, tagRec, scope.outer(), p)) != 0) return rc;
         if (p.hasId) z->tagnum = static_cast<int>(p.id);
     }
     if (p.segmented) {
         segmented = true;
         if ((rc = segmentedString(at, c, z)) != 0) return rc;
-        z->log = totalLength(tag, p, z->loc);
+        z->log = totalLength(tagRec, p, z->loc);
         return finish(0, z);
     }
     const int64_t fixed = s.kind == Kind::Boolean ? 1 : s.kind == Kind::Null ? 0 : -1;
@@ -311,13 +322,13 @@ int primitive(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, const PrimSpec&
     } else if (fixed >= 0 && p.length != fixed) {
         c.err.offset = at;
         c.failLength(p.field, p.fieldWidth);
-        return -7;
+        return ZEL_DECZELD_LENGTH;
     }
     unsigned char* block = nullptr;
     if ((rc = readBlock(c, p.length, &block)) != 0) return rc;
     z->contents = block;
     z->loc = static_cast<int>(p.length);
-    z->log = totalLength(tag, p, p.length);
+    z->log = totalLength(tagRec, p, p.length);
     if (s.kind != Kind::Null && (rc = callExit(at, z, block, z->loc, c)) != 0) return rc;
     return finish(0, z);
 }
@@ -329,16 +340,17 @@ int hEnumerated(Ctx* x, uint16_t& o, Call& c, const mtok* r, zelstruct** z) {
     return primitive(x, o, c, r, {10, BT_ENUMERATED, 0, Kind::Integer, false}, z);
 }
 int hBoolean(Ctx* x, uint16_t& o, Call& c, const mtok* r, zelstruct** z) {
-    return primitive(x, o, c, r, {1, BT_BOOLEAN, 4, Kind::Boolean, false}, z);
+    return primitive(x, o, c, r, {1, BT_BOOLEAN, kRecords[BOOLEAN].size, Kind::Boolean, false}, z);
 }
 int hNull(Ctx* x, uint16_t& o, Call& c, const mtok* r, zelstruct** z) {
-    return primitive(x, o, c, r, {5, BT_NULL, 4, Kind::Null, false}, z);
+    return primitive(x, o, c, r, {5, BT_NULL, kRecords[NULL_TYPE].size, Kind::Null, false}, z);
 }
 int hOctetString(Ctx* x, uint16_t& o, Call& c, const mtok* r, zelstruct** z) {
-    return primitive(x, o, c, r, {4, BT_OCTET_STRING, 4, Kind::String, true}, z);
+    return primitive(x, o, c, r, {4, BT_OCTET_STRING, kRecords[OCTET_STRING].size, Kind::String, true}, z);
 }
 int hCharacterString(Ctx* x, uint16_t& o, Call& c, const mtok* r, zelstruct** z) {
-    return primitive(x, o, c, r, {r[4], BT_STRING, 6, Kind::String, true}, z);
+    return primitive(x, o, c, r,
+                     {characterString::universal(r), BT_STRING, kRecords[CharacterString].size, Kind::String, true}, z);
 }
 
 // ---------------------------------------------------------------------------
@@ -349,7 +361,7 @@ int hImplicitTag(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** 
     setNames(ctx, rec);
     Ctx copy = *ctx;
     if (copy.pending == nullptr) copy.pending = rec;  // the outermost tag wins
-    off = static_cast<uint16_t>(off + 24);
+    off = after<IMPLICIT_TAG>(off);
     return dispatch(&copy, off, c, out);
 }
 
@@ -359,9 +371,9 @@ int hTypeHead(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** out
     zeldecexit saved = c.env->decexit;
     if (!ctx->presence && saved != nullptr && saved(at, nullptr, nullptr, 0, c.exituser) != 0) {
         c.err.offset = at;
-        return -15;
+        return ZEL_DECZELD_EXIT;
     }
-    off = static_cast<uint16_t>(at + 4);
+    off = after<TYPE_HEAD>(at);
     int rc = dispatch(ctx, off, c, out);
     c.env->decexit = saved;
     return rc;
@@ -373,11 +385,11 @@ int hLocalReference(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct
     uint16_t target = 0;
     if (!zel::localRefTarget(ctx->module, at, TYPE_HEAD, &target)) {
         c.err.offset = at;
-        return -2;
+        return ZEL_DECZELD_MISPLACED;
     }
     int rc = dispatch(ctx, target, c, out);
     if (rc < 0 || ctx->presence) return rc;
-    off = static_cast<uint16_t>(at + 6);
+    off = after<LOCAL_REFERENCE>(at);
     return constraintStep(ctx, off, c, rc, *out);
 }
 
@@ -385,26 +397,26 @@ int hExternalReference(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstr
     const uint16_t at = off;
     c.err.offset = at;
     const berimp* imp = zel::findImportFor(ctx->module, rec);
-    if (imp == nullptr || imp->module == nullptr) return -3;
+    if (imp == nullptr || imp->module == nullptr) return ZEL_DECZELD_UNRESOLVED;
     setNames(ctx, rec);
     Ctx copy = *ctx;
     copy.module = imp->module;
     uint16_t target = imp->offset;
     int rc = dispatch(&copy, target, c, out);
     if (rc < 0 || ctx->presence) return rc;
-    off = static_cast<uint16_t>(at + 8);
+    off = after<EXTERNAL_REFERENCE>(at);
     return constraintStep(ctx, off, c, rc, *out);
 }
 
 // Reads the prefix of a constructed element's tag. Sets the contents length
 // limit (-1: none) for the classes whose prefix gives one.
-int constructedPrefix(Call& c, const mtok* tag, bool anyId, zelstruct* z, Prefix& p, int64_t& limit) {
+int constructedPrefix(Call& c, const mtok* tagRec, bool anyId, zelstruct* z, Prefix& p, int64_t& limit) {
     limit = -1;
     p = Prefix{};
-    const uint8_t cls = classOf(tag);
+    const uint8_t cls = classOf(tagRec);
     if (cls == CLASS_UNIVERSAL || (cls >= CLASS_ZELOccursUntilLKAHD && cls <= CLASS_ZELOccursWhileLKAHD)) return 0;
-    if (cls == CLASS_ZELUNKNLT && get32(tag, 8) == -1) return 0;
-    int rc = readPrefix(c, tag, anyId, p);
+    if (cls == CLASS_ZELUNKNLT && tag::number(tagRec) == -1) return 0;
+    int rc = readPrefix(c, tagRec, anyId, p);
     if (rc != 0) return rc;
     if (p.hasId) z->tagnum = static_cast<int>(p.id);
     if (p.hasLength && !p.segmented) limit = p.length;
@@ -413,20 +425,20 @@ int constructedPrefix(Call& c, const mtok* tag, bool anyId, zelstruct* z, Prefix
 
 // End of a constructed element: its octets must match what its prefix
 // announced, and a segmented element must have used up its segments.
-int constructedEnd(Call& c, uint16_t at, const mtok* tag, const Prefix& p, int64_t limit, zelstruct* z,
+int constructedEnd(Call& c, uint16_t at, const mtok* tagRec, const Prefix& p, int64_t limit, zelstruct* z,
                    int64_t decoded) {
     if (decoded > INT32_MAX) decoded = INT32_MAX;
     z->loc = static_cast<int>(decoded);
     if (limit >= 0 && decoded != limit) {
         c.err.offset = at;
-        const uint8_t cls = classOf(tag);
-        const int width = cls == CLASS_ZELTL || cls == CLASS_ZELLT ? get32(tag, 16)
-                          : cls == CLASS_ZELLENGTH                ? get32(tag, 8)
-                          : cls == CLASS_ZELUNKNLT                ? get32(tag, 12)
+        const uint8_t cls = classOf(tagRec);
+        const int width = cls == CLASS_ZELTL || cls == CLASS_ZELLT ? tag::second(tagRec)
+                          : cls == CLASS_ZELLENGTH                ? tag::number(tagRec)
+                          : cls == CLASS_ZELUNKNLT                ? tag::first(tagRec)
                           : cls == CLASS_ZELSEGISS                ? 2
                                                                   : 4;
         c.failLength(static_cast<uint32_t>(decoded), width);
-        return -7;
+        return ZEL_DECZELD_LENGTH;
     }
     if (p.segmented) {
         int rc = finishSegmented(c);
@@ -435,47 +447,47 @@ int constructedEnd(Call& c, uint16_t at, const mtok* tag, const Prefix& p, int64
             return rc;
         }
     }
-    z->log = totalLength(tag, p, decoded);
+    z->log = totalLength(tagRec, p, decoded);
     return 0;
 }
 
 int hExplicitTag(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** out) {
     const uint16_t at = off;
-    const uint16_t end = get16(rec, 20);
+    const uint16_t end = tag::end(rec);
     c.err.offset = at;
     setNames(ctx, rec);
-    const mtok* tag = ctx->pending;
-    if (ctx->presence) return presence(c, tag);
-    const uint8_t cls = classOf(tag);
+    const mtok* tagRec = ctx->pending;
+    if (ctx->presence) return presence(c, tagRec);
+    const uint8_t cls = classOf(tagRec);
     AnyIdScope scope(c, cls == CLASS_ZELUNKNLT);
     if (cls == CLASS_ZELOccursWhenLKAHD) {
-        int r = lookAhead(c, get32(tag, 8), get32(tag, 12), get32(tag, 16));
+        int r = lookAheadFor(c, tagRec);
         if (r != 0) {
             if (r == 1) off = end;
             return r;
         }
     }
     zelstruct* z = nullptr;
-    int rc = makeStructure(ctx, at, c, get32(rec, 8), 1, BT_UNKNOWN, &z);
+    int rc = makeStructure(ctx, at, c, tag::number(rec), 1, BT_UNKNOWN, &z);
     if (rc != 0) return rc;
     *out = z;
     Prefix p;
     int64_t limit = -1;
-    if ((rc = constructedPrefix(c, tag, scope.outer(), z, p, limit)) != 0) return rc;
+    if ((rc = constructedPrefix(c, tagRec, scope.outer(), z, p, limit)) != 0) return rc;
     Ctx copy = *ctx;
     copy.pending = nullptr;
-    uint16_t inner = static_cast<uint16_t>(at + 24);
+    uint16_t inner = after<EXPLICIT_TAG>(at);
     zelstruct* child = nullptr;
     rc = dispatch(&copy, inner, c, &child);
     Children kids{z};
     kids.add(child);
     if (rc == 1) {
         c.err.offset = at;
-        return -13;
+        return ZEL_DECZELD_MANDATORY;
     }
     if (rc != 0) return rc;
     if (child != nullptr) z->basetype = child->basetype;
-    if ((rc = constructedEnd(c, at, tag, p, limit, z, kids.octets)) != 0) return rc;
+    if ((rc = constructedEnd(c, at, tagRec, p, limit, z, kids.octets)) != 0) return rc;
     off = end;
     return 0;
 }
@@ -499,12 +511,12 @@ bool readGroup(const mtok* comp, uint16_t off, Group& g) {
     switch (comp[0]) {
         case COMPONENT:
         case OPTIONAL_COMPONENT:
-            g.first = static_cast<uint16_t>(off + 4);
-            g.end = get16(comp, 2);
+            g.first = after<COMPONENT>(off);
+            g.end = group::end(comp);
             break;
         case DEFAULT_COMPONENT:
-            g.first = static_cast<uint16_t>(off + 6);
-            g.end = get16(comp, 4);
+            g.first = after<DEFAULT_COMPONENT>(off);
+            g.end = defaultComponent::end(comp);
             break;
         default:
             return false;
@@ -520,71 +532,71 @@ int identifiedPresence(Call& c, moddef* mod, uint16_t off, int depth) {
     if (depth > kMaxHandlerDepth) return kDecodeTooDeep;
     for (int steps = 0; steps < kMaxHandlerDepth; ++steps) {
         const mtok* r = recordAt(mod, off);
-        if (r == nullptr) return -2;
+        if (r == nullptr) return ZEL_DECZELD_MISPLACED;
         switch (r[0]) {
             case TYPE_HEAD:
-                off = static_cast<uint16_t>(off + 4);
+                off = after<TYPE_HEAD>(off);
                 break;
             case CONSTRAINT:
-                if (get16(r, 2) <= off) return -2;
-                off = get16(r, 2);
+                if (group::end(r) <= off) return ZEL_DECZELD_MISPLACED;
+                off = group::end(r);
                 break;
             case LOCAL_REFERENCE: {
                 uint16_t to = 0;
-                if (!zel::localRefTarget(mod, off, TYPE_HEAD, &to)) return -2;
+                if (!zel::localRefTarget(mod, off, TYPE_HEAD, &to)) return ZEL_DECZELD_MISPLACED;
                 off = to;
                 break;
             }
             case EXTERNAL_REFERENCE: {
                 const berimp* imp = zel::findImportFor(mod, r);
-                if (imp == nullptr || imp->module == nullptr) return -3;
+                if (imp == nullptr || imp->module == nullptr) return ZEL_DECZELD_UNRESOLVED;
                 mod = imp->module;
                 off = imp->offset;
                 break;
             }
             case CHOICE: {
-                uint16_t alt = static_cast<uint16_t>(off + 6);
+                uint16_t alt = after<CHOICE>(off);
                 for (;;) {
                     const mtok* a = recordAt(mod, alt);
-                    if (a == nullptr) return -2;
+                    if (a == nullptr) return ZEL_DECZELD_MISPLACED;
                     if (a[0] == CHOICE_END) return 1;
-                    if (a[0] != CHOICE_ALTERNATIVE || get16(a, 2) <= alt) return -2;
-                    int rc = identifiedPresence(c, mod, static_cast<uint16_t>(alt + 4), depth + 1);
+                    if (a[0] != CHOICE_ALTERNATIVE || group::end(a) <= alt) return ZEL_DECZELD_MISPLACED;
+                    int rc = identifiedPresence(c, mod, after<CHOICE_ALTERNATIVE>(alt), depth + 1);
                     if (rc <= 0) return rc;
-                    alt = get16(a, 2);
+                    alt = group::end(a);
                 }
             }
             case IMPLICIT_TAG:
             case EXPLICIT_TAG:
-                switch (r[4]) {
+                switch (tag::tagClass(r)) {
                     case CLASS_ZELTL: case CLASS_ZELLT: case CLASS_ZELSEGISS: case CLASS_ZELSEGLL:
                     case CLASS_ZELUNIQUE:
                         return presence(c, r);
                     case CLASS_ZELUNKNLT:
-                        return get32(r, 8) != -1 ? presence(c, r) : -2;
+                        return tag::number(r) != -1 ? presence(c, r) : ZEL_DECZELD_MISPLACED;
                     default:
-                        return -2;
+                        return ZEL_DECZELD_MISPLACED;
                 }
             default:
-                return -2;
+                return ZEL_DECZELD_MISPLACED;
         }
     }
     return kDecodeTooDeep;  // a chain of references that does not end
 }
 
 int sequenceComponents(Ctx* ctx, uint16_t at, Call& c, Children& kids, int64_t limit) {
-    uint16_t off = static_cast<uint16_t>(at + 8);
+    uint16_t off = after<SEQUENCE>(at);
     for (;;) {
         const mtok* comp = recordAt(ctx->module, off);
         if (comp == nullptr) {
             c.err.offset = off;
-            return -2;
+            return ZEL_DECZELD_MISPLACED;
         }
         if (comp[0] == SEQUENCE_END) return 0;
         Group g;
         if (!readGroup(comp, off, g)) {
             c.err.offset = off;
-            return -2;
+            return ZEL_DECZELD_MISPLACED;
         }
         Ctx copy = cleared(ctx);
         if (g.code != COMPONENT) {
@@ -611,7 +623,7 @@ int sequenceComponents(Ctx* ctx, uint16_t at, Call& c, Children& kids, int64_t l
         if (rc < 0) return rc;
         if (rc == 1 && g.code == COMPONENT) {
             c.err.offset = g.at;
-            return -13;
+            return ZEL_DECZELD_MANDATORY;
         }
         off = g.end;
     }
@@ -619,13 +631,13 @@ int sequenceComponents(Ctx* ctx, uint16_t at, Call& c, Children& kids, int64_t l
 
 int setComponents(Ctx* ctx, uint16_t at, Call& c, Children& kids, int64_t limit) {
     std::vector<Group> groups;
-    uint16_t off = static_cast<uint16_t>(at + 8);
+    uint16_t off = after<SEQUENCE>(at);
     for (;;) {
         const mtok* comp = recordAt(ctx->module, off);
         Group g;
         if (comp == nullptr || (comp[0] != SEQUENCE_END && !readGroup(comp, off, g))) {
             c.err.offset = off;
-            return -2;
+            return ZEL_DECZELD_MISPLACED;
         }
         if (comp[0] == SEQUENCE_END) break;
         groups.push_back(g);
@@ -655,13 +667,13 @@ int setComponents(Ctx* ctx, uint16_t at, Call& c, Children& kids, int64_t limit)
         --left;
         if (rc == 1 && groups[found].code == COMPONENT) {
             c.err.offset = groups[found].at;
-            return -13;
+            return ZEL_DECZELD_MANDATORY;
         }
     }
     for (size_t i = 0; i < groups.size(); ++i) {
         if (!done[i] && groups[i].code == COMPONENT) {
             c.err.offset = groups[i].at;
-            return -13;
+            return ZEL_DECZELD_MANDATORY;
         }
     }
     return 0;
@@ -670,23 +682,23 @@ int setComponents(Ctx* ctx, uint16_t at, Call& c, Children& kids, int64_t limit)
 int hSequence(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** out) {
     const uint16_t at = off;
     const bool isSet = rec[0] == SET;
-    const uint16_t endRecord = get16(rec, 6);
+    const uint16_t endRecord = sequence::end(rec);
     c.err.offset = at;
     setNames(ctx, rec);
-    const mtok* tag = ctx->pending;
-    if (ctx->presence) return presence(c, tag);
-    const uint8_t cls = classOf(tag);
+    const mtok* tagRec = ctx->pending;
+    if (ctx->presence) return presence(c, tagRec);
+    const uint8_t cls = classOf(tagRec);
     if (cls == CLASS_ZELOccursUntilLKAHD || cls == CLASS_ZELOccursWhileLKAHD ||
         (isSet && cls == CLASS_ZELOccursWhenLKAHD))
-        return -2;
-    if (endRecord <= at) return -2;
+        return ZEL_DECZELD_MISPLACED;
+    if (endRecord <= at) return ZEL_DECZELD_MISPLACED;
     AnyIdScope scope(c, cls == CLASS_ZELUNKNLT);
     auto finish = [&](int rc) {
-        off = static_cast<uint16_t>(endRecord + 1);
+        off = after<SEQUENCE_END>(endRecord);
         return constraintStep(ctx, off, c, rc, nullptr, false);
     };
     if (cls == CLASS_ZELOccursWhenLKAHD) {
-        int r = lookAhead(c, get32(tag, 8), get32(tag, 12), get32(tag, 16));
+        int r = lookAheadFor(c, tagRec);
         if (r < 0) return r;
         if (r == 1) return finish(1);
     }
@@ -696,37 +708,37 @@ int hSequence(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** out
     *out = z;
     Prefix p;
     int64_t limit = -1;
-    if ((rc = constructedPrefix(c, tag, scope.outer(), z, p, limit)) != 0) return rc;
+    if ((rc = constructedPrefix(c, tagRec, scope.outer(), z, p, limit)) != 0) return rc;
     Children kids{z};
     rc = isSet ? setComponents(ctx, at, c, kids, limit) : sequenceComponents(ctx, at, c, kids, limit);
     if (rc != 0) {
         z->loc = kids.octets > INT32_MAX ? INT32_MAX : static_cast<int>(kids.octets);
         return rc;
     }
-    if ((rc = constructedEnd(c, at, tag, p, limit, z, kids.octets)) != 0) return rc;
+    if ((rc = constructedEnd(c, at, tagRec, p, limit, z, kids.octets)) != 0) return rc;
     return finish(0);
 }
 
 int hSequenceOf(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** out) {
     const uint16_t at = off;
     const bool isSet = rec[0] == SET_OF;
-    const uint16_t end = get16(rec, 4);
+    const uint16_t end = sequenceOf::end(rec);
     c.err.offset = at;
     setNames(ctx, rec);
-    const mtok* tag = ctx->pending;
-    if (ctx->presence) return presence(c, tag);
-    const uint8_t cls = classOf(tag);
-    if (cls == CLASS_ZELOccursWhenLKAHD) return -2;
+    const mtok* tagRec = ctx->pending;
+    if (ctx->presence) return presence(c, tagRec);
+    const uint8_t cls = classOf(tagRec);
+    if (cls == CLASS_ZELOccursWhenLKAHD) return ZEL_DECZELD_MISPLACED;
     AnyIdScope scope(c, cls == CLASS_ZELUNKNLT);
     const bool until = cls == CLASS_ZELOccursUntilLKAHD;
     const bool whilst = cls == CLASS_ZELOccursWhileLKAHD;
     // Repetition condition: the test value of a look-ahead class, else the
     // identifier of the element type.
-    uint16_t first = static_cast<uint16_t>(at + 6);
-    if (const mtok* r = recordAt(ctx->module, first); r != nullptr && r[0] == SIZE_CONSTRAINT) first = get16(r, 2);
+    uint16_t first = static_cast<uint16_t>(at + kRecords[SEQUENCE_OF].size);
+    if (const mtok* r = recordAt(ctx->module, first); r != nullptr && r[0] == SIZE_CONSTRAINT) first = group::end(r);
     auto more = [&]() -> int {
         if (until || whilst) {
-            int r = lookAhead(c, get32(tag, 8), get32(tag, 12), get32(tag, 16));
+            int r = lookAheadFor(c, tagRec);
             if (r < 0) return r;
             // At the end of the stream (or of the enclosing segmented
             // element) nothing follows that could repeat.
@@ -750,7 +762,7 @@ int hSequenceOf(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** o
     *out = z;
     Prefix p;
     int64_t limit = -1;
-    if ((rc = constructedPrefix(c, tag, scope.outer(), z, p, limit)) != 0) return rc;
+    if ((rc = constructedPrefix(c, tagRec, scope.outer(), z, p, limit)) != 0) return rc;
     Children kids{z};
     for (;;) {
         if (limit >= 0 && kids.octets >= limit) break;
@@ -768,10 +780,10 @@ int hSequenceOf(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** o
         if (c.s.consumed == before) {
             // An element of no octets would repeat for ever.
             c.err.offset = first;
-            return -2;
+            return ZEL_DECZELD_MISPLACED;
         }
     }
-    if ((rc = constructedEnd(c, at, tag, p, limit, z, kids.octets)) != 0) return rc;
+    if ((rc = constructedEnd(c, at, tagRec, p, limit, z, kids.octets)) != 0) return rc;
     off = end;
     return 0;
 }
@@ -780,22 +792,22 @@ int hChoice(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** out) 
     const uint16_t at = off;
     c.err.offset = at;
     if (ctx->pending != nullptr) return taggedChoice(ctx);
-    const uint16_t endRecord = get16(rec, 4);
-    if (endRecord <= at) return -2;
-    uint16_t alt = static_cast<uint16_t>(at + 6);
+    const uint16_t endRecord = choice::end(rec);
+    if (endRecord <= at) return ZEL_DECZELD_MISPLACED;
+    uint16_t alt = after<CHOICE>(at);
     int rc = 1;
     for (;;) {
         const mtok* a = recordAt(ctx->module, alt);
-        if (a == nullptr || (a[0] != CHOICE_END && (a[0] != CHOICE_ALTERNATIVE || get16(a, 2) <= alt))) {
+        if (a == nullptr || (a[0] != CHOICE_END && (a[0] != CHOICE_ALTERNATIVE || group::end(a) <= alt))) {
             c.err.offset = alt;
-            return -2;
+            return ZEL_DECZELD_MISPLACED;
         }
         if (a[0] == CHOICE_END) break;
         Ctx probe = *ctx;
         probe.name = nullptr;
         probe.modname = nullptr;
         probe.presence = true;
-        uint16_t p = static_cast<uint16_t>(alt + 4);
+        uint16_t p = after<CHOICE_ALTERNATIVE>(alt);
         zelstruct* none = nullptr;
         int r = dispatch(&probe, p, c, &none);
         if (r < 0) return r;
@@ -805,15 +817,15 @@ int hChoice(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** out) 
             Ctx copy = *ctx;
             copy.name = nullptr;
             copy.modname = nullptr;
-            p = static_cast<uint16_t>(alt + 4);
+            p = after<CHOICE_ALTERNATIVE>(alt);
             rc = dispatch(&copy, p, c, out);
             break;
         }
-        alt = get16(a, 2);
+        alt = group::end(a);
     }
     if (ctx->presence) return 1;
     if (rc < 0) return rc;
-    off = static_cast<uint16_t>(endRecord + 1);
+    off = after<CHOICE_END>(endRecord);
     return constraintStep(ctx, off, c, rc, *out);
 }
 
@@ -821,24 +833,8 @@ int hChoice(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** out) 
 // Constraint records (tested on c.subject)
 // ---------------------------------------------------------------------------
 
-// INTEGER contents as a 64-bit number; values beyond 32 bits saturate, which
-// keeps them outside every finite 32-bit bound.
-int64_t integerValue(const zelstruct* z) {
-    const unsigned char* p = z->contents;
-    int len = z->loc;
-    while (len > 1 && ((p[0] == 0 && !(p[1] & 0x80)) || (p[0] == 0xFF && (p[1] & 0x80)))) {
-        ++p;
-        --len;
-    }
-    if (len <= 0) return 0;
-    if (len > 4) return (p[0] & 0x80) ? INT64_MIN : INT64_MAX;
-    int v = 0;
-    ZELINTEGERtolong(p, len, &v);
-    return v;
-}
-
 int hConstraint(Ctx* ctx, uint16_t& off, Call& c, const mtok*, zelstruct** out) {
-    uint16_t first = static_cast<uint16_t>(off + 4);
+    uint16_t first = after<CONSTRAINT>(off);
     const mtok* r = recordAt(ctx->module, first);
     if (r == nullptr || (r[0] != SIZE_CONSTRAINT && r[0] != VALUE_RANGE)) return 0;
     return dispatch(ctx, first, c, out);
@@ -846,17 +842,17 @@ int hConstraint(Ctx* ctx, uint16_t& off, Call& c, const mtok*, zelstruct** out) 
 
 int hValueRange(Ctx*, uint16_t&, Call& c, const mtok* rec, zelstruct**) {
     const zelstruct* z = c.subject;
-    if (z == nullptr) return -2;
-    const uint8_t flags = rec[1];
-    int64_t lo = (flags & kNoLowerBound) ? INT32_MIN : static_cast<int64_t>(get32(rec, 4));
+    if (z == nullptr) return ZEL_DECZELD_MISPLACED;
+    const uint8_t flags = valueRange::flags(rec);
+    int64_t lo = (flags & kNoLowerBound) ? INT32_MIN : static_cast<int64_t>(valueRange::lower(rec));
     if (flags & kLowerExcluded) ++lo;
-    int64_t hi = (flags & kNoUpperBound) ? INT32_MAX : static_cast<int64_t>(get32(rec, 8));
+    int64_t hi = (flags & kNoUpperBound) ? INT32_MAX : static_cast<int64_t>(valueRange::upper(rec));
     if (flags & kUpperExcluded) --hi;
     int64_t v;
     switch (z->basetype) {
         case BT_INTEGER:
-            if (z->contents == nullptr) return -2;
-            v = integerValue(z);
+            if (z->contents == nullptr) return ZEL_DECZELD_MISPLACED;
+            v = integerContents(z);
             if (v == INT64_MIN) return (flags & kNoLowerBound) ? 0 : 1;
             if (v == INT64_MAX) return (flags & kNoUpperBound) ? 0 : 1;
             break;
@@ -865,26 +861,26 @@ int hValueRange(Ctx*, uint16_t&, Call& c, const mtok* rec, zelstruct**) {
             v = z->loc;
             break;
         default:
-            return -2;
+            return ZEL_DECZELD_MISPLACED;
     }
     return v >= lo && v <= hi ? 0 : 1;
 }
 
 int hSizeConstraint(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** out) {
-    const uint16_t end = get16(rec, 2);
-    uint16_t at = static_cast<uint16_t>(off + 4);
+    const uint16_t end = group::end(rec);
+    uint16_t at = after<SIZE_CONSTRAINT>(off);
     while (at < end) {
         const mtok* r = recordAt(ctx->module, at);
-        if (r == nullptr) return -2;
+        if (r == nullptr) return ZEL_DECZELD_MISPLACED;
         uint16_t next;
         if (r[0] == SIZE_CONSTRAINT || r[0] == CONSTRAINT) {
-            next = get16(r, 2);
+            next = group::end(r);
         } else {
             size_t size = recordSize(r, ctx->module->tblsize - at);
-            if (size == 0) return -2;
+            if (size == 0) return ZEL_DECZELD_MISPLACED;
             next = static_cast<uint16_t>(at + size);
         }
-        if (next <= at) return -2;
+        if (next <= at) return ZEL_DECZELD_MISPLACED;
         uint16_t probe = at;
         int rc = dispatch(ctx, probe, c, out);
         if (rc <= 0) return rc;
@@ -894,15 +890,15 @@ int hSizeConstraint(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct
 }
 
 int hIntegerValue(Ctx*, uint16_t&, Call& c, const mtok* rec, zelstruct**) {
-    if (c.subject == nullptr) return -2;
-    return c.subject->loc == get32(rec, 4) ? 0 : 1;
+    if (c.subject == nullptr) return ZEL_DECZELD_MISPLACED;
+    return c.subject->loc == integerValue::value(rec) ? 0 : 1;
 }
 
 // Records without ZELD decoding (BIT STRING, ANY, OBJECT IDENTIFIER, REAL,
 // SELECTION, values) and records that may not stand where they were met.
 int hUnsupported(Ctx*, uint16_t& off, Call& c, const mtok*, zelstruct**) {
     c.err.offset = off;
-    return -2;
+    return ZEL_DECZELD_MISPLACED;
 }
 
 using Handler = int (*)(Ctx*, uint16_t&, Call&, const mtok*, zelstruct**);
@@ -963,7 +959,7 @@ int dispatch(Ctx* ctx, uint16_t& off, Call& c, zelstruct** out) {
     const mtok* rec = recordAt(ctx->module, off);
     if (rec == nullptr || rec[0] >= kCodeSlots) {
         c.err.offset = off;
-        return -2;
+        return ZEL_DECZELD_MISPLACED;
     }
     if (++c.depth > kMaxHandlerDepth) {
         --c.depth;

@@ -7,11 +7,13 @@
 // and answer with a result code when the limit is passed.
 #pragma once
 
+#include "zeled.h"
+
 namespace zel::zeld {
 
 // Smallest buffers the two calls accept.
-inline constexpr unsigned kMinEncodeBuffer = 9;
-inline constexpr unsigned kMinDecodeBuffer = 300;
+inline constexpr unsigned kMinEncodeBuffer = ZEL_MIN_ZELD_ENCODE_BUFFER;
+inline constexpr unsigned kMinDecodeBuffer = ZEL_MIN_ZELD_DECODE_BUFFER;
 
 // Deepest tree that ZELenczeld writes (the root is level 1).
 inline constexpr int kMaxNesting = 256;
@@ -22,11 +24,11 @@ inline constexpr int kMaxNesting = 256;
 inline constexpr int kMaxHandlerDepth = 4 * kMaxNesting;
 
 // ZELenczeld result beyond 0..-13: the tree is nested deeper than kMaxNesting.
-inline constexpr int kEncodeTooDeep = -14;
+inline constexpr int kEncodeTooDeep = ZEL_ENCZELD_TOO_DEEP;
 
 // ZELdeczeld result beyond 0..-16: the handler chain is deeper than
 // kMaxHandlerDepth (a type that refers to itself without consuming octets,
 // or data nested deeper than the limit).
-inline constexpr int kDecodeTooDeep = -17;
+inline constexpr int kDecodeTooDeep = ZEL_DECZELD_TOO_DEEP;
 
 }  // namespace zel::zeld

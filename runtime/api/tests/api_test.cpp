@@ -259,7 +259,7 @@ TEST_F(Api, ReadFailures) {
     EXPECT_EQ(code([&] { (void)t.find("orders[0]"); }), static_cast<int>(zel::ApiCode::not_found));
     EXPECT_EQ(code([&] { (void)t.find("orders..x"); }), static_cast<int>(zel::ApiCode::bad_path));
     EXPECT_EQ(code([&] { (void)t.find("orders[x]"); }), static_cast<int>(zel::ApiCode::bad_path));
-    EXPECT_EQ(code([&] { (void)env.type("Orders.Nothing"); }), -1);
+    EXPECT_EQ(code([&] { (void)env.type("Orders.Nothing"); }), ZEL_FIND_ABSENT);
     EXPECT_EQ(code([&] { (void)env.type("Nowhere.Batch"); }), static_cast<int>(zel::ApiCode::not_found));
     try {
         (void)t.find("id").as_int64();
@@ -287,8 +287,8 @@ TEST_F(Api, DecodeFailuresSayWhere) {
     const uint64_t serialAt = good.find("tbsCertificate.serialNumber").stream_offset();
     retagged[serialAt] = std::byte{0x01};
     const Case cases[] = {
-        {"cut short", cut, "ZELdecber", -3},
-        {"retagged serial number", retagged, "ZELdecode", 1},
+        {"cut short", cut, "ZELdecber", ZEL_DECBER_READ},
+        {"retagged serial number", retagged, "ZELdecode", ZEL_DECODE_NOT_THIS_TYPE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

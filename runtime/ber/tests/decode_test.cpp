@@ -75,11 +75,11 @@ TEST(Decode, SequenceOptionalBeforeMandatory) {
     EXPECT_EQ(arr[f.m.head("S") + 4], t);
     // Both, and a structure left over.
     EXPECT_EQ(f.match("S", f.tree(bytes({0x30, 6, 2, 1, 5, 1, 1, 0}))), 0);
-    EXPECT_EQ(f.match("S", f.tree(bytes({0x30, 6, 1, 1, 0, 1, 1, 0}))), -1);
+    EXPECT_EQ(f.match("S", f.tree(bytes({0x30, 6, 1, 1, 0, 1, 1, 0}))), ZEL_DECODE_MISMATCH);
     // The mandatory component missing.
-    EXPECT_EQ(f.match("S", f.tree(bytes({0x30, 3, 2, 1, 5}))), -1);
+    EXPECT_EQ(f.match("S", f.tree(bytes({0x30, 3, 2, 1, 5}))), ZEL_DECODE_MISMATCH);
     // Wrong outer tag: not of this type.
-    EXPECT_EQ(f.match("S", f.tree(bytes({0x31, 3, 1, 1, 0}))), 1);
+    EXPECT_EQ(f.match("S", f.tree(bytes({0x31, 3, 1, 1, 0}))), ZEL_DECODE_NOT_THIS_TYPE);
     ZELfreeZelTreeArray(arr);
 }
 
@@ -100,9 +100,9 @@ TEST(Decode, SetMatchesInAnyOrder) {
     EXPECT_STREQ(t->child->next->typname, "a");
     EXPECT_EQ(t->child->pending, 0);
     // Two children of the same tag for one component: one stays pending.
-    EXPECT_EQ(f.match("S", f.tree(bytes({0x31, 9, 2, 1, 5, 4, 1, 0x41, 2, 1, 6}))), -1);
+    EXPECT_EQ(f.match("S", f.tree(bytes({0x31, 9, 2, 1, 5, 4, 1, 0x41, 2, 1, 6}))), ZEL_DECODE_MISMATCH);
     // A mandatory component that matches no child.
-    EXPECT_EQ(f.match("S", f.tree(bytes({0x31, 3, 2, 1, 5}))), -1);
+    EXPECT_EQ(f.match("S", f.tree(bytes({0x31, 3, 2, 1, 5}))), ZEL_DECODE_MISMATCH);
 }
 
 TEST(Decode, PrimitiveFormsAndLengths) {
@@ -111,10 +111,10 @@ TEST(Decode, PrimitiveFormsAndLengths) {
     f.m.type("N", [&] { f.m.null("NULL"); });
     f.m.type("I", [&] { f.m.integer("INTEGER"); });
     f.build();
-    EXPECT_EQ(f.match("B", f.tree(bytes({1, 2, 0, 0}))), -1);
+    EXPECT_EQ(f.match("B", f.tree(bytes({1, 2, 0, 0}))), ZEL_DECODE_MISMATCH);
     EXPECT_EQ(f.match("B", f.tree(bytes({1, 1, 0}))), 0);
-    EXPECT_EQ(f.match("N", f.tree(bytes({5, 1, 0}))), -1);
-    EXPECT_EQ(f.match("I", f.tree(bytes({0x22, 3, 2, 1, 5}))), -1);  // constructed INTEGER
+    EXPECT_EQ(f.match("N", f.tree(bytes({5, 1, 0}))), ZEL_DECODE_MISMATCH);
+    EXPECT_EQ(f.match("I", f.tree(bytes({0x22, 3, 2, 1, 5}))), ZEL_DECODE_MISMATCH);  // constructed INTEGER
 
     // NULL matches without a call of the user decode exit.
     struct Calls {
@@ -142,7 +142,7 @@ TEST(Decode, UserExitFailureAndRestore) {
         static int refuseValues(unsigned short, zelstruct* z, unsigned char*, int, void*) { return z ? 3 : 0; }
     };
     ZELsetUsrDec(Exits::refuseValues, f.env);
-    EXPECT_EQ(f.match("I", f.tree(bytes({2, 1, 5}))), -4);
+    EXPECT_EQ(f.match("I", f.tree(bytes({2, 1, 5}))), ZEL_DECODE_EXIT);
     EXPECT_EQ(f.env->decexit, Exits::refuseValues);
 }
 
@@ -179,20 +179,20 @@ TEST(Decode, ConstraintStep) {
         std::vector<unsigned char> s;
         int rc;
     } cases[] = {
-        {"Open", {2, 1, 1}, -5},
+        {"Open", {2, 1, 1}, ZEL_DECODE_CONSTRAINT},
         {"Open", {2, 1, 2}, 0},
         {"Open", {2, 1, 5}, 0},
-        {"Open", {2, 1, 6}, -5},
-        {"Open", {2, 5, 0, 0x80, 0, 0, 0}, -5},  // beyond 32 bits: outside a finite bound
+        {"Open", {2, 1, 6}, ZEL_DECODE_CONSTRAINT},
+        {"Open", {2, 5, 0, 0x80, 0, 0, 0}, ZEL_DECODE_CONSTRAINT},   // beyond 32 bits: outside a finite bound
         {"Any", {2, 4, 0x80, 0, 0, 0}, 0},
         {"Any", {2, 5, 0x7F, 0, 0, 0, 0}, 0},
-        {"Union", {2, 1, 15}, -5},             // only the first range is tested
+        {"Union", {2, 1, 15}, ZEL_DECODE_CONSTRAINT},                // only the first range is tested
         {"Union", {2, 1, 3}, 0},
         {"Size3", {4, 3, 1, 2, 3}, 0},
-        {"Size3", {4, 4, 1, 2, 3, 4}, -5},
+        {"Size3", {4, 4, 1, 2, 3, 4}, ZEL_DECODE_CONSTRAINT},
         {"Size2to4", {4, 2, 1, 2}, 0},
         {"Size2to4", {4, 7, 1, 2, 3, 4, 5, 6, 7}, 0},
-        {"Size2to4", {4, 5, 1, 2, 3, 4, 5}, -5},
+        {"Size2to4", {4, 5, 1, 2, 3, 4, 5}, ZEL_DECODE_CONSTRAINT},
     };
     for (auto& c : cases) EXPECT_EQ(f.match(c.type, f.tree(c.s)), c.rc) << c.type << " " << c.s.size();
 }
@@ -208,7 +208,7 @@ TEST(Decode, ConstructedStringSegments) {
     EXPECT_EQ(t->child->next->basetype, ZEL_BT_OCTET_STRING);
     // Segments nest; a segment of another tag fails.
     EXPECT_EQ(f.match("O", f.tree(bytes({0x24, 6, 0x24, 4, 4, 2, 0x41, 0x42}))), 0);
-    EXPECT_EQ(f.match("O", f.tree(bytes({0x24, 8, 4, 2, 0x41, 0x42, 3, 2, 0, 0x44}))), -1);
+    EXPECT_EQ(f.match("O", f.tree(bytes({0x24, 8, 4, 2, 0x41, 0x42, 3, 2, 0, 0x44}))), ZEL_DECODE_MISMATCH);
 }
 
 TEST(Decode, ExplicitTagWrapsExactlyOneStructure) {
@@ -224,10 +224,10 @@ TEST(Decode, ExplicitTagWrapsExactlyOneStructure) {
     EXPECT_EQ(arr[tag], t);
     EXPECT_EQ(arr[tag + 24], t->child);
     ZELfreeZelTreeArray(arr);
-    EXPECT_EQ(f.match("E", f.tree(bytes({0xA1, 0}))), -2);
-    EXPECT_EQ(f.match("E", f.tree(bytes({0xA1, 6, 2, 1, 5, 2, 1, 6}))), -1);
-    EXPECT_EQ(f.match("E", f.tree(bytes({0x81, 1, 5}))), -1);  // primitive
-    EXPECT_EQ(f.match("E", f.tree(bytes({0xA2, 3, 2, 1, 5}))), 1);
+    EXPECT_EQ(f.match("E", f.tree(bytes({0xA1, 0}))), ZEL_DECODE_MISPLACED);
+    EXPECT_EQ(f.match("E", f.tree(bytes({0xA1, 6, 2, 1, 5, 2, 1, 6}))), ZEL_DECODE_MISMATCH);
+    EXPECT_EQ(f.match("E", f.tree(bytes({0x81, 1, 5}))), ZEL_DECODE_MISMATCH);  // primitive
+    EXPECT_EQ(f.match("E", f.tree(bytes({0xA2, 3, 2, 1, 5}))), ZEL_DECODE_NOT_THIS_TYPE);
 }
 
 TEST(Decode, ChoiceAndAny) {
@@ -246,7 +246,7 @@ TEST(Decode, ChoiceAndAny) {
         zelstruct* t = f.tree(bytes({4, 1, 0x41}));
         ASSERT_EQ(f.match("C", t), 0);
         EXPECT_STREQ(t->typname, "text");
-        EXPECT_EQ(f.match("C", f.tree(bytes({1, 1, 0}))), 1);
+        EXPECT_EQ(f.match("C", f.tree(bytes({1, 1, 0}))), ZEL_DECODE_NOT_THIS_TYPE);
         zelstruct* a = f.tree(bytes({0x30, 0}));
         ASSERT_EQ(f.match("A", a), 0);
         EXPECT_STREQ(a->typname, "A");
@@ -269,9 +269,9 @@ TEST(Decode, SequenceOfAndSetOf) {
     EXPECT_EQ(t->basetype, ZEL_BT_SEQUENCE_OF);
     EXPECT_EQ(t->child->next->basetype, ZEL_BT_INTEGER);
     EXPECT_EQ(f.match("L", f.tree(bytes({0x30, 0}))), 0);
-    EXPECT_EQ(f.match("L", f.tree(bytes({0x30, 6, 2, 1, 1, 1, 1, 0}))), 1);
+    EXPECT_EQ(f.match("L", f.tree(bytes({0x30, 6, 2, 1, 1, 1, 1, 0}))), ZEL_DECODE_NOT_THIS_TYPE);
     EXPECT_EQ(f.match("S", f.tree(bytes({0x31, 3, 1, 1, 0}))), 0);
-    EXPECT_EQ(f.match("S", f.tree(bytes({0x30, 3, 1, 1, 0}))), 1);
+    EXPECT_EQ(f.match("S", f.tree(bytes({0x30, 3, 1, 1, 0}))), ZEL_DECODE_NOT_THIS_TYPE);
 }
 
 TEST(Decode, ErrorReportNamesTheLastRecordAndStructure) {
@@ -287,7 +287,7 @@ TEST(Decode, ErrorReportNamesTheLastRecordAndStructure) {
     zelstruct* t = f.tree(bytes({0x30, 9, 2, 1, 5, 0x30, 4, 1, 2, 0, 0}));
     uint16_t erroff = 0;
     zelstruct* errzel = nullptr;
-    EXPECT_EQ(f.match("S", t, &erroff, &errzel), -1);
+    EXPECT_EQ(f.match("S", t, &erroff, &errzel), ZEL_DECODE_MISMATCH);
     EXPECT_EQ(erroff, bad);
     EXPECT_EQ(errzel, t->child->next->child);
 }
@@ -312,7 +312,7 @@ TEST(Decode, ReferencesAcrossModules) {
     ASSERT_EQ(decodeStream(env, bytes({0x30, 6, 2, 1, 5, 1, 1, 0}), false, &t, nullptr), 0);
     unsigned short off = a.head("UsesB");
     zelstruct* z = t;
-    EXPECT_EQ(ZELdecode(da, &off, &z, nullptr, env, nullptr), -3);
+    EXPECT_EQ(ZELdecode(da, &off, &z, nullptr, env, nullptr), ZEL_DECODE_UNRESOLVED);
     ASSERT_EQ(ZELaddmodule(db, &env->modules), 0);
     ASSERT_EQ(ZELresolveallimports(&env->modules), 0);
     off = a.head("UsesB");

@@ -97,7 +97,7 @@ TEST(Encode, SequenceComponentsMandatoryOptionalAndNested) {
     f.contents[b].content = nullptr;
     zelstruct* t2 = nullptr;
     unsigned short erroff = 0;
-    EXPECT_EQ(f.encode("T", &t2, 0, true, &erroff), -13);
+    EXPECT_EQ(f.encode("T", &t2, 0, true, &erroff), ZEL_ENCODE_MANDATORY);
     EXPECT_EQ(erroff, cComp);
 }
 
@@ -131,12 +131,12 @@ TEST(Encode, SequenceOfUsesContListPerOccurrence) {
     EXPECT_EQ(e->log, 2);
     // In ZELD mode, untagged (UNIVERSAL) and mandatory, it is absent.
     zelstruct* z = nullptr;
-    EXPECT_EQ(f.encode("L", &z, 1), 1);
+    EXPECT_EQ(f.encode("L", &z, 1), ZEL_ENCODE_ABSENT);
     EXPECT_EQ(z, nullptr);
     // A negative count.
     f.contents[list].contlength = -1;
     zelstruct* bad = nullptr;
-    EXPECT_EQ(f.encode("L", &bad), -11);
+    EXPECT_EQ(f.encode("L", &bad), ZEL_ENCODE_COUNT);
 }
 
 TEST(Encode, ChoiceTakesTheFirstPresentAlternative) {
@@ -161,7 +161,7 @@ TEST(Encode, ChoiceTakesTheFirstPresentAlternative) {
     f.contents[x].content = nullptr;
     f.contents[y].content = nullptr;
     zelstruct* t3 = nullptr;
-    EXPECT_EQ(f.encode("C", &t3), 1);
+    EXPECT_EQ(f.encode("C", &t3), ZEL_ENCODE_ABSENT);
     EXPECT_EQ(t3, nullptr);
 }
 
@@ -228,7 +228,7 @@ TEST(Encode, BerLengths) {
     unsigned short off = f.m.head("Plain");
     zelstruct* sentinel = reinterpret_cast<zelstruct*>(&off);
     zelstruct* out = sentinel;
-    EXPECT_EQ(ZELencode(f.def, &off, f.contents, &out, 3, f.env, nullptr), -5);
+    EXPECT_EQ(ZELencode(f.def, &off, f.contents, &out, 3, f.env, nullptr), ZEL_ENCODE_MODE);
     EXPECT_EQ(out, sentinel);
     EXPECT_EQ(off, f.m.head("Plain"));
 }
@@ -253,11 +253,11 @@ TEST(Encode, ZeldLengths) {
     EXPECT_EQ(t->log, 14);
     EXPECT_EQ(t->idlen, 2);
     zelstruct* p = nullptr;
-    EXPECT_EQ(f.encode("Plain", &p, 1), -2);  // an untagged OCTET STRING has no ZELD form
+    EXPECT_EQ(f.encode("Plain", &p, 1), ZEL_ENCODE_MISPLACED);  // an untagged OCTET STRING has no ZELD form
     zelstruct* x = nullptr;
-    EXPECT_EQ(f.encode("Fixed", &x, 1), -4);  // ZELFLEN 3 for 10 octets
+    EXPECT_EQ(f.encode("Fixed", &x, 1), ZEL_ENCODE_FIXED_LENGTH);  // ZELFLEN 3 for 10 octets
     zelstruct* l = nullptr;
-    EXPECT_EQ(f.encode("Len", &l, 1), -7);    // a ZELLENGTH field of 5 octets
+    EXPECT_EQ(f.encode("Len", &l, 1), ZEL_ENCODE_LENGTH_WIDTH);    // a ZELLENGTH field of 5 octets
     zelstruct* b = nullptr;
     ASSERT_EQ(f.encode("Bool", &b, 1), 0);
     EXPECT_EQ(b->log, 1);
@@ -328,7 +328,7 @@ TEST(Encode, ExternalReferenceThroughImports) {
     ASSERT_EQ(ZELallocateContentsArray(da, &contents), 0);
     unsigned short off = a.head("UsesB");
     zelstruct* t = nullptr;
-    EXPECT_EQ(ZELencode(da, &off, contents, &t, 0, env, nullptr), -3);  // not resolved yet
+    EXPECT_EQ(ZELencode(da, &off, contents, &t, 0, env, nullptr), ZEL_ENCODE_UNRESOLVED);  // not resolved yet
     ZELfreezel(t, env);
     ASSERT_EQ(ZELaddmodule(db, &env->modules), 0);
     ASSERT_EQ(ZELresolveallimports(&env->modules), 0);
@@ -396,13 +396,13 @@ TEST(Encode, EncodeExitBuildsTheElements) {
     failing.failAt = 2;
     zelstruct* t2 = nullptr;
     off = f.m.head("S");
-    EXPECT_EQ(ZELencode(f.def, &off, nullptr, &t2, 0, f.env, &failing), -15);
+    EXPECT_EQ(ZELencode(f.def, &off, nullptr, &t2, 0, f.env, &failing), ZEL_ENCODE_EXIT);
     f.trees.push_back(t2);
     zelenv* plain = nullptr;
     ZELinitEnvironment(&plain);
     off = f.m.head("S");
     zelstruct* t3 = nullptr;
-    EXPECT_EQ(ZELencode(f.def, &off, nullptr, &t3, 0, plain, nullptr), -15);
+    EXPECT_EQ(ZELencode(f.def, &off, nullptr, &t3, 0, plain, nullptr), ZEL_ENCODE_EXIT);
     ZELfreeEnvironment(plain);
 }
 
@@ -448,7 +448,7 @@ TEST(Encode, MisplacedRecordsAndRecursion) {
     });
     f.build();
     zelstruct* t = nullptr;
-    EXPECT_EQ(f.encode("Bad", &t), -2);
+    EXPECT_EQ(f.encode("Bad", &t), ZEL_ENCODE_MISPLACED);
     EXPECT_EQ(f.encode("Loop", &t), zel::ber::kEncodeTooDeep);
 }
 

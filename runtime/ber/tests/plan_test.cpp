@@ -380,9 +380,9 @@ TEST(Plans, ChangedModuleIsNotMatchedByAnOldPlan) {
         return rc;
     };
     EXPECT_EQ(match(five), 0);
-    EXPECT_EQ(match(six), 1);
+    EXPECT_EQ(match(six), ZEL_DECODE_NOT_THIS_TYPE);
     mt::put32(m.bytes().data(), tag + 8, 6);  // now [6] IMPLICIT INTEGER
-    EXPECT_EQ(match(five), 1);
+    EXPECT_EQ(match(five), ZEL_DECODE_NOT_THIS_TYPE);
     EXPECT_EQ(match(six), 0);
 }
 

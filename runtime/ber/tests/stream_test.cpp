@@ -192,9 +192,9 @@ TEST_F(BerStream, BufferSizeBelow150IsRefused) {
     fixLengths(z);
     int rc = 0;
     encodeTree(env, z, false, &rc, 149);
-    EXPECT_EQ(rc, -7);
+    EXPECT_EQ(rc, ZEL_ENCBER_SMALL_BUFFER);
     zelstruct* t = nullptr;
-    EXPECT_EQ(decode(bytes({2, 1, 5}), false, &t, 149), -4);
+    EXPECT_EQ(decode(bytes({2, 1, 5}), false, &t, 149), ZEL_DECBER_SMALL_BUFFER);
     EXPECT_EQ(t, nullptr);
     encodeTree(env, z, false, &rc, 150);
     EXPECT_EQ(rc, 0);
@@ -304,7 +304,7 @@ TEST_F(BerStream, WriteExitFailureAndStructureFailures) {
     unsigned char* kept = nullptr;
     unsigned int count = 0;
     zelstruct* t = z;
-    EXPECT_EQ(ZELencber(&t, 150, &kept, &count, 0, env, &sink), -2);
+    EXPECT_EQ(ZELencber(&t, 150, &kept, &count, 0, env, &sink), ZEL_ENCBER_WRITE);
 
     struct Case {
         unsigned char cls, form;
@@ -314,12 +314,12 @@ TEST_F(BerStream, WriteExitFailureAndStructureFailures) {
     } cases[] = {
         {4, 0, 1, false, zel::ber::kEncberBadClass},  // a ZELD class has no BER class bits
         {15, 1, 0, false, zel::ber::kEncberBadClass},
-        {1, 2, 1, false, -5},                          // form neither 0 nor 1
-        {1, 0, -3, false, -5},                         // negative length, definite
-        {1, 0, -1, true, -6},                          // unknown primitive length, indefinite
-        {1, 0, -2, true, -5},
-        {1, 0, 3, false, -4},                          // contents missing
-        {1, 0, 3, true, -4},
+        {1, 2, 1, false, ZEL_ENCBER_LENGTH},          // form neither 0 nor 1
+        {1, 0, -3, false, ZEL_ENCBER_LENGTH},         // negative length, definite
+        {1, 0, -1, true, ZEL_ENCBER_LENGTH_UNKNOWN},  // unknown primitive length, indefinite
+        {1, 0, -2, true, ZEL_ENCBER_LENGTH},
+        {1, 0, 3, false, ZEL_ENCBER_CONTENTS},        // contents missing
+        {1, 0, 3, true, ZEL_ENCBER_CONTENTS},
     };
     // Each fault sits behind more octets than the buffer holds, and is still
     // found before anything goes to the write exit.
@@ -365,9 +365,9 @@ TEST_F(BerStream, ContentUserExitSuppliesPieces) {
         std::string written;
     } cases[] = {
         {8, pieces, 0, "abcdefgh"},
-        {5, pieces, 0, "abcde"},   // only the octets still missing are written
-        {9, pieces, -4, ""},       // the exit's last piece comes too early
-        {2, failing, -3, ""},
+        {5, pieces, 0, "abcde"},               // only the octets still missing are written
+        {9, pieces, ZEL_ENCBER_CONTENTS, ""},  // the exit's last piece comes too early
+        {2, failing, ZEL_ENCBER_CONTENT_EXIT, ""},
     };
     for (auto& c : cases) {
         gPieceCalls = 0;
@@ -420,7 +420,7 @@ TEST_F(BerStream, InPlaceNeedsTheWholeElementInTheFirstBlock) {
     std::vector<unsigned char> s = {0x04, 0x81, 200};
     s.resize(203, 0x41);
     zelstruct* t = nullptr;
-    EXPECT_EQ(decode(s, true, &t, 150), -1);
+    EXPECT_EQ(decode(s, true, &t, 150), ZEL_DECBER_SHORT);
     zelstruct* c = nullptr;
     ASSERT_EQ(decode(s, false, &c, 150), 0);
     EXPECT_EQ(c->loc, 200);
@@ -506,7 +506,7 @@ const BadStream kBad[] = {
     {"length beyond 31 bits", {0x04, 0x84, 0x80, 0x00, 0x00, 0x00}, false, kMalformed},
     {"five length octets", {0x04, 0x85, 0x01, 0x00, 0x00, 0x00, 0x00}, false, kMalformed},
     {"127 length octets cut off", {0x04, 0xFF, 0x00}, true, 0},
-    {"indefinite primitive", {0x04, 0x80, 1, 0, 0}, false, -1},
+    {"indefinite primitive", {0x04, 0x80, 1, 0, 0}, false, ZEL_DECBER_SHORT},
     {"indefinite constructed without end", {0x30, 0x80, 0x05, 0x00}, true, 0},
     {"end-of-contents cut in half", {0x30, 0x80, 0x05, 0x00, 0x00}, true, 0},
     {"child overruns its parent", {0x30, 0x03, 0x04, 0x02, 0x41, 0x42}, false, kMalformed},
@@ -549,7 +549,7 @@ TEST_F(BerStream, MalformedStreamsAreRefused) {
 TEST_F(BerStream, EmptyStreamGivesReadExitResult) {
     for (bool inPlace : {false, true}) {
         zelstruct* t = nullptr;
-        EXPECT_EQ(decode({}, inPlace, &t), -3);
+        EXPECT_EQ(decode({}, inPlace, &t), ZEL_DECBER_READ);
         EXPECT_EQ(t, nullptr);
     }
 }
@@ -558,7 +558,7 @@ TEST_F(BerStream, PartialTreeIsHandedBackAfterAFailure) {
     auto s = bytes({0x30, 0x08, 0x02, 0x01, 0x05, 0x04, 0x05, 0x41});
     zelstruct* t = nullptr;
     unsigned int consumed = 0;
-    EXPECT_EQ(decode(s, true, &t, 200, SIZE_MAX, &consumed), -1);
+    EXPECT_EQ(decode(s, true, &t, 200, SIZE_MAX, &consumed), ZEL_DECBER_SHORT);
     ASSERT_NE(t, nullptr);
     ASSERT_NE(t->child, nullptr);
     EXPECT_EQ(t->child->tagnum, 2);
@@ -587,7 +587,7 @@ TEST_F(BerStream, ReadExitThatReportsMoreThanAskedIsNotTrusted) {
     unsigned char flag = 0, *io = &flag;
     zelstruct* t = nullptr;
     unsigned int count = 0;
-    EXPECT_EQ(ZELdecber(&t, 150, &count, &io, env, nullptr), -3);
+    EXPECT_EQ(ZELdecber(&t, 150, &count, &io, env, nullptr), ZEL_DECBER_READ);
     std::free(io);
     EXPECT_EQ(t, nullptr);
 }

@@ -301,7 +301,7 @@ TEST_P(Certificates, MismatchReportsTheRecordAndTheStructure) {
     std::free(buffer);
     zelstruct* root = tree;
     unsigned short off = certType;
-    EXPECT_EQ(ZELdecode(module, &off, &tree, nullptr, env, nullptr), 1);
+    EXPECT_EQ(ZELdecode(module, &off, &tree, nullptr, env, nullptr), ZEL_DECODE_NOT_THIS_TYPE);
     EXPECT_EQ(module->metatbl[off], zel::meta::BIT_STRING);
     EXPECT_EQ(tree, root->child->next->next);
     ZELfreezel(root, env);

@@ -31,7 +31,7 @@ TEST(Convert, LongToIntegerAndBack) {
     }
     int v = 5;
     unsigned char five[5] = {0, 0, 0, 0, 1};
-    EXPECT_EQ(ZELINTEGERtolong(five, 5, &v), -1);
+    EXPECT_EQ(ZELINTEGERtolong(five, 5, &v), ZEL_CONVERT_TOO_LONG);
     EXPECT_EQ(v, 5);
     EXPECT_EQ(ZELINTEGERtolong(five, 0, &v), 0);
     EXPECT_EQ(v, 0);
@@ -58,16 +58,16 @@ TEST(Convert, ArcsToOidAndBack) {
 
     // Room runs out: -1, the subidentifier that does not fit is not written.
     std::memset(out, 0xEE, sizeof out);
-    EXPECT_EQ(ZELlngs2OID(arcs, out, 3, &len, 1), -1);
+    EXPECT_EQ(ZELlngs2OID(arcs, out, 3, &len, 1), ZEL_CONVERT_NO_ROOM);
     EXPECT_EQ(out[0], 42);
     EXPECT_EQ(out[1], 134);
     EXPECT_EQ(out[2], 72);
     EXPECT_EQ(out[3], 0xEE);
     EXPECT_EQ(len, 5);  // the count includes the subidentifier that did not fit
     int negFirst[] = {-1};
-    EXPECT_EQ(ZELlngs2OID(negFirst, out, 16, &len, 0), -1);
+    EXPECT_EQ(ZELlngs2OID(negFirst, out, 16, &len, 0), ZEL_CONVERT_NO_ROOM);
     int negSecond[] = {1, -1};
-    EXPECT_EQ(ZELlngs2OID(negSecond, out, 16, &len, 1), -1);
+    EXPECT_EQ(ZELlngs2OID(negSecond, out, 16, &len, 1), ZEL_CONVERT_NO_ROOM);
     EXPECT_EQ(ZELlngs2OID(negSecond, out, 16, &len, 0), 0);
     EXPECT_EQ(Octets(out, out + len), Octets{1});
 

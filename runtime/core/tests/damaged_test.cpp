@@ -146,7 +146,7 @@ TEST_F(Damaged, EachDamageHasItsCodeAndLeavesEarlierModules) {
     }
     // The undamaged file still loads after all that.
     EXPECT_EQ(load(fileB()), 0);
-    EXPECT_EQ(ZELresolveallimports(&env->modules), -2);
+    EXPECT_EQ(ZELresolveallimports(&env->modules), ZEL_RESOLVE_UNRESOLVED);
 }
 
 TEST_F(Damaged, EarlierModulesOfTheSameFileStay) {

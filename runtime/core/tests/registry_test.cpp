@@ -85,7 +85,7 @@ TEST(Environment, StartsEmptyWithDefaultExits) {
     ASSERT_NE(env->readexit, nullptr);
     zelencpos pos{};
     unsigned char cont = 1;
-    EXPECT_EQ(env->encexit(zelenccontext{}, &pos, 1, 2, 0, &cont), -12);
+    EXPECT_EQ(env->encexit(zelenccontext{}, &pos, 1, 2, 0, &cont), ZEL_ENCODE_EXIT_DEFAULT);
 
     // The setters store the exit and hand it back.
     auto write = [](unsigned char*, unsigned int len, void*) { return static_cast<int>(len); };
@@ -175,7 +175,7 @@ TEST_F(Env, ModulesResolveAcrossTwoFiles) {
     EXPECT_STREQ(name, "ModB");
 
     EXPECT_EQ(ZELresolveimports(b, head()), 0);
-    EXPECT_EQ(ZELresolveallimports(head()), -2);
+    EXPECT_EQ(ZELresolveallimports(head()), ZEL_RESOLVE_UNRESOLVED);
     // Exported, through the index only, lower-case name of a type (values
     // only), a value, a module that is not loaded.
     struct {
@@ -187,7 +187,7 @@ TEST_F(Env, ModulesResolveAcrossTwoFiles) {
         EXPECT_EQ(a->imports[i].offset, want[i].offset) << "import " << i;
     }
     // Resolving again gives the same entries.
-    EXPECT_EQ(ZELresolveimports(a, head()), -2);
+    EXPECT_EQ(ZELresolveimports(a, head()), ZEL_RESOLVE_UNRESOLVED);
     EXPECT_EQ(a->imports[1].module, b);
 }
 
@@ -258,7 +258,7 @@ TEST_F(Env, LookupInTinyIndexes) {
         off = 77;
         EXPECT_EQ(ZELfindtype(mod, "Beta", &off), entries >= 2 ? 0 : -1);
         EXPECT_EQ(off, entries >= 2 ? 8 : 77);
-        EXPECT_EQ(ZELfindtype(mod, "Gamma", &off), -1);
+        EXPECT_EQ(ZELfindtype(mod, "Gamma", &off), ZEL_FIND_ABSENT);
     }
 }
 
@@ -272,7 +272,7 @@ TEST_F(Env, BaseTypeWalksAcrossModules) {
         struct moddef* m = a;
         unsigned short off = 0;
         unsigned char bt = 99;
-        EXPECT_EQ(ZELbasetype(&m, &off, &bt), 2);
+        EXPECT_EQ(ZELbasetype(&m, &off, &bt), ZEL_BASETYPE_UNRESOLVED);
         EXPECT_EQ(bt, 0);
         EXPECT_EQ(m, a);
         EXPECT_EQ(off, 28);
@@ -349,11 +349,11 @@ TEST_F(Env, BaseTypeRejectsUnresolvedLocalReferenceAndCycles) {
     struct moddef* mod = env->modules;
     unsigned short off = 16;
     unsigned char bt = 9;
-    EXPECT_EQ(ZELbasetype(&mod, &off, &bt), 2);
+    EXPECT_EQ(ZELbasetype(&mod, &off, &bt), ZEL_BASETYPE_UNRESOLVED);
     EXPECT_EQ(off, 20);
     EXPECT_EQ(bt, 0);
     off = 26;
-    EXPECT_EQ(ZELbasetype(&mod, &off, &bt), 1);
+    EXPECT_EQ(ZELbasetype(&mod, &off, &bt), ZEL_BASETYPE_NONE);
     EXPECT_EQ(bt, 0);
     uint16_t target = 0;
     EXPECT_FALSE(zel::localRefTarget(mod, 20, meta::TYPE_HEAD, &target));
@@ -363,7 +363,7 @@ TEST_F(Env, BaseTypeRejectsUnresolvedLocalReferenceAndCycles) {
 
 TEST_F(Env, DuplicateModulesAreRefused) {
     ASSERT_EQ(load("a", fileA()), 0);
-    EXPECT_EQ(load("a2", fileA()), -1);
+    EXPECT_EQ(load("a2", fileA()), ZEL_LOAD_DUPLICATE);
     EXPECT_EQ(moduleCount(), 1);
 
     // A file of two modules whose second duplicates a loaded one keeps its
@@ -372,14 +372,14 @@ TEST_F(Env, DuplicateModulesAreRefused) {
     Module c;
     c.name = s.name("ModC");
     std::vector<Module> mods{c, modA(s)};
-    ASSERT_EQ(load("ca", moduleFile(s, mods)), -1);
+    ASSERT_EQ(load("ca", moduleFile(s, mods)), ZEL_LOAD_DUPLICATE);
     EXPECT_EQ(moduleCount(), 2);
     EXPECT_NE(ZELfindmodule("ModC", head()), nullptr);
 
     struct moddef* a = ZELfindmodule("ModA", head());
     struct moddef copy = *a;
     copy.next = nullptr;
-    EXPECT_EQ(ZELaddmodule(&copy, head()), -1);
+    EXPECT_EQ(ZELaddmodule(&copy, head()), ZEL_LOAD_DUPLICATE);
     EXPECT_EQ(moduleCount(), 2);
 }
 
@@ -404,7 +404,7 @@ TEST_F(Env, FilesWithoutModulesAndEndMarkers) {
 TEST_F(Env, FirstModuleOfEmptyList) {
     struct moddef* m = reinterpret_cast<struct moddef*>(1);
     char* name = reinterpret_cast<char*>(1);
-    EXPECT_EQ(ZELfirstmodule(&m, &name, head()), -5);
+    EXPECT_EQ(ZELfirstmodule(&m, &name, head()), ZEL_FIRST_EMPTY);
     EXPECT_EQ(m, nullptr);
     EXPECT_EQ(name, nullptr);
 }
@@ -424,7 +424,7 @@ TEST_F(Env, UnloadSharesSymbolTableAndClearsImports) {
     struct moddef* modC = ZELfindmodule("ModC", head());
     struct moddef* modA = ZELfindmodule("ModA", head());
     EXPECT_EQ(modB->symtbl, modC->symtbl);
-    EXPECT_EQ(ZELresolveallimports(head()), -2);  // "lower" stays unresolved
+    EXPECT_EQ(ZELresolveallimports(head()), ZEL_RESOLVE_UNRESOLVED);  // "lower" stays unresolved
     EXPECT_EQ(modA->imports[4].module, modC);
 
     // Unloading ModB keeps ModC's (shared) symbol table alive and clears
@@ -449,7 +449,7 @@ TEST_F(Env, UnloadSharesSymbolTableAndClearsImports) {
 
     // The definition is no longer in the list: -6, and nothing is released.
     struct moddef stray{};
-    EXPECT_EQ(ZELunloadmodule(&stray, head()), -6);
+    EXPECT_EQ(ZELunloadmodule(&stray, head()), ZEL_UNLOAD_NOT_LISTED);
     EXPECT_EQ(ZELunloadmodule(nullptr, head()), 0);
     ASSERT_EQ(ZELunloadmodule(modC, head()), 0);  // releases the symbol table
     EXPECT_EQ(modA->imports[4].module, nullptr);
@@ -458,7 +458,7 @@ TEST_F(Env, UnloadSharesSymbolTableAndClearsImports) {
 TEST_F(Env, ReportOfEmptyListAndNullStream) {
     EXPECT_EQ(capture([&](FILE* f) { ZELPrintUnresolvedImports(f, head()); }),
               "\n0 total imported symbols\n0 unresolved imported symbols\n");
-    EXPECT_EQ(ZELPrintUnresolvedImports(nullptr, head()), -1);
+    EXPECT_EQ(ZELPrintUnresolvedImports(nullptr, head()), ZEL_REPORT_NULL);
 }
 
 }  // namespace

@@ -62,13 +62,13 @@ void expectClientServer(struct moddef** head) {
     unsigned short off = 0;
     EXPECT_EQ(ZELfindtype(client, "Local", &off), 0);
     EXPECT_EQ(off, 36);
-    EXPECT_EQ(ZELfindval(client, "Local", &off), -1);
+    EXPECT_EQ(ZELfindval(client, "Local", &off), ZEL_FIND_ABSENT);
 }
 
 TEST(Translated, ModuleFilesResolveAcrossFiles) {
     Env e;
     ASSERT_EQ(ZELreaddatfile((kDir + "/client.dat").c_str(), e.head()), 0);
-    EXPECT_EQ(ZELresolveallimports(e.head()), -2);
+    EXPECT_EQ(ZELresolveallimports(e.head()), ZEL_RESOLVE_UNRESOLVED);
     Walk unresolved = walk(e.head(), "Client", "Wrap");
     EXPECT_EQ(unresolved.result, 2);
     EXPECT_EQ(unresolved.offset, 28u);

@@ -174,7 +174,7 @@ TEST(Arrays, AllocateAndRelease) {
     }
     items[2].contlist = list;  // released with the contents array
     contlistitem* none = reinterpret_cast<contlistitem*>(8);
-    EXPECT_EQ(ZELallocateContListArray(0, &none), -1);
+    EXPECT_EQ(ZELallocateContListArray(0, &none), ZEL_TREE_NOMEM);
     EXPECT_EQ(none, nullptr);
     EXPECT_EQ(ZELfreeContentsArray(&mod, items), 0);
     EXPECT_EQ(ZELfreeContentsArray(&mod, nullptr), 0);
@@ -186,14 +186,14 @@ TEST(Arrays, AllocateAndRelease) {
     EXPECT_EQ(ZELfreeZelTreeArray(nullptr), 0);
 
     contentsitem* untouched = reinterpret_cast<contentsitem*>(8);
-    EXPECT_EQ(ZELallocateContentsArray(nullptr, &untouched), -2);
+    EXPECT_EQ(ZELallocateContentsArray(nullptr, &untouched), ZEL_TREE_NO_MODULE);
     EXPECT_EQ(untouched, reinterpret_cast<contentsitem*>(8));
     zelstruct** untouchedSlots = reinterpret_cast<zelstruct**>(8);
-    EXPECT_EQ(ZELallocateZelTreeArray(nullptr, &untouchedSlots), -2);
+    EXPECT_EQ(ZELallocateZelTreeArray(nullptr, &untouchedSlots), ZEL_TREE_NO_MODULE);
     EXPECT_EQ(untouchedSlots, reinterpret_cast<zelstruct**>(8));
     // An empty metatable gets no array.
     mod.tblsize = 0;
-    EXPECT_EQ(ZELallocateContentsArray(&mod, &items), -1);
+    EXPECT_EQ(ZELallocateContentsArray(&mod, &items), ZEL_TREE_NOMEM);
     EXPECT_EQ(items, nullptr);
 }
 

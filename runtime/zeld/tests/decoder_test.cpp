@@ -228,7 +228,7 @@ TEST_F(SegmentedString, SegmentsThatNeverEndStopAtTheStreamEnd) {
     for (int i = 0; i < 5000; ++i) stream.insert(stream.end(), {0x80, 2});  // empty segments, always "more"
     Decoded d = decode(env_, mod, s_.head("T"), stream, 300, 61);
     Freer f{env_, d.tree};
-    EXPECT_EQ(d.rc, -4);
+    EXPECT_EQ(d.rc, ZEL_DECZELD_END);
     EXPECT_EQ(d.count, stream.size());
 }
 
@@ -250,7 +250,7 @@ TEST(Sequence, LengthMustMatchTheComponents) {
     moddef* mod = s.load();
     // Announced 10 octets (8 contents), the components give 5 + 2 = 7.
     Decoded d = decode(env, mod, s.head("T"), {0xA0, 10, 0xC1, 5, 1, 2, 3, 0xD1, 0xFF, 0, 0});
-    EXPECT_EQ(d.rc, -7);
+    EXPECT_EQ(d.rc, ZEL_DECZELD_LENGTH);
     EXPECT_EQ(d.error, (Bytes{7}));
     EXPECT_EQ(d.offset, s.head("T") + 4 + 24);  // the SEQUENCE record
     ZELfreezel(d.tree, env);
@@ -306,10 +306,10 @@ TEST(Sequence, OptionalAndMandatoryComponents) {
 
     // The mandatory component missing.
     d = decode(env, mod, s.head("T"), {0xD1, 0xFF, 0xC2, 3, 9});
-    EXPECT_EQ(d.rc, -5);
+    EXPECT_EQ(d.rc, ZEL_DECZELD_IDENTIFIER);
     ZELfreezel(d.tree, env);
     d = decode(env, mod, s.head("T"), {0xD1, 0xFF});
-    EXPECT_EQ(d.rc, -4);
+    EXPECT_EQ(d.rc, ZEL_DECZELD_END);
     ZELfreezel(d.tree, env);
 }
 
@@ -343,7 +343,7 @@ TEST(Sequence, MandatoryComponentAfterTheAnnouncedLength) {
     // component is not silently dropped; read from the octets behind the
     // element, it overruns the announced length.
     Decoded d = decode(env, mod, s.head("T"), {0xA0, 5, 0xC1, 3, 1, 0xC2, 3, 2});
-    EXPECT_EQ(d.rc, -7);
+    EXPECT_EQ(d.rc, ZEL_DECZELD_LENGTH);
     EXPECT_EQ(d.offset, s.head("T") + 4 + 24);
     EXPECT_EQ(d.error, (Bytes{6}));
     ZELfreezel(d.tree, env);
@@ -379,7 +379,7 @@ TEST(Set, MembersInAnyOrder) {
     EXPECT_EQ(d.count, 3u);
     ZELfreezel(d.tree, env);
     d = decode(env, mod, s.head("T"), {0xC3, 0, 0x99});
-    EXPECT_EQ(d.rc, -13);
+    EXPECT_EQ(d.rc, ZEL_DECZELD_MANDATORY);
     EXPECT_EQ(d.offset, needed);
     ZELfreezel(d.tree, env);
 }
@@ -448,7 +448,7 @@ TEST(SequenceOf, ElementsOfNoOctetsDoNotRepeatForEver) {
     });
     moddef* mod = s.load();
     Decoded d = decode(env, mod, s.head("T"), {0xC1});
-    EXPECT_EQ(d.rc, -2);
+    EXPECT_EQ(d.rc, ZEL_DECZELD_MISPLACED);
     ZELfreezel(d.tree, env);
 }
 
@@ -479,7 +479,7 @@ TEST(Choice, AlternativeFoundByItsPresenceTest) {
     EXPECT_STREQ(d.tree->typname, "inner");
     ZELfreezel(d.tree, env);
     d = decode(env, mod, s.head("T"), {0xA4, 0});
-    EXPECT_EQ(d.rc, -13);
+    EXPECT_EQ(d.rc, ZEL_DECZELD_MANDATORY);
     ZELfreezel(d.tree, env);
 }
 
@@ -514,11 +514,11 @@ TEST(SegmentedSequence, PresenceTestLooksPastTheNextSegmentHeader) {
     EXPECT_EQ(rc, 0);
     // Contents run past the last segment.
     Decoded bad = decode(env, mod, s.head("T"), {0, 5, 0xC1, 5, 1, 2, 3});
-    EXPECT_EQ(bad.rc, -12);
+    EXPECT_EQ(bad.rc, ZEL_DECZELD_PAST_SEGMENTS);
     ZELfreezel(bad.tree, env);
     // Octets left in the last segment after the last component.
     bad = decode(env, mod, s.head("T"), {0, 8, 0xC1, 3, 1, 0x99, 0x99, 0x99});
-    EXPECT_EQ(bad.rc, -7);
+    EXPECT_EQ(bad.rc, ZEL_DECZELD_LENGTH);
     ZELfreezel(bad.tree, env);
 }
 
@@ -548,9 +548,9 @@ TEST(Stream, BufferAndEmptyStream) {
     Env env;
     Schema s(env);
     moddef* mod = listOf(s, meta::CLASS_ZELOccursUntilLKAHD, 0xEE, 0, 1);
-    EXPECT_EQ(decode(env, mod, s.head("T"), {0xEE}, 299).rc, -14);
+    EXPECT_EQ(decode(env, mod, s.head("T"), {0xEE}, 299).rc, ZEL_DECZELD_SMALL_BUFFER);
     Decoded d = decode(env, mod, s.head("T"), {});
-    EXPECT_EQ(d.rc, -4);
+    EXPECT_EQ(d.rc, ZEL_DECZELD_END);
     EXPECT_EQ(d.tree, nullptr);
     EXPECT_EQ(d.error, Bytes{});
 }
@@ -609,9 +609,10 @@ TEST(Constraints, ValuesOutsideTheirConstraint) {
         Bytes stream;
         int rc;
     } cases[] = {
-        {"I", {0xC1, 3, 2}, 0}, {"I", {0xC1, 3, 5}, 0}, {"I", {0xC1, 3, 1}, -16}, {"I", {0xC1, 3, 6}, -16},
-        {"O", {4, 1, 2, 3}, 0}, {"O", {5, 1, 2, 3, 4}, -16},
-        {"X", {3, 1, 2}, 0}, {"X", {4, 1, 2, 3}, -16},
+        {"I", {0xC1, 3, 2}, 0}, {"I", {0xC1, 3, 5}, 0},
+        {"I", {0xC1, 3, 1}, ZEL_DECZELD_CONSTRAINT}, {"I", {0xC1, 3, 6}, ZEL_DECZELD_CONSTRAINT},
+        {"O", {4, 1, 2, 3}, 0}, {"O", {5, 1, 2, 3, 4}, ZEL_DECZELD_CONSTRAINT},
+        {"X", {3, 1, 2}, 0}, {"X", {4, 1, 2, 3}, ZEL_DECZELD_CONSTRAINT},
     };
     for (const Case& t : cases) {
         Decoded d = decode(env, mod, s.head(t.type), t.stream);
@@ -629,7 +630,7 @@ TEST(Exits, DecodeExitFailureAndRestoredExit) {
     moddef* mod = s.load();
     ZELsetUsrDec(failingDecodeExit, env);
     Decoded d = decode(env, mod, s.head("T"), {0xC1, 3, 1});
-    EXPECT_EQ(d.rc, -15);
+    EXPECT_EQ(d.rc, ZEL_DECZELD_EXIT);
     EXPECT_EQ(env->decexit, static_cast<zeldecexit>(failingDecodeExit));
     ZELfreezel(d.tree, env);
 }

@@ -139,10 +139,10 @@ TEST(EncodeSegments, SegmentTooSmallForAnyProgressIsRefused) {
         unsigned char segmode;
         int rc;
     } cases[] = {
-        {meta::CLASS_ZELSEGISS, 8, 1, -10},   // header only: contents can never be written
-        {meta::CLASS_ZELSEGISS, 7, 1, -10},   // below the header size
-        {meta::CLASS_ZELSEGLL, 2, 0, -10},
-        {meta::CLASS_ZELSEGLL, 32768, 0, -10},  // beyond the 15 bits of an LL
+        {meta::CLASS_ZELSEGISS, 8, 1, ZEL_ENCZELD_SEGMENT_SIZE},     // header only: contents can never be written
+        {meta::CLASS_ZELSEGISS, 7, 1, ZEL_ENCZELD_SEGMENT_SIZE},     // below the header size
+        {meta::CLASS_ZELSEGLL, 2, 0, ZEL_ENCZELD_SEGMENT_SIZE},
+        {meta::CLASS_ZELSEGLL, 32768, 0, ZEL_ENCZELD_SEGMENT_SIZE},  // beyond the 15 bits of an LL
     };
     for (const Case& t : cases) {
         zelstruct* z = node(env, t.cls, -1, filled(4), t.size, 9);
@@ -169,14 +169,15 @@ TEST(EncodeSegments, SegmentedInsideLengthOrSegmentIsRefused) {
         unsigned char segmode;
         int rc;
     } cases[] = {
-        {meta::CLASS_ZELTL, 1, meta::CLASS_ZELSEGLL, 0, -13},
-        {meta::CLASS_ZELLENGTH, 2, meta::CLASS_ZELSEGLL, 0, -13},
-        {meta::CLASS_ZELFLEN, 9, meta::CLASS_ZELSEGLL, 0, -13},
-        {meta::CLASS_ZELTL, 1, meta::CLASS_ZELSEGISS, 0, -13},
-        {meta::CLASS_ZELSEGLL, -1, meta::CLASS_ZELSEGLL, 0, -13},
-        {meta::CLASS_ZELSEGLL, -1, meta::CLASS_ZELSEGISS, 1, -13},
-        {meta::CLASS_ZELSEGISS, 5, meta::CLASS_ZELSEGLL, 0, -13},  // an unsegmented LL counts the contents
-        {meta::CLASS_ZELSEGLL, -1, meta::CLASS_ZELSEGISS, 0, 0},   // unsegmented inside a segmented element
+        {meta::CLASS_ZELTL, 1, meta::CLASS_ZELSEGLL, 0, ZEL_ENCZELD_NESTED_SEGMENTS},
+        {meta::CLASS_ZELLENGTH, 2, meta::CLASS_ZELSEGLL, 0, ZEL_ENCZELD_NESTED_SEGMENTS},
+        {meta::CLASS_ZELFLEN, 9, meta::CLASS_ZELSEGLL, 0, ZEL_ENCZELD_NESTED_SEGMENTS},
+        {meta::CLASS_ZELTL, 1, meta::CLASS_ZELSEGISS, 0, ZEL_ENCZELD_NESTED_SEGMENTS},
+        {meta::CLASS_ZELSEGLL, -1, meta::CLASS_ZELSEGLL, 0, ZEL_ENCZELD_NESTED_SEGMENTS},
+        {meta::CLASS_ZELSEGLL, -1, meta::CLASS_ZELSEGISS, 1, ZEL_ENCZELD_NESTED_SEGMENTS},
+        // An unsegmented LL counts the contents.
+        {meta::CLASS_ZELSEGISS, 5, meta::CLASS_ZELSEGLL, 0, ZEL_ENCZELD_NESTED_SEGMENTS},
+        {meta::CLASS_ZELSEGLL, -1, meta::CLASS_ZELSEGISS, 0, 0},  // unsegmented inside a segmented element
     };
     for (const Case& t : cases) {
         zelstruct* in = node(env, t.inner, 7, filled(3), 50, t.inner == meta::CLASS_ZELSEGLL ? 5 : 8);
@@ -224,7 +225,7 @@ TEST(EncodeBuffer, ShortWriteIsReported) {
     sink.failAt = 2;
     int rc = 0;
     encode(env, z, &rc, 512, 0, &sink);
-    EXPECT_EQ(rc, -3);
+    EXPECT_EQ(rc, ZEL_ENCZELD_WRITE);
     ZELfreezel(z, env);
 }
 
@@ -251,10 +252,10 @@ TEST(EncodeContents, SourcesOfContents) {
     EXPECT_EQ(rc, 0);
     z->usrcontent = failingExit;
     encode(env, z, &rc);
-    EXPECT_EQ(rc, -12);
+    EXPECT_EQ(rc, ZEL_ENCZELD_CONTENT_EXIT);
     z->usrcontent = nullptr;
     encode(env, z, &rc);
-    EXPECT_EQ(rc, -11);  // contents missing
+    EXPECT_EQ(rc, ZEL_ENCZELD_CONTENTS);  // contents missing
     // Pieces kept by the decoder.
     for (int i = 2; i >= 0; --i) {
         auto* s = static_cast<zelsegment*>(mallocate(sizeof(zelsegment)));
@@ -281,11 +282,11 @@ TEST(EncodeTree, FailingStructureIsHandedBackAndDepthIsBounded) {
     int rc = 0;
     zelstruct* failed = nullptr;
     encode(env, seq, &rc, 512, 0, nullptr, &failed);
-    EXPECT_EQ(rc, -4);
+    EXPECT_EQ(rc, ZEL_ENCZELD_BAD_CLASS);
     EXPECT_EQ(failed, bad);
     seq->form = 2;
     encode(env, seq, &rc, 512, 0, nullptr, &failed);
-    EXPECT_EQ(rc, -1);
+    EXPECT_EQ(rc, ZEL_ENCZELD_PREFIX);
     seq->form = 1;
     ZELfreezel(seq, env);
 
@@ -304,7 +305,7 @@ TEST(EncodeTree, FailingStructureIsHandedBackAndDepthIsBounded) {
     ZELfreezel(loop, env);
     zelstruct* none = nullptr;
     unsigned count = 7;
-    EXPECT_EQ(ZELenczeld(&none, 512, &count, 0, env, nullptr), -1);
+    EXPECT_EQ(ZELenczeld(&none, 512, &count, 0, env, nullptr), ZEL_ENCZELD_PREFIX);
     EXPECT_EQ(count, 0u);
 }
 
