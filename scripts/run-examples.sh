@@ -73,6 +73,7 @@ run_app() {
 }
 run_app ticket_c "$root/app/ticket_c"
 run_app ticket_cpp "$root/app-make/ticket_cpp"
+run_app ticket_cpp_api "$root/app/ticket_cpp_api" "$root/app/zel/tickets-module/tickets-module.dat"
 # The first certificate by name (a glob, not ls | head: under pipefail the
 # pipe's early close would fail the script).
 certs=(/usr/share/ca-certificates/mozilla/*.crt)

@@ -44,19 +44,32 @@ bool quotesClosed(const std::string& text, size_t length) {
   return single % 2 == 0 && dbl % 2 == 0;
 }
 
-// Macro definitions and instances and the X.208 forms without colon.
-std::string macroSample() {
-  std::ifstream in(std::string(ZEL_GRAMMAR_TEST_DATA) + "/macros.asn");
+std::string readFile(const std::string& path) {
+  std::ifstream in(path);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
 }
+
+// Macro definitions and instances and the X.208 forms without colon.
+std::string macroSample() { return readFile(std::string(ZEL_GRAMMAR_TEST_DATA) + "/macros.asn"); }
+
+// Later notation: built-in UTF8String and its peers, a comment right after a
+// word (OPTIONAL--), a character string longer than the item limit.
+std::string laterNotationSample() {
+  return readFile(std::string(ZEL_SEMANTIC_TEST_DATA) + "/later-notation-OK.asn");
+}
+
+// A character string of 300 characters, beyond the limit that words keep.
+const std::string kLongString = "\"" + std::string(300, 'd') + "\"";
 
 TEST(GrammarRobustness, TruncatedExamples) {
   int runs = 0;
   std::vector<std::string> sources = exampleSources();
   sources.push_back(macroSample());
   ASSERT_GT(sources.back().size(), 1000u);
+  sources.push_back(laterNotationSample());
+  ASSERT_NE(sources.back().find("OPTIONAL--"), std::string::npos);
   for (const std::string& text : sources) {
     for (size_t cut = 0; cut < text.size(); cut += 7) {
       if (!quotesClosed(text, cut)) continue;
@@ -83,7 +96,8 @@ TEST(GrammarRobustness, RandomTokenSoup) {
       "WITH", "COMPONENT", "COMPONENTS", "PRESENT", "ABSENT", "INCLUDES", "ANY", "DEFINED",
       "BY", "BIT", "STRING", "OCTET", "NULL", "OBJECT", "IDENTIFIER", "REAL", "ENUMERATED",
       "TRUE", "FALSE", "PLUS-INFINITY", "EXTERNAL", "IA5String", "UTCTime", "--%", "%--",
-      "ANY_TABLE", "ANY_TABLE_REF", "\n"};
+      "ANY_TABLE", "ANY_TABLE_REF", "UTF8String", "BMPString", "UniversalString", "OPTIONAL--",
+      "w--", "a-", "--", kLongString.c_str(), "\n"};
   std::mt19937 random(20240611);
   std::uniform_int_distribution<size_t> word(0, std::size(kWords) - 1);
   std::uniform_int_distribution<int> length(1, 400);
@@ -109,10 +123,14 @@ TEST(GrammarRobustness, MacroTokenSoup) {
       "<", "|", "\"SYNTAX\"", "OBJECT-TYPE", "TEXTUAL-CONVENTION", "TRAP-TYPE", "OTHER",
       "SYNTAX", "ACCESS", "STATUS", "DESCRIPTION", "BITS", "{", "}", "(", ")", ",", ";", "x",
       "y", "T", "1", "INTEGER", "OCTET", "STRING", "SEQUENCE", "OF", "IDENTIFIER", "OBJECT",
-      ":", "\"d\"", "..", "SIZE", "FROM", "IMPORTS", "DEFINITIONS", "\n"};
+      ":", "\"d\"", "..", "SIZE", "FROM", "IMPORTS", "DEFINITIONS", "MODULE-IDENTITY",
+      "OBJECT-IDENTITY", "NOTIFICATION-TYPE", "OBJECT-GROUP", "MODULE-COMPLIANCE",
+      "AGENT-CAPABILITIES", "EXTERNAL", "ANY", "OPTIONAL--", kLongString.c_str(), "\n"};
   const std::string header =
       "A DEFINITIONS ::= BEGIN\nIMPORTS OBJECT-TYPE FROM RFC-1212 TEXTUAL-CONVENTION FROM SNMPv2-TC "
-      "TRAP-TYPE FROM RFC-1215;\nOTHER MACRO ::= BEGIN END\n";
+      "TRAP-TYPE FROM RFC-1215 MODULE-IDENTITY, OBJECT-IDENTITY, NOTIFICATION-TYPE FROM SNMPv2-SMI "
+      "OBJECT-GROUP, MODULE-COMPLIANCE, AGENT-CAPABILITIES FROM SNMPv2-CONF;\n"
+      "OTHER MACRO ::= BEGIN END\n";
   std::mt19937 random(20261224);
   std::uniform_int_distribution<size_t> word(0, std::size(kWords) - 1);
   std::uniform_int_distribution<int> length(1, 300);

@@ -1,0 +1,28 @@
+# Checks that the user guide names every result code of the public header
+# (cmake -P; variables HEADER and GUIDE), with the value the header gives it,
+# so that the guide's table of result codes follows the header.
+file(STRINGS ${HEADER} defines REGEX "^#define ZEL_[A-Z_]+ +\\(?-?[0-9]+\\)?")
+file(READ ${GUIDE} guide)
+set(missing "")
+set(count 0)
+foreach(line ${defines})
+  string(REGEX MATCH "^#define (ZEL_[A-Z_]+) +\\(?(-?[0-9]+)\\)?" _ "${line}")
+  set(name ${CMAKE_MATCH_1})
+  set(value ${CMAKE_MATCH_2})
+  # Tagging defaults, buffer minimums and the loader's success are no results.
+  if(name MATCHES "^ZEL_(IMPLICIT|EXPLICIT|MIN_.*|LOAD_OK)$")
+    continue()
+  endif()
+  math(EXPR count "${count} + 1")
+  string(FIND "${guide}" "`${name}` (${value})" at)
+  if(at LESS 0)
+    string(APPEND missing "\n  ${name} (${value})")
+  endif()
+endforeach()
+if(count LESS 50)
+  message(FATAL_ERROR "only ${count} result codes found in ${HEADER}")
+endif()
+if(missing)
+  message(FATAL_ERROR "${GUIDE} does not name these result codes of ${HEADER}:${missing}")
+endif()
+message("${count} result codes of ${HEADER} named in ${GUIDE}")
