@@ -61,7 +61,7 @@ struct Writer {
 int flush(Writer& w) {
     if (w.used == 0) return 0;
     int n = w.env->writeexit != nullptr ? w.env->writeexit(w.buf, w.used, w.userdata) : -1;
-    if (n < 0 || static_cast<uint32_t>(n) != w.used) return -3;
+    if (n < 0 || static_cast<uint32_t>(n) != w.used) return ZEL_ENCZELD_WRITE;
     w.used = 0;
     return 0;
 }
@@ -93,15 +93,15 @@ void startSegment(Writer& w) {
 
 // Closes the current segment (more segments follow) and starts the next one.
 // `need` octets must then fit in a segment; when not even an empty segment
-// can take them, the element cannot be written (-10).
+// can take them, the element cannot be written (ZEL_ENCZELD_SEGMENT_SIZE).
 int breakSegment(Writer& w, uint32_t need) {
-    if (w.segSize < w.segHeader + need) return -10;
+    if (w.segSize < w.segHeader + need) return ZEL_ENCZELD_SEGMENT_SIZE;
     if (w.seg == kSegLl) {
         patch16(w, 0, w.used | 0x8000u);
     } else {
         patch16(w, 0, w.used);
         w.buf[5] = 32;
-        if (w.segNum >= 0xFFFF) return -7;  // the segment number would not fit its 2 octets
+        if (w.segNum >= 0xFFFF) return ZEL_ENCZELD_FIELD_NARROW;  // the segment number would not fit its 2 octets
         ++w.segNum;
     }
     int rc = flush(w);
@@ -149,10 +149,10 @@ int openSegmented(Writer& w, const zelstruct* z) {
     const bool iss = z->tagclass == CLASS_ZELSEGISS;
     const int64_t size = z->idlen;
     // A segment's LL holds its length: 16 bits for ZELSEGISS, 15 for ZELSEGLL.
-    if (iss ? (size < 8 || size > 0xFFFF) : (size < 2 || size > 0x7FFF)) return -10;
+    if (iss ? (size < 8 || size > 0xFFFF) : (size < 2 || size > 0x7FFF)) return ZEL_ENCZELD_SEGMENT_SIZE;
     if (w.cap < size) {
         auto* bigger = static_cast<unsigned char*>(mallocate(static_cast<size_t>(size)));
-        if (bigger == nullptr) return -6;
+        if (bigger == nullptr) return ZEL_ENCZELD_NOMEM;
         std::free(w.buf);
         w.buf = bigger;
         w.cap = static_cast<uint32_t>(size);
@@ -172,8 +172,8 @@ int openSegmented(Writer& w, const zelstruct* z) {
         // Identifier width: carried in loc when the total length is unknown.
         const int64_t width = z->log == -1 ? static_cast<int64_t>(z->loc)
                                            : static_cast<int64_t>(z->log) - z->loc - 2;
-        if (width < 0 || width > 4) return -1;
-        if (2 + width > size) return -10;
+        if (width < 0 || width > 4) return ZEL_ENCZELD_PREFIX;
+        if (2 + width > size) return ZEL_ENCZELD_SEGMENT_SIZE;
         putNumber(w, static_cast<uint32_t>(z->tagnum), static_cast<uint32_t>(width));
     }
     return 0;
@@ -191,21 +191,21 @@ inline bool fitsOctets(uint32_t v, int64_t n) { return n >= 4 || v < (1u << (8 *
 
 int primitiveContents(Writer& w, const zelstruct* z) {
     if (z->contents != nullptr) {
-        if (z->loc < 0) return -9;
+        if (z->loc < 0) return ZEL_ENCZELD_LENGTH;
         return putBytes(w, z->contents, static_cast<uint32_t>(z->loc));
     }
     if (z->usrcontent != nullptr) {
         // With an unknown total length the exit alone ends the value.
         const bool unlimited = z->log == -1;
-        if (!unlimited && z->loc < 0) return -9;
+        if (!unlimited && z->loc < 0) return ZEL_ENCZELD_LENGTH;
         const uint32_t want = unlimited ? 0 : static_cast<uint32_t>(z->loc);
         uint32_t done = 0;
         while (unlimited || done < want) {
             unsigned char* piece = nullptr;
             unsigned int len = 0;
             unsigned char last = 0;
-            if (z->usrcontent(&piece, &len, &last) != 0) return -12;
-            if (len > 0 && piece == nullptr) return -11;
+            if (z->usrcontent(&piece, &len, &last) != 0) return ZEL_ENCZELD_CONTENT_EXIT;
+            if (len > 0 && piece == nullptr) return ZEL_ENCZELD_CONTENTS;
             uint32_t take = len;
             if (!unlimited && take > want - done) take = want - done;
             int rc = putBytes(w, piece, take);
@@ -213,21 +213,21 @@ int primitiveContents(Writer& w, const zelstruct* z) {
             done += take;
             if (last) break;
         }
-        return !unlimited && done < want ? -11 : 0;
+        return !unlimited && done < want ? ZEL_ENCZELD_CONTENTS : 0;
     }
     if (z->segments != nullptr) {
         // A value that the decoder kept in pieces.
         int64_t done = 0;
         for (const zelsegment* s = z->segments; s != nullptr; s = s->segnext) {
-            if (s->seglen < 0 || (s->seglen > 0 && s->segdata == nullptr)) return -11;
+            if (s->seglen < 0 || (s->seglen > 0 && s->segdata == nullptr)) return ZEL_ENCZELD_CONTENTS;
             int rc = putBytes(w, s->segdata, static_cast<uint32_t>(s->seglen));
             if (rc != 0) return rc;
             done += s->seglen;
         }
-        return z->loc >= 0 && done != z->loc ? -11 : 0;
+        return z->loc >= 0 && done != z->loc ? ZEL_ENCZELD_CONTENTS : 0;
     }
     // Neither contents nor an exit: only a NULL or an empty value has none.
-    return z->basetype == BT_NULL || z->loc == 0 ? 0 : -11;
+    return z->basetype == BT_NULL || z->loc == 0 ? 0 : ZEL_ENCZELD_CONTENTS;
 }
 
 int writeOne(Writer& w, zelstruct* z, bool enclosedByLength, zelstruct** failed, int depth);
@@ -243,7 +243,7 @@ int writeChildren(Writer& w, zelstruct* z, bool enclosedByLength, zelstruct** fa
 int writeOne(Writer& w, zelstruct* z, bool enclosedByLength, zelstruct** failed, int depth) {
     *failed = z;
     if (depth > zel::zeld::kMaxNesting) return zel::zeld::kEncodeTooDeep;
-    if (z->form > 1) return -1;
+    if (z->form > 1) return ZEL_ENCZELD_PREFIX;
     // The buffer does not outlive the call, so no structure keeps a pointer
     // into it.
     z->encoding = nullptr;
@@ -259,13 +259,13 @@ int writeOne(Writer& w, zelstruct* z, bool enclosedByLength, zelstruct** failed,
             break;
         case CLASS_ZELTL:
         case CLASS_ZELLT: {
-            if (z->log < 0) return -9;
+            if (z->log < 0) return ZEL_ENCZELD_LENGTH;
             const int64_t prefix = static_cast<int64_t>(z->log) - z->loc;
-            if (prefix < 0 || prefix > 8) return -1;
+            if (prefix < 0 || prefix > 8) return ZEL_ENCZELD_PREFIX;
             const int64_t idw = z->idlen;
             const int64_t lenw = prefix - idw;
-            if (idw < 0 || lenw < 0) return -1;
-            if (!fitsOctets(static_cast<uint32_t>(z->log), lenw)) return -7;
+            if (idw < 0 || lenw < 0) return ZEL_ENCZELD_PREFIX;
+            if (!fitsOctets(static_cast<uint32_t>(z->log), lenw)) return ZEL_ENCZELD_FIELD_NARROW;
             if ((rc = room(w, static_cast<uint32_t>(prefix))) != 0) return rc;
             if (z->tagclass == CLASS_ZELTL) {
                 putNumber(w, V, static_cast<uint32_t>(idw));
@@ -278,19 +278,19 @@ int writeOne(Writer& w, zelstruct* z, bool enclosedByLength, zelstruct** failed,
             break;
         }
         case CLASS_ZELLENGTH:
-            if (z->tagnum < 1 || z->tagnum > 4) return -8;
-            if (z->log < 0 || !fitsOctets(static_cast<uint32_t>(z->log), z->tagnum)) return -7;
+            if (z->tagnum < 1 || z->tagnum > 4) return ZEL_ENCZELD_LENGTH_WIDTH;
+            if (z->log < 0 || !fitsOctets(static_cast<uint32_t>(z->log), z->tagnum)) return ZEL_ENCZELD_FIELD_NARROW;
             if ((rc = room(w, V)) != 0) return rc;
             putNumber(w, static_cast<uint32_t>(z->log), V);
             inner = true;
             break;
         case CLASS_ZELUNIQUE:
-            if (z->idlen < 0 || z->idlen > 8) return -1;
+            if (z->idlen < 0 || z->idlen > 8) return ZEL_ENCZELD_PREFIX;
             if ((rc = room(w, static_cast<uint32_t>(z->idlen))) != 0) return rc;
             putNumber(w, V, static_cast<uint32_t>(z->idlen));
             break;
         case CLASS_ZELFLEN:
-            if (z->tagnum != z->log) return -5;
+            if (z->tagnum != z->log) return ZEL_ENCZELD_FIXED_LENGTH;
             inner = true;
             break;
         case CLASS_ZELUNKNLT: {
@@ -298,10 +298,10 @@ int writeOne(Writer& w, zelstruct* z, bool enclosedByLength, zelstruct** failed,
             // the length counting both; without an identifier no prefix.
             if (z->tagnum == -1) break;
             const int64_t n = z->idlen;
-            if (n < 1 || n > 4) return -1;
-            if (z->loc < 0) return -9;
+            if (n < 1 || n > 4) return ZEL_ENCZELD_PREFIX;
+            if (z->loc < 0) return ZEL_ENCZELD_LENGTH;
             const int64_t length = static_cast<int64_t>(z->loc) + 2 * n;
-            if (length > UINT32_MAX || !fitsOctets(static_cast<uint32_t>(length), n)) return -7;
+            if (length > UINT32_MAX || !fitsOctets(static_cast<uint32_t>(length), n)) return ZEL_ENCZELD_FIELD_NARROW;
             if ((rc = room(w, static_cast<uint32_t>(2 * n))) != 0) return rc;
             putNumber(w, static_cast<uint32_t>(length), static_cast<uint32_t>(n));
             putNumber(w, V, static_cast<uint32_t>(n));
@@ -309,17 +309,17 @@ int writeOne(Writer& w, zelstruct* z, bool enclosedByLength, zelstruct** failed,
             break;
         }
         case CLASS_ZELSEGISS:
-            if (enclosedByLength) return -13;
+            if (enclosedByLength) return ZEL_ENCZELD_NESTED_SEGMENTS;
             if (w.segmentIss) {
-                if (w.seg != kSegNone) return -13;
+                if (w.seg != kSegNone) return ZEL_ENCZELD_NESTED_SEGMENTS;
                 if ((rc = openSegmented(w, z)) != 0) return rc;
                 // The first segment's header is 3 octets longer than the
                 // unsegmented prefix that log was worked out for.
                 if (z->log >= 0 && z->log <= INT32_MAX - 3) z->log += 3;
                 segmented = true;
             } else {
-                if (z->log < 0) return -9;
-                if (z->log > 0xFFFF) return -7;
+                if (z->log < 0) return ZEL_ENCZELD_LENGTH;
+                if (z->log > 0xFFFF) return ZEL_ENCZELD_FIELD_NARROW;
                 if ((rc = room(w, 5)) != 0) return rc;
                 putNumber(w, static_cast<uint32_t>(z->log), 2);
                 putNumber(w, V & ~0x80u, 3);
@@ -329,12 +329,12 @@ int writeOne(Writer& w, zelstruct* z, bool enclosedByLength, zelstruct** failed,
             }
             break;
         case CLASS_ZELSEGLL:
-            if (enclosedByLength || w.seg != kSegNone) return -13;
+            if (enclosedByLength || w.seg != kSegNone) return ZEL_ENCZELD_NESTED_SEGMENTS;
             if ((rc = openSegmented(w, z)) != 0) return rc;
             segmented = true;
             break;
         default:  // the ASN.1 classes other than UNIVERSAL, and class "none"
-            return -4;
+            return ZEL_ENCZELD_BAD_CLASS;
     }
     if (z->form == 0) rc = primitiveContents(w, z);
     else rc = writeChildren(w, z, inner, failed, depth);
@@ -348,12 +348,12 @@ int writeOne(Writer& w, zelstruct* z, bool enclosedByLength, zelstruct** failed,
 extern "C" ZELEXPORT int ZELenczeld(zelstruct** tree, unsigned int bufsize, unsigned int* countout,
                                     unsigned char segmentmode, zelenv* env, void* userdata) {
     if (countout != nullptr) *countout = 0;
-    if (bufsize < zel::zeld::kMinEncodeBuffer) return -2;
-    if (tree == nullptr || *tree == nullptr) return -1;
-    if (env == nullptr) return -3;
+    if (bufsize < zel::zeld::kMinEncodeBuffer) return ZEL_ENCZELD_SMALL_BUFFER;
+    if (tree == nullptr || *tree == nullptr) return ZEL_ENCZELD_PREFIX;
+    if (env == nullptr) return ZEL_ENCZELD_WRITE;
     Writer w{};
     w.buf = static_cast<unsigned char*>(mallocate(bufsize));
-    if (w.buf == nullptr) return -6;
+    if (w.buf == nullptr) return ZEL_ENCZELD_NOMEM;
     w.cap = bufsize;
     w.segmentIss = segmentmode == 1;
     w.env = env;
