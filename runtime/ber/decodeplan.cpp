@@ -642,6 +642,8 @@ class UndoLog<false> {
 
 // Array: a tree array is given (the slots are written). Undo: the base
 // types written are logged (see needsUndo()).
+constexpr int kInlineLevels = 1;
+
 template <bool Array, bool Undo>
 struct Matcher {
     Matcher(moddef* m, zelstruct** a, zelenv* e) : module(m), treearray(a), env(e) {}  // (log uninitialised)
@@ -686,14 +688,26 @@ struct Matcher {
         return constraint(n, z, depth) ? 0 : kDecline;
     }
     // A child of a container whose own test of childPre passed, so the
-    // depth of a Prim or Any child needs no test of its own.
+    // depth of a Prim or Any child needs no test of its own. Below the
+    // first kInlineLevels levels of containers, a SEQUENCE or SEQUENCE OF
+    // child is matched inline too (the test and body of match(), without
+    // the call), since trees nest them deeply (names, extensions).
+    template <int L>
     [[gnu::always_inline]] int step(const Node& n, zelstruct* z, int depth) {
         if (n.kind <= K::Any)
             return n.kind == K::Prim ? primitive(n, z, depth + n.pre + 1) : any(n, z, depth + n.pre + 1);
+        if constexpr (L < kInlineLevels) {
+            if (n.kind == K::Sequence || n.kind == K::SequenceOf) {
+                depth += n.pre;
+                if (depth + n.childPre + 1 >= kMaxHandlerDepth) return kDecline;
+                return n.kind == K::Sequence ? sequence<L + 1>(n, z, depth + 1) : sequenceOf<L + 1>(n, z, depth + 1);
+            }
+        }
         return match(n, z, depth);
     }
 
     // Container bodies; `depth` is the depth inside the container's handler.
+    template <int L = 0>
     [[gnu::always_inline]] int sequence(const Node& n, zelstruct* z, int depth) {
         if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
         if (z->form != 1 || !name(n, z)) return kDecline;
@@ -707,12 +721,13 @@ struct Matcher {
                 if (e->code == COMPONENT) return kDecline;
                 continue;
             }
-            int rc = step(*e->to, child, depth);
+            int rc = step<L>(*e->to, child, depth);
             if (rc < 0) return rc;
             if (rc == 0) child = child->next;
             else if (e->code == COMPONENT) return rc;
         }
     }
+    template <int L = 0>
     [[gnu::always_inline]] int sequenceOf(const Node& n, zelstruct* z, int depth) {
         if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
         if (z->form != 1) return kDecline;
@@ -720,7 +735,7 @@ struct Matcher {
         z->modname = n.modname;
         const Node& element = *n.innerNode;
         for (zelstruct* c = z->child; c != nullptr; c = c->next)
-            if (int rc = step(element, c, depth); rc != 0) return rc;
+            if (int rc = step<L>(element, c, depth); rc != 0) return rc;
         return name(n, z) ? 0 : kDecline;
     }
     [[gnu::always_inline]] int choice(const Node& n, zelstruct* z, int depth) {
@@ -730,7 +745,7 @@ struct Matcher {
                 if (e->code == CHOICE_END) break;
                 return kDecline;
             }
-            if ((rc = step(*e->to, z, depth)) != 1) break;
+            if ((rc = step<kInlineLevels>(*e->to, z, depth)) != 1) break;
         }
         if (rc < 0) return rc;
         return rc != 0 || constraint(n, z, depth) ? rc : kDecline;
