@@ -980,12 +980,23 @@ zelstruct* unbuild(zelstruct* root, zelstruct* rest) {
 // failure, a free node list too short) takes the copy loop, which gives the
 // same results in every case; a walk that gave up leaves no trace.
 int decodeCopyWhole(Reader& r, zelstruct** root) {
-    Reader probe = r;
-    probe.inPlace = true;  // (never refills)
-    Header h;
-    if (readLongHeader(probe, h) != 0 || h.indefinite) return decodeCopy(r, root);
-    const uint32_t total = h.octets + static_cast<uint32_t>(h.length);
-    if (total > r.have - r.pos || r.env->freelist == nullptr) return decodeCopy(r, root);
+    // The element's size from its header: one or two length octets inline,
+    // anything else read by the general reader (which never refills here).
+    const unsigned char* q = r.buf + r.pos;
+    const uint32_t avail = r.have - r.pos;
+    uint32_t total;
+    if (avail >= 2 && (q[0] & 0x1F) != 0x1F && q[1] < 0x80) {
+        total = 2u + q[1];
+    } else if (avail >= 4 && (q[0] & 0x1F) != 0x1F && q[1] == 0x82) {
+        total = 4u + (static_cast<uint32_t>(q[2]) << 8 | q[3]);
+    } else {
+        Reader probe = r;
+        probe.inPlace = true;
+        Header h;
+        if (readLongHeader(probe, h) != 0 || h.indefinite) return decodeCopy(r, root);
+        total = h.octets + static_cast<uint32_t>(h.length);
+    }
+    if (total > avail || r.env->freelist == nullptr) return decodeCopy(r, root);
     unsigned char* copy = zel::newSharedBlock(total);
     if (copy == nullptr) return decodeCopy(r, root);
     std::memcpy(copy, r.buf + r.pos, total);
