@@ -49,6 +49,20 @@ inline uint32_t lowOctets(int64_t v, int n) {
     return n >= 4 ? u : u & ((1u << (8 * n)) - 1u);
 }
 
+// Number of n (0..4) octets at b, most significant first.
+inline uint32_t bigEndian(const unsigned char* b, int n) {
+    switch (n) {
+        case 0: return 0;
+        case 1: return b[0];
+        case 2: return static_cast<uint32_t>(b[0]) << 8 | b[1];
+        case 3: return static_cast<uint32_t>(b[0]) << 16 | static_cast<uint32_t>(b[1]) << 8 | b[2];
+        case 4:
+            return static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 |
+                   static_cast<uint32_t>(b[2]) << 8 | b[3];
+        default: return 0;  // (callers pass 0..4)
+    }
+}
+
 }  // namespace
 
 int streamRead(Stream& s, unsigned char* dst, size_t n) {
@@ -76,9 +90,7 @@ int streamPeek(Stream& s, size_t k, int n, uint32_t* v) {
         refill(s);
         if (s.end - s.pos < need) return 1;
     }
-    uint32_t x = 0;
-    for (int i = 0; i < n; ++i) x = (x << 8) | s.buf[s.pos + k + static_cast<size_t>(i)];
-    *v = x;
+    *v = bigEndian(s.buf + s.pos + k, n);
     return 0;
 }
 
@@ -95,9 +107,7 @@ static int rawNumber(Stream& s, int n, uint32_t* v) {
         if (rc != 0) return rc;
         b = copy;
     }
-    uint32_t x = 0;
-    for (int i = 0; i < n; ++i) x = (x << 8) | b[i];
-    *v = x;
+    *v = bigEndian(b, n);
     return 0;
 }
 
@@ -223,13 +233,6 @@ static int compareId(Call& c, bool anyId, uint32_t id, int64_t V, int width, int
     if (anyId || id == lowOctets(V, width)) return 0;
     c.failId(id, width);
     return code;
-}
-
-// Number of n (0..4) octets at b, most significant first.
-inline uint32_t bigEndian(const unsigned char* b, int n) {
-    uint32_t x = 0;
-    for (int i = 0; i < n; ++i) x = (x << 8) | b[i];
-    return x;
 }
 
 int readPrefix(Call& c, const mtok* tag, bool anyId, Prefix& p) {
