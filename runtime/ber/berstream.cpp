@@ -790,6 +790,7 @@ int walkBuffered(Reader& r, zelstruct** root, uint32_t* pieces) {
     unsigned char* mark = p;  // end of the last complete element or header
     zelenv* const env = r.env;
     zelstruct* spare = env->freelist;  // the free node list while the loop runs
+    uint32_t carved = 0;               // structures pointing into the copy (*pieces)
     for (;;) {
         // An element starts here: the root, or the next child of *top.
         if (top == open + kMaxNesting - 1) [[unlikely]] {
@@ -860,7 +861,7 @@ int walkBuffered(Reader& r, zelstruct** root, uint32_t* pieces) {
                 contents = p;  // an empty value still points into the buffer
             } else if (length != 0) {
                 contents = p;
-                ++*pieces;
+                ++carved;
             }
             p += length;
         }
@@ -934,6 +935,7 @@ int walkBuffered(Reader& r, zelstruct** root, uint32_t* pieces) {
         if (rc != 0 || top < open) break;
     }
     env->freelist = spare;
+    if (Copy) *pieces = carved;
     r.pos = static_cast<uint32_t>(p - buf);
     // Failure: close the open elements with the octets up to the last
     // complete child (or header).

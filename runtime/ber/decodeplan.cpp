@@ -667,7 +667,9 @@ struct Matcher {
     // structures are primitives); `depth` is the handler depth inside it.
     [[gnu::always_inline]] int primitive(const Node& n, zelstruct* z, int depth) {
         if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
-        if (n.prim == Prim::String) {
+        if (n.prim == Prim::Plain) [[likely]] {
+            if (z->form != 0) return kDecline;
+        } else if (n.prim == Prim::String) {
             if (z->form == 1) {
                 if (!segments(z, n.universal, n.basetype, 1)) return kDecline;
             } else if (z->form != 0) {
