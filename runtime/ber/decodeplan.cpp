@@ -699,10 +699,15 @@ struct Matcher {
         if (n.kind <= K::Any)
             return n.kind == K::Prim ? primitive(n, z, depth + n.pre + 1) : any(n, z, depth + n.pre + 1);
         if constexpr (L < kInlineLevels) {
-            if (n.kind == K::Sequence || n.kind == K::SequenceOf) {
+            if (n.kind >= K::Explicit && n.kind <= K::Choice && n.kind != K::Set) {
                 depth += n.pre;
                 if (depth + n.childPre + 1 >= kMaxHandlerDepth) return kDecline;
-                return n.kind == K::Sequence ? sequence<L + 1>(n, z, depth + 1) : sequenceOf<L + 1>(n, z, depth + 1);
+                switch (n.kind) {
+                    case K::Sequence: return sequence<L + 1>(n, z, depth + 1);
+                    case K::SequenceOf: return sequenceOf<L + 1>(n, z, depth + 1);
+                    case K::Explicit: return explicitTag(n, z, depth + 1);
+                    default: return choice(n, z, depth + 1);
+                }
             }
         }
         return match(n, z, depth);
@@ -739,6 +744,18 @@ struct Matcher {
         for (zelstruct* c = z->child; c != nullptr; c = c->next)
             if (int rc = step<L>(element, c, depth); rc != 0) return rc;
         return name(n, z) ? 0 : kDecline;
+    }
+    [[gnu::always_inline]] int explicitTag(const Node& n, zelstruct* z, int depth) {
+        if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
+        zelstruct* child = z->child;
+        if (z->form != 1 || child == nullptr || child->next != nullptr) return kDecline;
+        int rc = match(*n.innerNode, child, depth);
+        if (rc != 0) return rc;
+        z->typname = n.name;
+        z->modname = n.modname;
+        if (!log.set(z, child->basetype)) return kDecline;
+        if (Array) treearray[n.slot] = z;
+        return 0;
     }
     [[gnu::always_inline]] int choice(const Node& n, zelstruct* z, int depth) {
         int rc = 1;
@@ -786,18 +803,8 @@ int Matcher<Array, Undo>::match(const Node& n, zelstruct* z, int depth) {
             return kDecline;
         case K::Prim:
             return primitive(n, z, depth);
-        case K::Explicit: {
-            if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
-            zelstruct* child = z->child;
-            if (z->form != 1 || child == nullptr || child->next != nullptr) return kDecline;
-            int rc = match(*n.innerNode, child, depth);
-            if (rc != 0) return rc;
-            z->typname = n.name;
-            z->modname = n.modname;
-            if (!log.set(z, child->basetype)) return kDecline;
-            if (Array) treearray[n.slot] = z;
-            return 0;
-        }
+        case K::Explicit:
+            return explicitTag(n, z, depth);
         case K::Sequence:
             return sequence(n, z, depth);
         case K::Set: {
