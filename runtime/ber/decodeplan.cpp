@@ -771,7 +771,7 @@ struct Matcher {
     }
 
     // The constraint step after a matched type, at handler depth `depth`.
-    bool constraint(const Node& n, zelstruct* z, int depth) {
+    [[gnu::always_inline]] bool constraint(const Node& n, zelstruct* z, int depth) {
         if (n.check == Check::None || z->contents == nullptr) return true;
         const int bt = z->basetype;
         if (bt != BT_INTEGER && bt != BT_BIT_STRING && bt != BT_OCTET_STRING && bt != BT_STRING) return true;
