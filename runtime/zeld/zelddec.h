@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/contentblock.h"
 #include "core/internal.h"
@@ -114,7 +115,17 @@ int streamPeek(Stream& s, size_t k, int n, uint32_t* v);
 int readNumber(Call& c, int64_t n, uint32_t* v);
 // Contents octets, across the segment headers of an enclosing segmented
 // element (contents past its last segment: -12).
-int readContents(Call& c, unsigned char* dst, size_t n);
+int readContentsInPieces(Call& c, unsigned char* dst, size_t n);
+inline int readContents(Call& c, unsigned char* dst, size_t n) {
+    if (c.seg.state == kSegNone && c.s.end - c.s.pos >= n) [[likely]] {
+        // Not segmented and all in the buffer: one move.
+        if (dst != nullptr) std::memcpy(dst, c.s.buf + c.s.pos, n);
+        c.s.pos += n;
+        c.s.consumed += n;
+        return 0;
+    }
+    return readContentsInPieces(c, dst, n);
+}
 // Reads the next segment header of the segmented element.
 int readSegmentHeader(Call& c);
 // Before a prefix inside a segmented element: moves over used-up segments.

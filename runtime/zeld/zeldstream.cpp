@@ -169,15 +169,8 @@ int segmentContinuation(Call& c) {
     return 0;
 }
 
-int readContents(Call& c, unsigned char* dst, size_t n) {
+int readContentsInPieces(Call& c, unsigned char* dst, size_t n) {
     Segments& g = c.seg;
-    if (g.state == kSegNone && c.s.end - c.s.pos >= n) [[likely]] {
-        // Not segmented and all in the buffer: one move.
-        if (dst != nullptr) std::memcpy(dst, c.s.buf + c.s.pos, n);
-        c.s.pos += n;
-        c.s.consumed += n;
-        return 0;
-    }
     while (n > 0) {
         size_t take = n;
         if (g.state != kSegNone) {
