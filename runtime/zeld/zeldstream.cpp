@@ -49,20 +49,6 @@ inline uint32_t lowOctets(int64_t v, int n) {
     return n >= 4 ? u : u & ((1u << (8 * n)) - 1u);
 }
 
-// Number of n (0..4) octets at b, most significant first.
-inline uint32_t bigEndian(const unsigned char* b, int n) {
-    switch (n) {
-        case 0: return 0;
-        case 1: return b[0];
-        case 2: return static_cast<uint32_t>(b[0]) << 8 | b[1];
-        case 3: return static_cast<uint32_t>(b[0]) << 16 | static_cast<uint32_t>(b[1]) << 8 | b[2];
-        case 4:
-            return static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 |
-                   static_cast<uint32_t>(b[2]) << 8 | b[3];
-        default: return 0;  // (callers pass 0..4)
-    }
-}
-
 }  // namespace
 
 int streamRead(Stream& s, unsigned char* dst, size_t n) {
@@ -228,7 +214,7 @@ static int compareId(Call& c, bool anyId, uint32_t id, int64_t V, int width, int
     return code;
 }
 
-int readPrefix(Call& c, const mtok* tag, bool anyId, Prefix& p) {
+int readAnyPrefix(Call& c, const mtok* tag, bool anyId, Prefix& p) {
     const Tag t = tagOf(tag);
     p = Prefix{};
     int rc = 0;
