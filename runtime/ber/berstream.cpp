@@ -790,6 +790,7 @@ int walkBuffered(Reader& r, zelstruct** root, uint32_t* pieces) {
     unsigned char* mark = p;  // end of the last complete element or header
     zelenv* const env = r.env;
     zelstruct* spare = env->freelist;  // the free node list while the loop runs
+    uint32_t carved = 0;               // structures pointing into the copy (*pieces)
     for (;;) {
         // An element starts here: the root, or the next child of *top.
         if (top == open + kMaxNesting - 1) [[unlikely]] {
@@ -860,7 +861,7 @@ int walkBuffered(Reader& r, zelstruct** root, uint32_t* pieces) {
                 contents = p;  // an empty value still points into the buffer
             } else if (length != 0) {
                 contents = p;
-                ++*pieces;
+                ++carved;
             }
             p += length;
         }
@@ -934,6 +935,7 @@ int walkBuffered(Reader& r, zelstruct** root, uint32_t* pieces) {
         if (rc != 0 || top < open) break;
     }
     env->freelist = spare;
+    if (Copy) *pieces = carved;
     r.pos = static_cast<uint32_t>(p - buf);
     // Failure: close the open elements with the octets up to the last
     // complete child (or header).
@@ -980,12 +982,23 @@ zelstruct* unbuild(zelstruct* root, zelstruct* rest) {
 // failure, a free node list too short) takes the copy loop, which gives the
 // same results in every case; a walk that gave up leaves no trace.
 int decodeCopyWhole(Reader& r, zelstruct** root) {
-    Reader probe = r;
-    probe.inPlace = true;  // (never refills)
-    Header h;
-    if (readLongHeader(probe, h) != 0 || h.indefinite) return decodeCopy(r, root);
-    const uint32_t total = h.octets + static_cast<uint32_t>(h.length);
-    if (total > r.have - r.pos || r.env->freelist == nullptr) return decodeCopy(r, root);
+    // The element's size from its header: one or two length octets inline,
+    // anything else read by the general reader (which never refills here).
+    const unsigned char* q = r.buf + r.pos;
+    const uint32_t avail = r.have - r.pos;
+    uint32_t total;
+    if (avail >= 2 && (q[0] & 0x1F) != 0x1F && q[1] < 0x80) {
+        total = 2u + q[1];
+    } else if (avail >= 4 && (q[0] & 0x1F) != 0x1F && q[1] == 0x82) {
+        total = 4u + (static_cast<uint32_t>(q[2]) << 8 | q[3]);
+    } else {
+        Reader probe = r;
+        probe.inPlace = true;
+        Header h;
+        if (readLongHeader(probe, h) != 0 || h.indefinite) return decodeCopy(r, root);
+        total = h.octets + static_cast<uint32_t>(h.length);
+    }
+    if (total > avail || r.env->freelist == nullptr) return decodeCopy(r, root);
     unsigned char* copy = zel::newSharedBlock(total);
     if (copy == nullptr) return decodeCopy(r, root);
     std::memcpy(copy, r.buf + r.pos, total);

@@ -642,6 +642,8 @@ class UndoLog<false> {
 
 // Array: a tree array is given (the slots are written). Undo: the base
 // types written are logged (see needsUndo()).
+constexpr int kInlineLevels = 1;
+
 template <bool Array, bool Undo>
 struct Matcher {
     Matcher(moddef* m, zelstruct** a, zelenv* e) : module(m), treearray(a), env(e) {}  // (log uninitialised)
@@ -665,7 +667,9 @@ struct Matcher {
     // structures are primitives); `depth` is the handler depth inside it.
     [[gnu::always_inline]] int primitive(const Node& n, zelstruct* z, int depth) {
         if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
-        if (n.prim == Prim::String) {
+        if (n.prim == Prim::Plain) [[likely]] {
+            if (z->form != 0) return kDecline;
+        } else if (n.prim == Prim::String) {
             if (z->form == 1) {
                 if (!segments(z, n.universal, n.basetype, 1)) return kDecline;
             } else if (z->form != 0) {
@@ -686,14 +690,31 @@ struct Matcher {
         return constraint(n, z, depth) ? 0 : kDecline;
     }
     // A child of a container whose own test of childPre passed, so the
-    // depth of a Prim or Any child needs no test of its own.
+    // depth of a Prim or Any child needs no test of its own. Below the
+    // first kInlineLevels levels of containers, a SEQUENCE or SEQUENCE OF
+    // child is matched inline too (the test and body of match(), without
+    // the call), since trees nest them deeply (names, extensions).
+    template <int L>
     [[gnu::always_inline]] int step(const Node& n, zelstruct* z, int depth) {
         if (n.kind <= K::Any)
             return n.kind == K::Prim ? primitive(n, z, depth + n.pre + 1) : any(n, z, depth + n.pre + 1);
+        if constexpr (L < kInlineLevels) {
+            if (n.kind >= K::Explicit && n.kind <= K::Choice && n.kind != K::Set) {
+                depth += n.pre;
+                if (depth + n.childPre + 1 >= kMaxHandlerDepth) return kDecline;
+                switch (n.kind) {
+                    case K::Sequence: return sequence<L + 1>(n, z, depth + 1);
+                    case K::SequenceOf: return sequenceOf<L + 1>(n, z, depth + 1);
+                    case K::Explicit: return explicitTag(n, z, depth + 1);
+                    default: return choice(n, z, depth + 1);
+                }
+            }
+        }
         return match(n, z, depth);
     }
 
     // Container bodies; `depth` is the depth inside the container's handler.
+    template <int L = 0>
     [[gnu::always_inline]] int sequence(const Node& n, zelstruct* z, int depth) {
         if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
         if (z->form != 1 || !name(n, z)) return kDecline;
@@ -707,12 +728,13 @@ struct Matcher {
                 if (e->code == COMPONENT) return kDecline;
                 continue;
             }
-            int rc = step(*e->to, child, depth);
+            int rc = step<L>(*e->to, child, depth);
             if (rc < 0) return rc;
             if (rc == 0) child = child->next;
             else if (e->code == COMPONENT) return rc;
         }
     }
+    template <int L = 0>
     [[gnu::always_inline]] int sequenceOf(const Node& n, zelstruct* z, int depth) {
         if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
         if (z->form != 1) return kDecline;
@@ -720,8 +742,20 @@ struct Matcher {
         z->modname = n.modname;
         const Node& element = *n.innerNode;
         for (zelstruct* c = z->child; c != nullptr; c = c->next)
-            if (int rc = step(element, c, depth); rc != 0) return rc;
+            if (int rc = step<L>(element, c, depth); rc != 0) return rc;
         return name(n, z) ? 0 : kDecline;
+    }
+    [[gnu::always_inline]] int explicitTag(const Node& n, zelstruct* z, int depth) {
+        if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
+        zelstruct* child = z->child;
+        if (z->form != 1 || child == nullptr || child->next != nullptr) return kDecline;
+        int rc = match(*n.innerNode, child, depth);
+        if (rc != 0) return rc;
+        z->typname = n.name;
+        z->modname = n.modname;
+        if (!log.set(z, child->basetype)) return kDecline;
+        if (Array) treearray[n.slot] = z;
+        return 0;
     }
     [[gnu::always_inline]] int choice(const Node& n, zelstruct* z, int depth) {
         int rc = 1;
@@ -730,14 +764,14 @@ struct Matcher {
                 if (e->code == CHOICE_END) break;
                 return kDecline;
             }
-            if ((rc = step(*e->to, z, depth)) != 1) break;
+            if ((rc = step<kInlineLevels>(*e->to, z, depth)) != 1) break;
         }
         if (rc < 0) return rc;
         return rc != 0 || constraint(n, z, depth) ? rc : kDecline;
     }
 
     // The constraint step after a matched type, at handler depth `depth`.
-    bool constraint(const Node& n, zelstruct* z, int depth) {
+    [[gnu::always_inline]] bool constraint(const Node& n, zelstruct* z, int depth) {
         if (n.check == Check::None || z->contents == nullptr) return true;
         const int bt = z->basetype;
         if (bt != BT_INTEGER && bt != BT_BIT_STRING && bt != BT_OCTET_STRING && bt != BT_STRING) return true;
@@ -769,18 +803,8 @@ int Matcher<Array, Undo>::match(const Node& n, zelstruct* z, int depth) {
             return kDecline;
         case K::Prim:
             return primitive(n, z, depth);
-        case K::Explicit: {
-            if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
-            zelstruct* child = z->child;
-            if (z->form != 1 || child == nullptr || child->next != nullptr) return kDecline;
-            int rc = match(*n.innerNode, child, depth);
-            if (rc != 0) return rc;
-            z->typname = n.name;
-            z->modname = n.modname;
-            if (!log.set(z, child->basetype)) return kDecline;
-            if (Array) treearray[n.slot] = z;
-            return 0;
-        }
+        case K::Explicit:
+            return explicitTag(n, z, depth);
         case K::Sequence:
             return sequence(n, z, depth);
         case K::Set: {

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/contentblock.h"
 #include "core/internal.h"
@@ -114,7 +115,17 @@ int streamPeek(Stream& s, size_t k, int n, uint32_t* v);
 int readNumber(Call& c, int64_t n, uint32_t* v);
 // Contents octets, across the segment headers of an enclosing segmented
 // element (contents past its last segment: -12).
-int readContents(Call& c, unsigned char* dst, size_t n);
+int readContentsInPieces(Call& c, unsigned char* dst, size_t n);
+inline int readContents(Call& c, unsigned char* dst, size_t n) {
+    if (c.seg.state == kSegNone && c.s.end - c.s.pos >= n) [[likely]] {
+        // Not segmented and all in the buffer: one move.
+        if (dst != nullptr) std::memcpy(dst, c.s.buf + c.s.pos, n);
+        c.s.pos += n;
+        c.s.consumed += n;
+        return 0;
+    }
+    return readContentsInPieces(c, dst, n);
+}
 // Reads the next segment header of the segmented element.
 int readSegmentHeader(Call& c);
 // Before a prefix inside a segmented element: moves over used-up segments.
@@ -123,9 +134,54 @@ int segmentContinuation(Call& c);
 // (else -7); the segment state is cleared.
 int finishSegmented(Call& c);
 
+// Number of n (0..4) octets at b, most significant first.
+inline uint32_t bigEndian(const unsigned char* b, int n) {
+    switch (n) {
+        case 0: return 0;
+        case 1: return b[0];
+        case 2: return static_cast<uint32_t>(b[0]) << 8 | b[1];
+        case 3: return static_cast<uint32_t>(b[0]) << 16 | static_cast<uint32_t>(b[1]) << 8 | b[2];
+        case 4:
+            return static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 |
+                   static_cast<uint32_t>(b[2]) << 8 | b[3];
+        default: return 0;  // (callers pass 0..4)
+    }
+}
+
 // Reads the prefix of `tag` (a tag record). `anyId` is the any-identifier
 // flag in force outside the element.
-int readPrefix(Call& c, const mtok* tag, bool anyId, Prefix& p);
+int readAnyPrefix(Call& c, const mtok* tag, bool anyId, Prefix& p);
+// The same, with the commonest case at the call: an identifier and a length
+// (either order) outside a segmented element, all in the buffer, that pass
+// their tests. Everything else, every failure included, is readAnyPrefix's.
+inline int readPrefix(Call& c, const mtok* tag, bool anyId, Prefix& p) {
+    const uint8_t cls = tag[4];
+    if ((cls == meta::CLASS_ZELTL || cls == meta::CLASS_ZELLT) && c.seg.state == kSegNone) {
+        const Tag t = tagOf(tag);
+        const auto w1 = static_cast<uint32_t>(t.P1), w2 = static_cast<uint32_t>(t.P2);
+        if (w1 <= 4 && w2 <= 4 && c.s.end - c.s.pos >= w1 + w2) {
+            const unsigned char* b = c.s.buf + c.s.pos;
+            const int n1 = static_cast<int>(w1), n2 = static_cast<int>(w2);
+            const uint32_t id = cls == meta::CLASS_ZELTL ? bigEndian(b, n1) : bigEndian(b + w2, n1);
+            const uint32_t len = cls == meta::CLASS_ZELTL ? bigEndian(b + w1, n2) : bigEndian(b, n2);
+            const auto v = static_cast<uint32_t>(t.V);
+            const uint32_t want = w1 >= 4 ? v : v & ((1u << (8 * w1)) - 1u);
+            if ((anyId || id == want) && len >= w1 + w2 && len - (w1 + w2) <= 0x7FFFFFFFu) {
+                c.s.pos += w1 + w2;
+                c.s.consumed += w1 + w2;
+                p = Prefix{};
+                p.hasId = true;
+                p.id = id;
+                p.hasLength = true;
+                p.length = len - (w1 + w2);
+                p.field = len;
+                p.fieldWidth = n2;
+                return 0;
+            }
+        }
+    }
+    return readAnyPrefix(c, tag, anyId, p);
+}
 // Total length of an element from its tag and contents length.
 int totalLength(const mtok* tag, const Prefix& p, int64_t contents);
 

@@ -76,9 +76,7 @@ int streamPeek(Stream& s, size_t k, int n, uint32_t* v) {
         refill(s);
         if (s.end - s.pos < need) return 1;
     }
-    uint32_t x = 0;
-    for (int i = 0; i < n; ++i) x = (x << 8) | s.buf[s.pos + k + static_cast<size_t>(i)];
-    *v = x;
+    *v = bigEndian(s.buf + s.pos + k, n);
     return 0;
 }
 
@@ -95,9 +93,7 @@ static int rawNumber(Stream& s, int n, uint32_t* v) {
         if (rc != 0) return rc;
         b = copy;
     }
-    uint32_t x = 0;
-    for (int i = 0; i < n; ++i) x = (x << 8) | b[i];
-    *v = x;
+    *v = bigEndian(b, n);
     return 0;
 }
 
@@ -159,15 +155,8 @@ int segmentContinuation(Call& c) {
     return 0;
 }
 
-int readContents(Call& c, unsigned char* dst, size_t n) {
+int readContentsInPieces(Call& c, unsigned char* dst, size_t n) {
     Segments& g = c.seg;
-    if (g.state == kSegNone && c.s.end - c.s.pos >= n) [[likely]] {
-        // Not segmented and all in the buffer: one move.
-        if (dst != nullptr) std::memcpy(dst, c.s.buf + c.s.pos, n);
-        c.s.pos += n;
-        c.s.consumed += n;
-        return 0;
-    }
     while (n > 0) {
         size_t take = n;
         if (g.state != kSegNone) {
@@ -225,10 +214,32 @@ static int compareId(Call& c, bool anyId, uint32_t id, int64_t V, int width, int
     return code;
 }
 
-int readPrefix(Call& c, const mtok* tag, bool anyId, Prefix& p) {
+int readAnyPrefix(Call& c, const mtok* tag, bool anyId, Prefix& p) {
     const Tag t = tagOf(tag);
     p = Prefix{};
     int rc = 0;
+    // Identifier and length (either order) outside a segmented element,
+    // both in the buffer: read where they lie.
+    if ((t.cls == CLASS_ZELTL || t.cls == CLASS_ZELLT) && c.seg.state == kSegNone &&
+        static_cast<uint32_t>(t.P1) <= 4 && static_cast<uint32_t>(t.P2) <= 4 &&
+        c.s.end - c.s.pos >= static_cast<size_t>(t.P1 + t.P2)) [[likely]] {
+        const unsigned char* b = c.s.buf + c.s.pos;
+        const size_t n = static_cast<size_t>(t.P1 + t.P2);
+        c.s.pos += n;
+        c.s.consumed += n;
+        uint32_t id, len;
+        if (t.cls == CLASS_ZELTL) {
+            id = bigEndian(b, t.P1);
+            len = bigEndian(b + t.P1, t.P2);
+        } else {
+            len = bigEndian(b, t.P2);
+            id = bigEndian(b + t.P2, t.P1);
+        }
+        p.hasId = true;
+        p.id = id;
+        if ((rc = compareId(c, anyId, id, t.V, t.P1, -5)) != 0) return rc;
+        return contentsFrom(c, len, t.P2, static_cast<int64_t>(t.P1) + t.P2, p);
+    }
     if (t.cls != CLASS_ZELFLEN && (rc = segmentContinuation(c)) != 0) return rc;
     uint32_t id = 0, len = 0;
     switch (t.cls) {
