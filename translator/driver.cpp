@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "common/infooption.h"
 #include "translator.h"
 
 namespace zel::table {
@@ -168,24 +169,8 @@ void closeStream(FILE*& f) {
 
 void printBannerLine() { std::printf("ZELTABLE ASN.1 Table Translator - %s\n", kVersionLine); }
 
-// "--help" or "--version" before any "--": prints the usage text or the
-// banner line and returns 0; -1 when neither is given.
-int infoOption(int argc, char** argv) {
-    for (int i = 0; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            printUsage();
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            printBannerLine();
-            return 0;
-        }
-    }
-    return -1;
-}
-
 int run(int argc, char** argv) {
-    if (int code = infoOption(argc, argv); code >= 0) return code;
+    if (int code = zel::infoOption(argc, argv, printUsage, printBannerLine); code >= 0) return code;
     std::fputs("\n", stdout);
     printBannerLine();
     std::fputs("\n", stdout);

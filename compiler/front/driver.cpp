@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/constants.h"
+#include "common/infooption.h"
 #include "front/compilation.h"
 #include "front/diag.h"
 #include "front/lexer.h"
@@ -26,20 +27,7 @@ void printBanner() {
   printBannerLine();
 }
 
-int handleInfoOption(int argc, char** argv) {
-  for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--") == 0) break;
-    if (std::strcmp(argv[i], "--help") == 0) {
-      printUsage();
-      return 0;
-    }
-    if (std::strcmp(argv[i], "--version") == 0) {
-      printBannerLine();
-      return 0;
-    }
-  }
-  return -1;
-}
+int handleInfoOption(int argc, char** argv) { return zel::infoOption(argc, argv, printUsage, printBannerLine); }
 
 void printUsage() {
   static const char* const lines[] = {
