@@ -116,6 +116,8 @@ constexpr Message extensionMessages[kExtensionMessageCount] = {
     {4, "ZELC0490 " "The instance of macro \"%s\" has no SYNTAX clause" "\n"},
     {3, "ZELC0320 " "The instance of macro \"%s\" is not interpreted; its clauses are skipped" "\n"},
     {3, "ZELC0321 " "The value of the instance of macro \"%s\" is neither a number nor an object identifier value; the assignment is skipped" "\n"},
+    {3, "ZELC0322 " "The input ends after the END of macro \"%s\"; module \"%s\" has no END of its own and ends there" "\n"},
+    {3, "ZELC0323 " "Macro \"%s\" is neither defined nor imported; its instance has the meaning the SNMP SMI gives it" "\n"},
 };
 // The bounds come from the header, so a missing row would be a null entry.
 namespace {

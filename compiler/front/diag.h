@@ -28,7 +28,7 @@ enum MessageNumber : int {
   ZELC0308, ZELC0309,
   ZELC0201 = 201, ZELC0202,
   // Messages of the macro support, outside the catalogue's numbers.
-  ZELC0490 = 490, ZELC0320 = 320, ZELC0321 = 321,
+  ZELC0490 = 490, ZELC0320 = 320, ZELC0321 = 321, ZELC0322 = 322, ZELC0323 = 323,
 };
 
 // One catalogue record: level and printf-style text ("%s" and "%%" only),
@@ -44,7 +44,7 @@ extern const Message messageCatalogue[kCatalogueSize];
 
 // Messages added to the catalogue's (macro definitions and instances), with
 // numbers of their own.
-constexpr int kExtensionMessageCount = 3;
+constexpr int kExtensionMessageCount = 5;
 extern const Message extensionMessages[kExtensionMessageCount];
 
 // The catalogue or extension record of `number`, or null when there is none.

@@ -99,6 +99,35 @@ ModuleNode* moduleNamed(const char* name) {
   return it == t.modulesByName.end() ? nullptr : it->second;
 }
 
+// The first clause keywords of the SMI macros' instances.
+const char* const kSmiClauses[] = {"SYNTAX",       "ENTERPRISE", "DISPLAY-HINT",  "STATUS",
+                                   "LAST-UPDATED", "OBJECTS",    "NOTIFICATIONS", "PRODUCT-RELEASE"};
+
+bool isSmiClause(int code, const TokenValue& v) {
+  if (code != TK_TYPEREFERENCE || !v.text) return false;
+  for (const char* c : kSmiClauses)
+    if (std::strcmp(c, v.text) == 0) return true;
+  return false;
+}
+
+// Whether the token after the one just read is an SMI clause keyword that
+// neither starts an assignment nor names a module (the token after it is no
+// "::=" and no "."); the current token stays as it is.
+bool smiClauseFollows();
+
+// Whether `name`, which the current module neither defines as a macro nor
+// imports, is used as an SMI macro all the same (STANDARD-MIB writes
+// TRAP-TYPE instances without importing TRAP-TYPE): it has an SMI macro's
+// name and a clause keyword follows. It then takes the SMI meaning, with
+// warning ZELC0323.
+bool unimportedSmiMacro(const char* name, MacroUse* use) {
+  const SmiMacro* smi = findSmiMacro(name);
+  if (!smi || !smiClauseFollows()) return false;
+  reportMessageAt(ZELC0323, currentTokenValue().pos, name);
+  *use = smi->use;
+  return true;
+}
+
 // Whether `name` is a macro in the current module: defined there, or
 // imported from a module of the input that defines it, or imported from an
 // SMI module that is not (yet) in the input under one of the SMI macro
@@ -112,7 +141,7 @@ bool knownMacro(const char* name, MacroUse* use) {
   }
   const ImportIndex& ix = importsOf(module);
   auto it = ix.origins.find(name);
-  if (it == ix.origins.end()) return false;
+  if (it == ix.origins.end()) return unimportedSmiMacro(name, use);
   ModuleNode* origin = moduleNamed(it->second);
   if (origin && origin != module) {
     if (!findMacro(name, origin)) return false;
@@ -143,6 +172,14 @@ struct Filter {
   bool wantSyntax = false;     // its SYNTAX clause's type goes to the parser
   int depth = 0;               // nesting of "{" and "(" in dropped clauses or the type
   TokenValue value{};
+  // A module's BEGIN was delivered and its END not yet.
+  bool moduleOpen = false;
+  // The name of the macro being defined (the type reference before MACRO).
+  TokenValue macroName{};
+  // The body of a macro definition inside an open module was delivered, up
+  // to its END: if the input ends there, an END for the module comes first.
+  bool endModuleAtEof = false;
+  TokenValue macroEnd{};  // the macro's END
 };
 
 // The macro state of one compilation: its tables and its filter.
@@ -186,18 +223,51 @@ int peekCode() {
   return next;
 }
 
+bool smiClauseFollows() {
+  TokenValue current = currentTokenValue();
+  int currentCode = static_cast<int>(current.code);
+  TokenValue next;
+  int nextCode = nextToken(next);
+  bool clause = isSmiClause(nextCode, next);
+  if (clause) {
+    // Only a keyword is looked beyond, so that no later token is scanned
+    // (and no message of its reported) earlier than without this check.
+    TokenValue third;
+    int thirdCode = nextToken(third);
+    clause = thirdCode != TK_ASSIGN && thirdCode != TK_DOT;
+    pushBackToken(thirdCode, third);
+  }
+  pushBackToken(nextCode, next);
+  pushBackToken(currentCode, current);
+  nextToken();
+  return clause;
+}
+
+// Whether the current module is one whose header the parser has read (not
+// the global module).
+bool moduleBodyOpen() {
+  const ModuleNode* module = treeState().currentModule;
+  return module && module != treeState().globalModule;
+}
+
 // Reads the whole body of a macro definition; the current token is its BEGIN.
-void skipMacroBody() {
+// Whether the body ended with its END (not with the end of input).
+bool skipMacroBody() {
   lexerSetMacroBody(true);
+  bool ended = false;
   for (;;) {
     int code = nextToken();
-    if (code == TK_END) break;
+    if (code == TK_END) {
+      ended = true;
+      break;
+    }
     if (code == TK_EOF) {
       pushBackToken(code, currentTokenValue());
       break;
     }
   }
   lexerSetMacroBody(false);
+  return ended;
 }
 
 // Starts reading the instance of a macro whose name was just read.
@@ -320,6 +390,16 @@ int nextFilteredToken(Filter& filter) {
   for (;;) {
     TokenValue value;
     int code = nextToken(value);
+    const bool afterMacroEnd = filter.endModuleAtEof;
+    filter.endModuleAtEof = false;
+    if (code == TK_EOF && afterMacroEnd && moduleBodyOpen()) {
+      reportMessageAt(ZELC0322, filter.macroEnd.pos, filter.macroName.text,
+                      treeState().currentModule->nameToken.text);
+      pushBackToken(code, value);
+      value = filter.macroEnd;
+      filter.moduleOpen = false;
+      return deliver(filter, TK_END, value);
+    }
     // The macro named after MACRO "::=" is defined as that one, not used.
     const bool macroSubstance = filter.mode == kAfterMacroAssign;
     switch (filter.mode) {
@@ -329,7 +409,13 @@ int nextFilteredToken(Filter& filter) {
       case kAfterMacroAssign:
         filter.mode = kNormal;
         if (code == TK_BEGIN) {
-          skipMacroBody();
+          // A module whose text stops right after a macro's END (RFC 1215
+          // as published) is ended there, with a warning, instead of
+          // failing for the missing END of its own.
+          if (skipMacroBody() && filter.moduleOpen && moduleBodyOpen()) {
+            filter.endModuleAtEof = true;
+            filter.macroEnd = currentTokenValue();
+          }
           return deliver(filter, TK_MACRO_BODY, value);
         }
         break;
@@ -374,6 +460,7 @@ int nextFilteredToken(Filter& filter) {
     // Tokens that reach the parser.
     if (code == TK_TYPEREFERENCE) {
       if (filter.previous == TK_TYPEREFERENCE && isWord(code, value, "MACRO")) {
+        filter.macroName = filter.value;
         filter.mode = kAfterMacro;
         return deliver(filter, TK_MACRO, value);
       }
@@ -386,6 +473,8 @@ int nextFilteredToken(Filter& filter) {
         return deliver(filter, TK_MACRO_REF, value);
       }
     }
+    if (code == TK_BEGIN && filter.previous == TK_ASSIGN) filter.moduleOpen = true;
+    if (code == TK_END) filter.moduleOpen = false;
     return deliver(filter, code, value);
   }
 }

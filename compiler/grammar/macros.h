@@ -9,6 +9,12 @@
 // token followed by that type's tokens, then the "::=" and the value of a
 // value instance. Every other clause is dropped. SMIv2's `BITS {` becomes a
 // `bits` token.
+//
+// Two faults of published MIB modules are mended with a warning: an input
+// that ends right after a macro definition's END inside an open module gets
+// an END for that module (ZELC0322), and an SMI macro name that the module
+// neither defines nor imports, followed by the first clause keyword of an
+// instance, starts an instance with the SMI meaning (ZELC0323).
 #pragma once
 
 #include <cstdint>

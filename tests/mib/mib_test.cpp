@@ -1,10 +1,10 @@
 // The IETF MIB modules installed by Debian's erlang-snmp, through the whole
 // tool chain: each module is compiled by zelasn1 together with the modules
 // it imports (imported modules first), translated by zeltable and loaded by
-// zeltdats, which must answer "OK!". Three of the installed modules are
-// faulty as shipped; they must fail for their own fault and are left out of
-// the other modules' bundles (whose SMI macros then keep their fixed
-// meaning without the defining module).
+// zeltdats, which must answer "OK!". RFC-1212 is faulty as shipped; it must
+// fail for its own fault and is left out of the other modules' bundles
+// (whose SMI macros then keep their fixed meaning without the defining
+// module). Two more have faults that the compiler accepts with a warning.
 #include <gtest/gtest.h>
 
 #include <glob.h>
@@ -104,10 +104,17 @@ struct Mib {
 const std::map<std::string, std::string> kFaulty = {
     // IndexSyntax names NetworkAddress and IpAddress without importing them.
     {"RFC-1212", "ZELC0403 Defined type \"NetworkAddress\" referenced but not defined in module \"RFC-1212\""},
+};
+
+// The modules that compile with a warning for a fault as shipped; every
+// other module compiles with no warning of these two.
+const std::map<std::string, std::string> kWarned = {
     // The file ends with the macro's END; the module's own END is missing.
-    {"RFC-1215", "ZELC0452 syntax error"},
+    {"RFC-1215", "W3 ZELC0322 The input ends after the END of macro \"TRAP-TYPE\"; module \"RFC-1215\" "
+                 "has no END of its own and ends there\n"},
     // TRAP-TYPE instances, but TRAP-TYPE is neither imported nor defined.
-    {"STANDARD-MIB", "ZELC0452 syntax error"},
+    {"STANDARD-MIB", "W3 ZELC0323 Macro \"TRAP-TYPE\" is neither defined nor imported; its instance has the "
+                     "meaning the SNMP SMI gives it\n"},
 };
 
 class Mibs : public ::testing::Test {
@@ -199,6 +206,13 @@ TEST_F(Mibs, EveryModuleCompilesTranslatesAndLoadsButTheFaultyOnes) {
       continue;
     }
     EXPECT_NE(c.listing.find("\n0 Errors\n"), std::string::npos) << c.listing;
+    auto warned = kWarned.find(name);
+    if (warned != kWarned.end()) {
+      EXPECT_NE(c.listing.find(warned->second), std::string::npos) << c.listing;
+    } else {
+      EXPECT_EQ(c.listing.find("ZELC0322"), std::string::npos) << c.listing;
+      EXPECT_EQ(c.listing.find("ZELC0323"), std::string::npos) << c.listing;
+    }
     EXPECT_NE(c.translation.find("Return code 0"), std::string::npos) << c.translation;
     EXPECT_NE(c.check.find("OK!"), std::string::npos) << c.check;
     ++compiled;

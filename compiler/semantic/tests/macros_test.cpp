@@ -75,6 +75,45 @@ const MacroCase kCases[] = {
      ""},
     {"a name imported from a module that is not an SMI module is no macro",
      "B DEFINITIONS ::= BEGIN\nIMPORTS OBJECT-TYPE FROM Other;\nv OBJECT-TYPE ::= 5\nEND\n", ""},
+    // An input that ends right after a macro's END, inside an open module.
+    {"the input ends right after a macro's END: the END also ends the module",
+     "A DEFINITIONS ::= BEGIN\nEXPORTS T;\nT ::= INTEGER\nM MACRO ::= BEGIN TYPE NOTATION ::= Foo END  -- c\n",
+     "   4  41 W3 ZELC0322 The input ends after the END of macro \"M\"; module \"A\" has no END of its own and "
+     "ends there\n"},
+    {"the input ends after a macro's END in a later module, which imports from an earlier one",
+     "A DEFINITIONS ::= BEGIN\nEXPORTS T;\nT ::= INTEGER\nM MACRO ::= BEGIN END\nEND\n"
+     "B DEFINITIONS ::= BEGIN\nIMPORTS T FROM A;\nM MACRO ::= BEGIN END",
+     "   8  19 W3 ZELC0322 The input ends after the END of macro \"M\"; module \"B\" has no END of its own and "
+     "ends there\n"},
+    {"a module missing its END after an assignment, not a macro, is a syntax error",
+     "A DEFINITIONS ::= BEGIN\nM MACRO ::= BEGIN END\nT ::= INTEGER\n",
+     "   4   1 E4 ZELC0452 syntax error\n   4   1 E4 ZELC0424 Expected an assignment\n"},
+    {"a macro's END followed by more than the end of input is no module END",
+     "A DEFINITIONS ::= BEGIN\nM MACRO ::= BEGIN END\nB DEFINITIONS ::= BEGIN END\n",
+     "   3   3 E4 ZELC0452 syntax error\n   3  14 E4 ZELC0424 Expected an assignment\n"},
+    {"a macro body open at the end of input", "A DEFINITIONS ::= BEGIN\nM MACRO ::= BEGIN TYPE NOTATION\n",
+     "   3   1 E4 ZELC0452 syntax error\n   3   1 E4 ZELC0424 Expected an assignment\n"},
+    {"a macro of the global module at the end of input", "T ::= INTEGER\nM MACRO ::= BEGIN END\n", ""},
+    // SMI macro instances whose macro the module neither defines nor imports.
+    {"TRAP-TYPE neither defined nor imported takes its SMI meaning",
+     "B DEFINITIONS ::= BEGIN\nEXPORTS t;\nt TRAP-TYPE ENTERPRISE e DESCRIPTION \"d\" ::= 6\n"
+     "e OBJECT IDENTIFIER ::= { 1 3 }\nu INTEGER ::= t\nEND\n",
+     "   3   3 W3 ZELC0323 Macro \"TRAP-TYPE\" is neither defined nor imported; its instance has the meaning "
+     "the SNMP SMI gives it\n"},
+    {"OBJECT-TYPE neither defined nor imported: its SYNTAX type is checked",
+     "B DEFINITIONS ::= BEGIN\no OBJECT-TYPE SYNTAX Missing ACCESS read-only ::= { 1 3 6 }\nEND\n",
+     "   2   3 W3 ZELC0323 Macro \"OBJECT-TYPE\" is neither defined nor imported; its instance has the meaning "
+     "the SNMP SMI gives it\n"
+     "   2  22 E4 ZELC0403 Type reference \"Missing\" referenced but not defined in module \"B\"\n"},
+    {"TEXTUAL-CONVENTION neither defined nor imported takes its SYNTAX type",
+     "B DEFINITIONS ::= BEGIN\nT ::= TEXTUAL-CONVENTION STATUS current DESCRIPTION \"d\" SYNTAX INTEGER (0..7)\n"
+     "v T ::= 3\nEND\n",
+     "   2   7 W3 ZELC0323 Macro \"TEXTUAL-CONVENTION\" is neither defined nor imported; its instance has the "
+     "meaning the SNMP SMI gives it\n"},
+    {"a type named like an SMI macro, not followed by a clause, is the type",
+     "B DEFINITIONS ::= BEGIN\nv OBJECT-TYPE ::= 5\nT ::= OBJECT-TYPE\nSTATUS ::= INTEGER\n"
+     "OBJECT-TYPE ::= INTEGER\nEND\n",
+     ""},
 };
 
 TEST(Macros, ListingOfEachCase) {
