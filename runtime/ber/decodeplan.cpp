@@ -16,6 +16,13 @@
 // module unloaded and another loaded at the same address gets a new plan.
 // The cache holds at most kCachedModules modules, each plan at most
 // kMaxNodes nodes; everything is released when the thread ends.
+//
+// Every rule here is a rule of a record handler of the walk (decode.cpp),
+// written a second time; the "Walk:" comments name the handler each builder
+// case and Matcher function follows, and the handler table of decode.cpp
+// lists the plan's counterpart of every record code. A rule changed on one
+// side is changed on the other; the Plans.* tests (plan_test.cpp) compare the
+// two over the example schemas and the BER fuzz inputs.
 #include "ber/decodeplan.h"
 
 #include <cstdlib>
@@ -240,17 +247,17 @@ int32_t Builder::build(uint16_t off, const mtok* pending, char* name, int depth)
         const mtok* rec = record(off);
         if (rec == nullptr) break;
         switch (rec[0]) {
-            case IMPLICIT_TAG:
+            case IMPLICIT_TAG:  // Walk: hImplicitTag
                 if (name == nullptr) name = nameOf(rec);
                 if (pending == nullptr) pending = rec;  // the outermost tag wins
                 off = static_cast<uint16_t>(off + 24);
                 continue;
-            case TYPE_HEAD:
+            case TYPE_HEAD:  // Walk: hTypeHead
                 if (name == nullptr) name = nameOf(rec);
                 off = static_cast<uint16_t>(off + 4);
                 continue;
-            case LOCAL_REFERENCE:
-            case SELECTION: {
+            case LOCAL_REFERENCE:  // Walk: hLocalReference
+            case SELECTION: {      // Walk: hSelection
                 uint16_t target = get16(rec, 4);
                 uint16_t after = static_cast<uint16_t>(off + 6);
                 if (rec[0] == LOCAL_REFERENCE) {
@@ -306,6 +313,7 @@ int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const m
             n.tagnum = universal;
         }
     };
+    // Walk: the PrimSpec rows of hInteger ... hCharacterString and primitive().
     auto primitive = [&](int32_t universal, uint8_t bt, Prim kind, unsigned after) {
         n.kind = K::Prim;
         n.prim = kind;
@@ -328,7 +336,7 @@ int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const m
         case REAL: primitive(9, BT_REAL, Prim::Plain, off + 4u); break;
         case ENUMERATED: primitive(10, BT_ENUMERATED, Prim::Plain, get16(rec, 4)); break;
         case CharacterString: primitive(rec[4], BT_STRING, Prim::String, off + 6u); break;
-        case EXPLICIT_TAG: {
+        case EXPLICIT_TAG: {  // Walk: hExplicitTag
             n.kind = K::Explicit;
             const mtok* tag = pending != nullptr ? pending : rec;
             n.cls = tag[4];
@@ -340,7 +348,7 @@ int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const m
             return at;
         }
         case SEQUENCE:
-        case SET: {
+        case SET: {  // Walk: hSequence, readComponent()
             const bool isSet = rec[0] == SET;
             n.kind = isSet ? K::Set : K::Sequence;
             n.basetype = isSet ? BT_SET : BT_SEQUENCE;
@@ -378,7 +386,7 @@ int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const m
             return attach(at, edges, last);
         }
         case SEQUENCE_OF:
-        case SET_OF: {
+        case SET_OF: {  // Walk: hSequenceOf
             const bool isSet = rec[0] == SET_OF;
             n.kind = K::SequenceOf;
             n.basetype = isSet ? BT_SET_OF : BT_SEQUENCE_OF;
@@ -391,7 +399,7 @@ int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const m
             p_.nodes[at].inner = inner;
             return at;
         }
-        case CHOICE: {
+        case CHOICE: {  // Walk: hChoice
             if (pending != nullptr) return 0;  // the walk fails here
             n.kind = K::Choice;
             std::vector<uint16_t> alts;
@@ -420,7 +428,7 @@ int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const m
             return attach(at, edges, last);
         }
         case ANY:
-        case ANY_DEFINED_BY: {
+        case ANY_DEFINED_BY: {  // Walk: hAny
             if (pending != nullptr) return 0;  // the walk fails here
             n.kind = K::Any;
             const unsigned after = off + (rec[0] == ANY_DEFINED_BY ? 6u : 4u);
@@ -655,7 +663,7 @@ struct Matcher {
 
     int match(const Node& n, zelstruct* z, int depth);
 
-    // The walk's naming of a matched type.
+    // The walk's naming of a matched type. Walk: matched().
     bool name(const Node& n, zelstruct* z) {
         z->typname = n.name;
         z->modname = n.modname;
@@ -665,6 +673,7 @@ struct Matcher {
     }
     // A primitive type, matched inline by the loops over children (most
     // structures are primitives); `depth` is the handler depth inside it.
+    // Walk: primitive(), tagMatches().
     [[gnu::always_inline]] int primitive(const Node& n, zelstruct* z, int depth) {
         if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
         if (n.prim == Prim::Plain) [[likely]] {
@@ -683,6 +692,7 @@ struct Matcher {
         if (!name(n, z)) return kDecline;
         return constraint(n, z, depth) ? 0 : kDecline;
     }
+    // Walk: hAny (no decode exit on the plan path).
     [[gnu::always_inline]] int any(const Node& n, zelstruct* z, int depth) {
         z->typname = n.name;
         z->modname = n.modname;
@@ -714,6 +724,7 @@ struct Matcher {
     }
 
     // Container bodies; `depth` is the depth inside the container's handler.
+    // Walk: hSequence, matchSequenceComponents().
     template <int L = 0>
     [[gnu::always_inline]] int sequence(const Node& n, zelstruct* z, int depth) {
         if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
@@ -734,6 +745,7 @@ struct Matcher {
             else if (e->code == COMPONENT) return rc;
         }
     }
+    // Walk: hSequenceOf.
     template <int L = 0>
     [[gnu::always_inline]] int sequenceOf(const Node& n, zelstruct* z, int depth) {
         if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
@@ -745,6 +757,7 @@ struct Matcher {
             if (int rc = step<L>(element, c, depth); rc != 0) return rc;
         return name(n, z) ? 0 : kDecline;
     }
+    // Walk: hExplicitTag.
     [[gnu::always_inline]] int explicitTag(const Node& n, zelstruct* z, int depth) {
         if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
         zelstruct* child = z->child;
@@ -757,6 +770,7 @@ struct Matcher {
         if (Array) treearray[n.slot] = z;
         return 0;
     }
+    // Walk: hChoice.
     [[gnu::always_inline]] int choice(const Node& n, zelstruct* z, int depth) {
         int rc = 1;
         for (const Edge* e = n.edgeList;; ++e) {
@@ -771,6 +785,7 @@ struct Matcher {
     }
 
     // The constraint step after a matched type, at handler depth `depth`.
+    // Walk: constraintStep(), testConstraint() (which walkConstraint runs).
     [[gnu::always_inline]] bool constraint(const Node& n, zelstruct* z, int depth) {
         if (n.check == Check::None || z->contents == nullptr) return true;
         const int bt = z->basetype;
@@ -778,6 +793,7 @@ struct Matcher {
         if (n.check == Check::BailIfTested) return false;
         return walkConstraint(module, n.constraint, z, treearray, env, depth) == 0;
     }
+    // Walk: segmentsMatch().
     bool segments(zelstruct* z, int32_t universal, int basetype, int depth) {
         if (depth > kMaxNesting) return false;
         for (zelstruct* s = z->child; s != nullptr; s = s->next) {
@@ -794,7 +810,7 @@ int Matcher<Array, Undo>::match(const Node& n, zelstruct* z, int depth) {
     // The walk runs n.pre handlers first, then the type's own, each only
     // below its depth limit; the handlers of the children run deeper still
     // (a container declines unless its Prim and Any children are all below
-    // the limit, see step()).
+    // the limit, see step()). Walk: dispatch(), dispatchSlow().
     depth += n.pre;
     if (depth + n.childPre + 1 >= kMaxHandlerDepth) return kDecline;
     ++depth;  // the depth inside the type's handler
@@ -807,7 +823,7 @@ int Matcher<Array, Undo>::match(const Node& n, zelstruct* z, int depth) {
             return explicitTag(n, z, depth);
         case K::Sequence:
             return sequence(n, z, depth);
-        case K::Set: {
+        case K::Set: {  // Walk: hSequence, matchSetComponents()
             if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
             if (z->form != 1 || !name(n, z)) return kDecline;
             for (zelstruct* c = z->child; c != nullptr; c = c->next) c->pending = 1;
@@ -838,6 +854,7 @@ int Matcher<Array, Undo>::match(const Node& n, zelstruct* z, int depth) {
         case K::Any:
             return any(n, z, depth);
         case K::Constrained: {
+            // Walk: the constraintStep() of hLocalReference and hSelection.
             // The reference's handler runs at depth (it was entered at depth - 1).
             int rc = match(*n.innerNode, z, depth);
             if (rc < 0) return rc;
