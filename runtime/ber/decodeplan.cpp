@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "ber/berlimits.h"
+#include "common/records.h"
 #include "core/internal.h"
 
 namespace zel::ber {
@@ -178,7 +179,7 @@ class Builder {
         if (from < lo_) lo_ = from;
         if (to > hi_) hi_ = to;
     }
-    char* nameOf(const mtok* r) const { return const_cast<char*>(zel::nameAt(m_, get16(r, 2))); }
+    char* nameFor(const mtok* r) const { return const_cast<char*>(zel::nameAt(m_, zel::meta::nameOf(r))); }
     int32_t add(const Node& n) {
         if (static_cast<int>(p_.nodes.size()) >= kMaxNodes) {
             p_.full = true;
@@ -220,16 +221,17 @@ Check Builder::checkAt(unsigned off) {
     if (m_->metatbl[off] != CONSTRAINT) return Check::None;
     const mtok* c = record(off);
     if (c == nullptr) return Check::BailIfTested;
-    const unsigned end = get16(c, 2);
+    const unsigned end = group::end(c);
     if (end <= off || end > m_->tblsize) return Check::BailIfTested;
-    const mtok* first = record(off + 4);
-    if (first == nullptr || off + 4 >= end) return Check::BailIfTested;
+    const unsigned inner = off + kRecords[CONSTRAINT].size;
+    const mtok* first = record(inner);
+    if (first == nullptr || inner >= end) return Check::BailIfTested;
     if (first[0] == VALUE_RANGE) return Check::Test;
     if (first[0] != SIZE_CONSTRAINT) return writes(first[0]) ? Check::BailIfTested : Check::Test;
     // SIZE_CONSTRAINT: its elements must be plain ranges and values.
-    const unsigned sizeEnd = get16(first, 2);
-    if (sizeEnd <= off + 4 || sizeEnd > end) return Check::BailIfTested;
-    unsigned at = off + 8;
+    const unsigned sizeEnd = group::end(first);
+    if (sizeEnd <= inner || sizeEnd > end) return Check::BailIfTested;
+    unsigned at = inner + kRecords[SIZE_CONSTRAINT].size;
     while (at < sizeEnd) {
         const mtok* r = record(at);
         if (r == nullptr || (r[0] != VALUE_RANGE && r[0] != INTEGER_VALUE)) return Check::BailIfTested;
@@ -248,29 +250,29 @@ int32_t Builder::build(uint16_t off, const mtok* pending, char* name, int depth)
         if (rec == nullptr) break;
         switch (rec[0]) {
             case IMPLICIT_TAG:  // Walk: hImplicitTag
-                if (name == nullptr) name = nameOf(rec);
+                if (name == nullptr) name = nameFor(rec);
                 if (pending == nullptr) pending = rec;  // the outermost tag wins
-                off = static_cast<uint16_t>(off + 24);
+                off = after<IMPLICIT_TAG>(off);
                 continue;
             case TYPE_HEAD:  // Walk: hTypeHead
-                if (name == nullptr) name = nameOf(rec);
-                off = static_cast<uint16_t>(off + 4);
+                if (name == nullptr) name = nameFor(rec);
+                off = after<TYPE_HEAD>(off);
                 continue;
             case LOCAL_REFERENCE:  // Walk: hLocalReference
             case SELECTION: {      // Walk: hSelection
-                uint16_t target = get16(rec, 4);
-                uint16_t after = static_cast<uint16_t>(off + 6);
+                uint16_t target = rec[0] == LOCAL_REFERENCE ? localRef::target(rec) : selection::target(rec);
+                uint16_t next = after<LOCAL_REFERENCE>(off);
                 if (rec[0] == LOCAL_REFERENCE) {
-                    if (name == nullptr) name = nameOf(rec);
+                    if (name == nullptr) name = nameFor(rec);
                     touch(0, 1);
                     if (target == 0 && !zel::localRefTarget(m_, off, TYPE_HEAD, &target)) return p_.memo[key] = 0;
                     // Without a decode exit the walk goes past the TYPE_HEAD at once.
                     if (const mtok* t = record(target); t != nullptr && t[0] == TYPE_HEAD)
-                        target = static_cast<uint16_t>(target + 4);
+                        target = after<TYPE_HEAD>(target);
                 } else {
-                    after = get16(rec, 6);
+                    next = selection::end(rec);
                 }
-                const Check check = checkAt(after);
+                const Check check = checkAt(next);
                 if (check == Check::None) {
                     off = target;
                     continue;
@@ -280,7 +282,7 @@ int32_t Builder::build(uint16_t off, const mtok* pending, char* name, int depth)
                 n.kind = K::Constrained;
                 n.pre = static_cast<uint8_t>(pre);
                 n.check = check;
-                n.constraint = after;
+                n.constraint = next;
                 const int32_t at = add(n);
                 if (at == 0) return 0;
                 p_.memo[key] = at;
@@ -302,19 +304,19 @@ int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const m
     Node n;
     n.pre = static_cast<uint8_t>(pre);
     n.slot = off;
-    n.name = name != nullptr ? name : nameOf(rec);
+    n.name = name != nullptr ? name : nameFor(rec);
     n.modname = m_->modname;
     auto expect = [&](int32_t universal) {
         if (pending != nullptr) {
-            n.cls = pending[4];
-            n.tagnum = get32(pending, 8);
+            n.cls = tag::tagClass(pending);
+            n.tagnum = tag::number(pending);
         } else {
             n.cls = CLASS_UNIVERSAL;
             n.tagnum = universal;
         }
     };
     // Walk: the PrimSpec rows of hInteger ... hCharacterString and primitive().
-    auto primitive = [&](int32_t universal, uint8_t bt, Prim kind, unsigned after) {
+    auto primitive = [&](int32_t universal, uint8_t bt, Prim kind, unsigned next) {
         n.kind = K::Prim;
         n.prim = kind;
         n.basetype = bt;
@@ -322,28 +324,28 @@ int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const m
         expect(universal);
         // Only these base types are ever tested (the walk's constraint step).
         if (bt == BT_INTEGER || bt == BT_BIT_STRING || bt == BT_OCTET_STRING || bt == BT_STRING) {
-            n.check = checkAt(after);
-            n.constraint = static_cast<uint16_t>(after);
+            n.check = checkAt(next);
+            n.constraint = static_cast<uint16_t>(next);
         }
     };
     switch (rec[0]) {
-        case INTEGER: primitive(2, BT_INTEGER, Prim::Plain, get16(rec, 4)); break;
-        case BOOLEAN: primitive(1, BT_BOOLEAN, Prim::Boolean, off + 4u); break;
-        case NULL_TYPE: primitive(5, BT_NULL, Prim::Null, off + 4u); break;
-        case BIT_STRING: primitive(3, BT_BIT_STRING, Prim::String, get16(rec, 4)); break;
-        case OCTET_STRING: primitive(4, BT_OCTET_STRING, Prim::String, off + 4u); break;
-        case OBJECT_IDENTIFIER: primitive(6, BT_OBJECT_IDENTIFIER, Prim::Plain, off + 4u); break;
-        case REAL: primitive(9, BT_REAL, Prim::Plain, off + 4u); break;
-        case ENUMERATED: primitive(10, BT_ENUMERATED, Prim::Plain, get16(rec, 4)); break;
-        case CharacterString: primitive(rec[4], BT_STRING, Prim::String, off + 6u); break;
+        case INTEGER: primitive(2, BT_INTEGER, Prim::Plain, namedNumbers::end(rec)); break;
+        case BOOLEAN: primitive(1, BT_BOOLEAN, Prim::Boolean, off + kRecords[BOOLEAN].size); break;
+        case NULL_TYPE: primitive(5, BT_NULL, Prim::Null, off + kRecords[NULL_TYPE].size); break;
+        case BIT_STRING: primitive(3, BT_BIT_STRING, Prim::String, namedNumbers::end(rec)); break;
+        case OCTET_STRING: primitive(4, BT_OCTET_STRING, Prim::String, off + kRecords[OCTET_STRING].size); break;
+        case OBJECT_IDENTIFIER: primitive(6, BT_OBJECT_IDENTIFIER, Prim::Plain, off + kRecords[OBJECT_IDENTIFIER].size); break;
+        case REAL: primitive(9, BT_REAL, Prim::Plain, off + kRecords[REAL].size); break;
+        case ENUMERATED: primitive(10, BT_ENUMERATED, Prim::Plain, namedNumbers::end(rec)); break;
+        case CharacterString: primitive(characterString::universal(rec), BT_STRING, Prim::String, off + kRecords[CharacterString].size); break;
         case EXPLICIT_TAG: {  // Walk: hExplicitTag
             n.kind = K::Explicit;
-            const mtok* tag = pending != nullptr ? pending : rec;
-            n.cls = tag[4];
-            n.tagnum = get32(tag, 8);
+            const mtok* outer = pending != nullptr ? pending : rec;
+            n.cls = tag::tagClass(outer);
+            n.tagnum = tag::number(outer);
             const int32_t at = addKeyed(key, n);
             if (at == 0) return 0;
-            const int32_t inner = build(static_cast<uint16_t>(off + 24), nullptr, n.name, depth + 1);
+            const int32_t inner = build(after<EXPLICIT_TAG>(off), nullptr, n.name, depth + 1);
             p_.nodes[at].inner = inner;
             return at;
         }
@@ -356,7 +358,7 @@ int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const m
             // Component groups, then SEQUENCE_END; the constraint group after
             // it is never tested (the base type is SEQUENCE or SET).
             std::vector<std::pair<uint8_t, uint16_t>> groups;
-            unsigned o = off + 8u;
+            unsigned o = off + kRecords[SEQUENCE].size;
             uint8_t last = kBadEdge;
             while (groups.size() < 4096) {
                 const mtok* c = record(o);
@@ -367,11 +369,11 @@ int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const m
                 }
                 unsigned first, end;
                 if (c[0] == COMPONENT || c[0] == OPTIONAL_COMPONENT) {
-                    first = o + 4;
-                    end = get16(c, 2);
+                    first = o + kRecords[COMPONENT].size;
+                    end = group::end(c);
                 } else if (c[0] == DEFAULT_COMPONENT) {
-                    first = o + 6;
-                    end = get16(c, 4);
+                    first = o + kRecords[DEFAULT_COMPONENT].size;
+                    end = defaultComponent::end(c);
                 } else {
                     break;
                 }
@@ -391,8 +393,8 @@ int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const m
             n.kind = K::SequenceOf;
             n.basetype = isSet ? BT_SET_OF : BT_SEQUENCE_OF;
             expect(isSet ? 17 : 16);
-            uint16_t first = static_cast<uint16_t>(off + 6);
-            if (const mtok* r = record(first); r != nullptr && r[0] == SIZE_CONSTRAINT) first = get16(r, 2);
+            uint16_t first = after<SEQUENCE_OF>(off);
+            if (const mtok* r = record(first); r != nullptr && r[0] == SIZE_CONSTRAINT) first = group::end(r);
             const int32_t at = addKeyed(key, n);
             if (at == 0) return 0;
             const int32_t inner = build(first, nullptr, nullptr, depth + 1);
@@ -403,7 +405,7 @@ int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const m
             if (pending != nullptr) return 0;  // the walk fails here
             n.kind = K::Choice;
             std::vector<uint16_t> alts;
-            unsigned o = off + 6u;
+            unsigned o = off + kRecords[CHOICE].size;
             uint8_t last = kBadEdge;
             while (alts.size() < 4096) {
                 const mtok* a = record(o);
@@ -413,14 +415,14 @@ int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const m
                     break;
                 }
                 if (a[0] != CHOICE_ALTERNATIVE) break;
-                const unsigned end = get16(a, 2);
+                const unsigned end = group::end(a);
                 if (end <= o) break;
-                alts.push_back(static_cast<uint16_t>(o + 4));
+                alts.push_back(static_cast<uint16_t>(o + kRecords[CHOICE_ALTERNATIVE].size));
                 o = end;
             }
-            const unsigned after = get16(rec, 4) + 1u;
-            n.check = checkAt(after);
-            n.constraint = static_cast<uint16_t>(after);
+            const unsigned next = choice::end(rec) + unsigned{kRecords[CHOICE_END].size};
+            n.check = checkAt(next);
+            n.constraint = static_cast<uint16_t>(next);
             const int32_t at = addKeyed(key, n);
             if (at == 0) return 0;
             std::vector<Edge> edges;
@@ -431,9 +433,9 @@ int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const m
         case ANY_DEFINED_BY: {  // Walk: hAny
             if (pending != nullptr) return 0;  // the walk fails here
             n.kind = K::Any;
-            const unsigned after = off + (rec[0] == ANY_DEFINED_BY ? 6u : 4u);
-            n.check = checkAt(after);
-            n.constraint = static_cast<uint16_t>(after);
+            const unsigned next = off + (rec[0] == ANY_DEFINED_BY ? kRecords[ANY_DEFINED_BY].size : kRecords[ANY].size);
+            n.check = checkAt(next);
+            n.constraint = static_cast<uint16_t>(next);
             break;
         }
         default:
