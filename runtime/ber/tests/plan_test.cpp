@@ -68,11 +68,14 @@ std::string describe(const Outcome& o) {
     return s;
 }
 
-Outcome matchOnce(zelenv* env, moddef* def, unsigned short type, zelstruct* tree, bool plans) {
+// (Without `withArray`, ZELdecode gets no tree array and the slots stay empty.)
+Outcome matchOnce(zelenv* env, moddef* def, unsigned short type, zelstruct* tree, bool plans, bool withArray = true) {
     std::vector<zelstruct*> all;
     flatten(tree, all);
     zelstruct** array = nullptr;
-    EXPECT_EQ(ZELallocateZelTreeArray(def, &array), 0);
+    if (withArray) {
+        EXPECT_EQ(ZELallocateZelTreeArray(def, &array), 0);
+    }
     zel::ber::usePlans(plans);
     unsigned short off = type;
     zelstruct* z = tree;
@@ -85,7 +88,7 @@ Outcome matchOnce(zelenv* env, moddef* def, unsigned short type, zelstruct* tree
         o.fields.push_back(std::string(s->typname != nullptr ? s->typname : "-") + " " +
                            (s->modname != nullptr ? s->modname : "-") + " " + std::to_string(s->basetype) + " " +
                            std::to_string(s->pending));
-    for (unsigned k = 0; k < def->tblsize; ++k)
+    for (unsigned k = 0; array != nullptr && k < def->tblsize; ++k)
         if (array[k] != nullptr) o.slots.push_back(static_cast<int>(k) * 1000 + indexOf(all, array[k]));
     ZELfreeZelTreeArray(array);
     return o;
@@ -440,24 +443,27 @@ int readTree(zelenv* env, const Bytes& stream, zelstruct** tree) {
 }
 
 // Matches the tree of `stream` against `type` by the walk alone and with
-// plans, each on a tree of its own, and expects the same outcome: result,
-// returned offset and structure, every structure's name, module name, base
-// type and SET flag, and the tree array. Returns the result (1000 when the
-// stream gives no tree).
+// plans, each on a tree of its own, with a tree array and without, and
+// expects the same outcome: result, returned offset and structure, every
+// structure's name, module name, base type and SET flag, and the tree array.
+// Returns the result (1000 when the stream gives no tree).
 int sameByBoth(const zelfuzz::TypeRef& type, const Bytes& stream, const std::string& what) {
-    Outcome out[2];
-    for (int plans = 0; plans < 2; ++plans) {
-        zelstruct* tree = nullptr;
-        if (readTree(type.env, stream, &tree) != 0 || tree == nullptr) {
+    Outcome out[2][2];
+    for (int withArray = 0; withArray < 2; ++withArray)
+        for (int plans = 0; plans < 2; ++plans) {
+            zelstruct* tree = nullptr;
+            if (readTree(type.env, stream, &tree) != 0 || tree == nullptr) {
+                ZELfreezel(tree, type.env);
+                return 1000;
+            }
+            out[withArray][plans] = matchOnce(type.env, type.module, type.offset, tree, plans == 1, withArray == 1);
             ZELfreezel(tree, type.env);
-            return 1000;
         }
-        out[plans] = matchOnce(type.env, type.module, type.offset, tree, plans == 1);
-        ZELfreezel(tree, type.env);
-    }
-    EXPECT_EQ(out[1], out[0]) << what << " as " << type.name << "\nwith plans:\n" << describe(out[1])
-                              << "walk:\n" << describe(out[0]);
-    return out[0].rc;
+    for (int withArray = 0; withArray < 2; ++withArray)
+        EXPECT_EQ(out[withArray][1], out[withArray][0])
+            << what << " as " << type.name << (withArray ? "" : ", no tree array") << "\nwith plans:\n"
+            << describe(out[withArray][1]) << "walk:\n" << describe(out[withArray][0]);
+    return out[1][0].rc;
 }
 
 // Every BER input of the fuzz corpus (the stream of every example type, the
