@@ -552,54 +552,65 @@ int hMisplaced(Ctx* ctx, uint16_t& off, Walk& w, const mtok*) {
 }
 
 // One row per record code (ORDER RecordCode).
+//
+// The decode plans (decodeplan.cpp) match the same records a second time and
+// must give the same results, so every rule a handler holds is written there
+// too. The right column names where: "fold" is Builder::build, which passes
+// the context on into the node of the type reached; "node X" is the case of
+// Builder::typeNode that builds the node, then the Matcher function that
+// runs it; "decline" means the plan path leaves the structure to the walk.
+// Depth limit: dispatch() here, Matcher::match and step() there (`pre`,
+// `childPre`). Changing a rule here means changing its plan row; the
+// Plans.* tests of runtime/ber/tests/plan_test.cpp hold the two to the same
+// results over the example schemas and the BER fuzz inputs.
 const Handler kHandlers[] = {
-    hImplicitTag,        // 0 IMPLICIT_TAG
-    hExplicitTag,        // 1 EXPLICIT_TAG
-    hTypeHead,           // 2 TYPE_HEAD
-    hInteger,            // 3 INTEGER
-    hChoice,             // 4 CHOICE
-    hMisplaced,          // 5 CHOICE_ALTERNATIVE
-    hMisplaced,          // 6 CHOICE_END
-    hBoolean,            // 7 BOOLEAN
-    hNull,               // 8 NULL
-    hBitString,          // 9 BIT_STRING
-    hOctetString,        // 10 OCTET_STRING
-    hSequence,           // 11 SEQUENCE
-    hSequenceOf,         // 12 SEQUENCE_OF
-    hSequence,           // 13 SET
-    hSequenceOf,         // 14 SET_OF
-    hMisplaced,          // 15 COMPONENT
-    hMisplaced,          // 16 OPTIONAL_COMPONENT
-    hMisplaced,          // 17 DEFAULT_COMPONENT
-    hMisplaced,          // 18 SEQUENCE_END
-    hAny,                // 19 ANY
-    hObjectIdentifier,   // 20 OBJECT_IDENTIFIER
-    hReal,               // 21 REAL
-    hEnumerated,         // 22 ENUMERATED
-    hLocalReference,     // 23 LOCAL_REFERENCE
-    hExternalReference,  // 24 EXTERNAL_REFERENCE
-    hCharacterString,    // 25 CharacterString
-    hConstraint,         // 26 CONSTRAINT
-    hValueRange,         // 27 VALUE_RANGE
-    hSizeConstraint,     // 28 SIZE_CONSTRAINT
-    hAny,                // 29 ANY_DEFINED_BY
-    hMisplaced,          // 30 TABLE_HEAD
-    hMisplaced,          // 31 TABLE_ENTRY
-    hIntegerValue,       // 32 INTEGER_VALUE
-    hMisplaced,          // 33 OID_VALUE
-    hMisplaced,          // 34 BOOLEAN_VALUE
-    hMisplaced,          // 35 NULL_VALUE
-    hMisplaced,          // 36 HEX_STRING_VALUE
-    hMisplaced,          // 37 BINARY_STRING_VALUE
-    hMisplaced,          // 38 CHARACTER_STRING_VALUE
-    hMisplaced,          // 39 VALUE_HEAD
-    hSelection,          // 40 SELECTION
-    hMisplaced,          // 41 NAMED_NUMBER
-    hMisplaced,          // 42 CHOICE_VALUE
-    hMisplaced,          // 43 TYPED_VALUE
-    hMisplaced,          // 44 UNSUPPORTED_VALUE
-    hMisplaced,          // 45 NAMED_REFERENCE
-    hMisplaced,          // 46 (reserved)
+    hImplicitTag,        // 0 IMPLICIT_TAG         fold (outermost tag wins, names)
+    hExplicitTag,        // 1 EXPLICIT_TAG         node EXPLICIT_TAG, Matcher::explicitTag
+    hTypeHead,           // 2 TYPE_HEAD            fold; a decode exit declines (planDecode)
+    hInteger,            // 3 INTEGER              node primitive(), Matcher::primitive
+    hChoice,             // 4 CHOICE               node CHOICE, Matcher::choice
+    hMisplaced,          // 5 CHOICE_ALTERNATIVE   edge of node CHOICE; kBadEdge elsewhere
+    hMisplaced,          // 6 CHOICE_END           closing edge of node CHOICE
+    hBoolean,            // 7 BOOLEAN              node primitive(), Matcher::primitive
+    hNull,               // 8 NULL                 node primitive(), Matcher::primitive
+    hBitString,          // 9 BIT_STRING           node primitive(), Matcher::primitive, segments
+    hOctetString,        // 10 OCTET_STRING        node primitive(), Matcher::primitive, segments
+    hSequence,           // 11 SEQUENCE            node SEQUENCE, Matcher::sequence
+    hSequenceOf,         // 12 SEQUENCE_OF         node SEQUENCE_OF, Matcher::sequenceOf
+    hSequence,           // 13 SET                 node SET, Matcher::match K::Set
+    hSequenceOf,         // 14 SET_OF              node SET_OF, Matcher::sequenceOf
+    hMisplaced,          // 15 COMPONENT           edge of node SEQUENCE/SET
+    hMisplaced,          // 16 OPTIONAL_COMPONENT  edge of node SEQUENCE/SET
+    hMisplaced,          // 17 DEFAULT_COMPONENT   edge of node SEQUENCE/SET
+    hMisplaced,          // 18 SEQUENCE_END        closing edge of node SEQUENCE/SET
+    hAny,                // 19 ANY                 node ANY, Matcher::any; needsUndo()
+    hObjectIdentifier,   // 20 OBJECT_IDENTIFIER   node primitive(), Matcher::primitive
+    hReal,               // 21 REAL                node primitive(), Matcher::primitive
+    hEnumerated,         // 22 ENUMERATED          node primitive(), Matcher::primitive
+    hLocalReference,     // 23 LOCAL_REFERENCE     fold, K::Constrained when a constraint follows
+    hExternalReference,  // 24 EXTERNAL_REFERENCE  decline (node 0)
+    hCharacterString,    // 25 CharacterString     node primitive(), Matcher::primitive, segments
+    hConstraint,         // 26 CONSTRAINT          checkAt(), Matcher::constraint -> walkConstraint
+    hValueRange,         // 27 VALUE_RANGE         run by the walk's code through walkConstraint
+    hSizeConstraint,     // 28 SIZE_CONSTRAINT     run by the walk's code through walkConstraint
+    hAny,                // 29 ANY_DEFINED_BY      node ANY, Matcher::any; needsUndo()
+    hMisplaced,          // 30 TABLE_HEAD          decline (node 0)
+    hMisplaced,          // 31 TABLE_ENTRY         decline (node 0)
+    hIntegerValue,       // 32 INTEGER_VALUE       run by the walk's code through walkConstraint
+    hMisplaced,          // 33 OID_VALUE           decline (node 0)
+    hMisplaced,          // 34 BOOLEAN_VALUE       decline (node 0)
+    hMisplaced,          // 35 NULL_VALUE          decline (node 0)
+    hMisplaced,          // 36 HEX_STRING_VALUE    decline (node 0)
+    hMisplaced,          // 37 BINARY_STRING_VALUE decline (node 0)
+    hMisplaced,          // 38 CHARACTER_STRING_VALUE decline (node 0)
+    hMisplaced,          // 39 VALUE_HEAD          decline (node 0)
+    hSelection,          // 40 SELECTION           fold, K::Constrained when a constraint follows
+    hMisplaced,          // 41 NAMED_NUMBER        decline (node 0)
+    hMisplaced,          // 42 CHOICE_VALUE        decline (node 0)
+    hMisplaced,          // 43 TYPED_VALUE         decline (node 0)
+    hMisplaced,          // 44 UNSUPPORTED_VALUE   decline (node 0)
+    hMisplaced,          // 45 NAMED_REFERENCE     decline (node 0)
+    hMisplaced,          // 46 (reserved)          decline (node 0)
 };
 static_assert(std::size(kHandlers) == kCodeSlots);
 

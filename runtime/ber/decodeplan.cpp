@@ -16,6 +16,13 @@
 // module unloaded and another loaded at the same address gets a new plan.
 // The cache holds at most kCachedModules modules, each plan at most
 // kMaxNodes nodes; everything is released when the thread ends.
+//
+// Every rule here is a rule of a record handler of the walk (decode.cpp),
+// written a second time; the "Walk:" comments name the handler each builder
+// case and Matcher function follows, and the handler table of decode.cpp
+// lists the plan's counterpart of every record code. A rule changed on one
+// side is changed on the other; the Plans.* tests (plan_test.cpp) compare the
+// two over the example schemas and the BER fuzz inputs.
 #include "ber/decodeplan.h"
 
 #include <cstdlib>
@@ -25,6 +32,7 @@
 #include <vector>
 
 #include "ber/berlimits.h"
+#include "common/records.h"
 #include "core/internal.h"
 
 namespace zel::ber {
@@ -171,7 +179,7 @@ class Builder {
         if (from < lo_) lo_ = from;
         if (to > hi_) hi_ = to;
     }
-    char* nameOf(const mtok* r) const { return const_cast<char*>(zel::nameAt(m_, get16(r, 2))); }
+    char* nameFor(const mtok* r) const { return const_cast<char*>(zel::nameAt(m_, zel::meta::nameOf(r))); }
     int32_t add(const Node& n) {
         if (static_cast<int>(p_.nodes.size()) >= kMaxNodes) {
             p_.full = true;
@@ -213,16 +221,17 @@ Check Builder::checkAt(unsigned off) {
     if (m_->metatbl[off] != CONSTRAINT) return Check::None;
     const mtok* c = record(off);
     if (c == nullptr) return Check::BailIfTested;
-    const unsigned end = get16(c, 2);
+    const unsigned end = group::end(c);
     if (end <= off || end > m_->tblsize) return Check::BailIfTested;
-    const mtok* first = record(off + 4);
-    if (first == nullptr || off + 4 >= end) return Check::BailIfTested;
+    const unsigned inner = off + kRecords[CONSTRAINT].size;
+    const mtok* first = record(inner);
+    if (first == nullptr || inner >= end) return Check::BailIfTested;
     if (first[0] == VALUE_RANGE) return Check::Test;
     if (first[0] != SIZE_CONSTRAINT) return writes(first[0]) ? Check::BailIfTested : Check::Test;
     // SIZE_CONSTRAINT: its elements must be plain ranges and values.
-    const unsigned sizeEnd = get16(first, 2);
-    if (sizeEnd <= off + 4 || sizeEnd > end) return Check::BailIfTested;
-    unsigned at = off + 8;
+    const unsigned sizeEnd = group::end(first);
+    if (sizeEnd <= inner || sizeEnd > end) return Check::BailIfTested;
+    unsigned at = inner + kRecords[SIZE_CONSTRAINT].size;
     while (at < sizeEnd) {
         const mtok* r = record(at);
         if (r == nullptr || (r[0] != VALUE_RANGE && r[0] != INTEGER_VALUE)) return Check::BailIfTested;
@@ -240,30 +249,30 @@ int32_t Builder::build(uint16_t off, const mtok* pending, char* name, int depth)
         const mtok* rec = record(off);
         if (rec == nullptr) break;
         switch (rec[0]) {
-            case IMPLICIT_TAG:
-                if (name == nullptr) name = nameOf(rec);
+            case IMPLICIT_TAG:  // Walk: hImplicitTag
+                if (name == nullptr) name = nameFor(rec);
                 if (pending == nullptr) pending = rec;  // the outermost tag wins
-                off = static_cast<uint16_t>(off + 24);
+                off = after<IMPLICIT_TAG>(off);
                 continue;
-            case TYPE_HEAD:
-                if (name == nullptr) name = nameOf(rec);
-                off = static_cast<uint16_t>(off + 4);
+            case TYPE_HEAD:  // Walk: hTypeHead
+                if (name == nullptr) name = nameFor(rec);
+                off = after<TYPE_HEAD>(off);
                 continue;
-            case LOCAL_REFERENCE:
-            case SELECTION: {
-                uint16_t target = get16(rec, 4);
-                uint16_t after = static_cast<uint16_t>(off + 6);
+            case LOCAL_REFERENCE:  // Walk: hLocalReference
+            case SELECTION: {      // Walk: hSelection
+                uint16_t target = rec[0] == LOCAL_REFERENCE ? localRef::target(rec) : selection::target(rec);
+                uint16_t next = after<LOCAL_REFERENCE>(off);
                 if (rec[0] == LOCAL_REFERENCE) {
-                    if (name == nullptr) name = nameOf(rec);
+                    if (name == nullptr) name = nameFor(rec);
                     touch(0, 1);
                     if (target == 0 && !zel::localRefTarget(m_, off, TYPE_HEAD, &target)) return p_.memo[key] = 0;
                     // Without a decode exit the walk goes past the TYPE_HEAD at once.
                     if (const mtok* t = record(target); t != nullptr && t[0] == TYPE_HEAD)
-                        target = static_cast<uint16_t>(target + 4);
+                        target = after<TYPE_HEAD>(target);
                 } else {
-                    after = get16(rec, 6);
+                    next = selection::end(rec);
                 }
-                const Check check = checkAt(after);
+                const Check check = checkAt(next);
                 if (check == Check::None) {
                     off = target;
                     continue;
@@ -273,7 +282,7 @@ int32_t Builder::build(uint16_t off, const mtok* pending, char* name, int depth)
                 n.kind = K::Constrained;
                 n.pre = static_cast<uint8_t>(pre);
                 n.check = check;
-                n.constraint = after;
+                n.constraint = next;
                 const int32_t at = add(n);
                 if (at == 0) return 0;
                 p_.memo[key] = at;
@@ -295,18 +304,19 @@ int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const m
     Node n;
     n.pre = static_cast<uint8_t>(pre);
     n.slot = off;
-    n.name = name != nullptr ? name : nameOf(rec);
+    n.name = name != nullptr ? name : nameFor(rec);
     n.modname = m_->modname;
     auto expect = [&](int32_t universal) {
         if (pending != nullptr) {
-            n.cls = pending[4];
-            n.tagnum = get32(pending, 8);
+            n.cls = tag::tagClass(pending);
+            n.tagnum = tag::number(pending);
         } else {
             n.cls = CLASS_UNIVERSAL;
             n.tagnum = universal;
         }
     };
-    auto primitive = [&](int32_t universal, uint8_t bt, Prim kind, unsigned after) {
+    // Walk: the PrimSpec rows of hInteger ... hCharacterString and primitive().
+    auto primitive = [&](int32_t universal, uint8_t bt, Prim kind, unsigned next) {
         n.kind = K::Prim;
         n.prim = kind;
         n.basetype = bt;
@@ -314,33 +324,33 @@ int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const m
         expect(universal);
         // Only these base types are ever tested (the walk's constraint step).
         if (bt == BT_INTEGER || bt == BT_BIT_STRING || bt == BT_OCTET_STRING || bt == BT_STRING) {
-            n.check = checkAt(after);
-            n.constraint = static_cast<uint16_t>(after);
+            n.check = checkAt(next);
+            n.constraint = static_cast<uint16_t>(next);
         }
     };
     switch (rec[0]) {
-        case INTEGER: primitive(2, BT_INTEGER, Prim::Plain, get16(rec, 4)); break;
-        case BOOLEAN: primitive(1, BT_BOOLEAN, Prim::Boolean, off + 4u); break;
-        case NULL_TYPE: primitive(5, BT_NULL, Prim::Null, off + 4u); break;
-        case BIT_STRING: primitive(3, BT_BIT_STRING, Prim::String, get16(rec, 4)); break;
-        case OCTET_STRING: primitive(4, BT_OCTET_STRING, Prim::String, off + 4u); break;
-        case OBJECT_IDENTIFIER: primitive(6, BT_OBJECT_IDENTIFIER, Prim::Plain, off + 4u); break;
-        case REAL: primitive(9, BT_REAL, Prim::Plain, off + 4u); break;
-        case ENUMERATED: primitive(10, BT_ENUMERATED, Prim::Plain, get16(rec, 4)); break;
-        case CharacterString: primitive(rec[4], BT_STRING, Prim::String, off + 6u); break;
-        case EXPLICIT_TAG: {
+        case INTEGER: primitive(2, BT_INTEGER, Prim::Plain, namedNumbers::end(rec)); break;
+        case BOOLEAN: primitive(1, BT_BOOLEAN, Prim::Boolean, off + kRecords[BOOLEAN].size); break;
+        case NULL_TYPE: primitive(5, BT_NULL, Prim::Null, off + kRecords[NULL_TYPE].size); break;
+        case BIT_STRING: primitive(3, BT_BIT_STRING, Prim::String, namedNumbers::end(rec)); break;
+        case OCTET_STRING: primitive(4, BT_OCTET_STRING, Prim::String, off + kRecords[OCTET_STRING].size); break;
+        case OBJECT_IDENTIFIER: primitive(6, BT_OBJECT_IDENTIFIER, Prim::Plain, off + kRecords[OBJECT_IDENTIFIER].size); break;
+        case REAL: primitive(9, BT_REAL, Prim::Plain, off + kRecords[REAL].size); break;
+        case ENUMERATED: primitive(10, BT_ENUMERATED, Prim::Plain, namedNumbers::end(rec)); break;
+        case CharacterString: primitive(characterString::universal(rec), BT_STRING, Prim::String, off + kRecords[CharacterString].size); break;
+        case EXPLICIT_TAG: {  // Walk: hExplicitTag
             n.kind = K::Explicit;
-            const mtok* tag = pending != nullptr ? pending : rec;
-            n.cls = tag[4];
-            n.tagnum = get32(tag, 8);
+            const mtok* outer = pending != nullptr ? pending : rec;
+            n.cls = tag::tagClass(outer);
+            n.tagnum = tag::number(outer);
             const int32_t at = addKeyed(key, n);
             if (at == 0) return 0;
-            const int32_t inner = build(static_cast<uint16_t>(off + 24), nullptr, n.name, depth + 1);
+            const int32_t inner = build(after<EXPLICIT_TAG>(off), nullptr, n.name, depth + 1);
             p_.nodes[at].inner = inner;
             return at;
         }
         case SEQUENCE:
-        case SET: {
+        case SET: {  // Walk: hSequence, readComponent()
             const bool isSet = rec[0] == SET;
             n.kind = isSet ? K::Set : K::Sequence;
             n.basetype = isSet ? BT_SET : BT_SEQUENCE;
@@ -348,7 +358,7 @@ int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const m
             // Component groups, then SEQUENCE_END; the constraint group after
             // it is never tested (the base type is SEQUENCE or SET).
             std::vector<std::pair<uint8_t, uint16_t>> groups;
-            unsigned o = off + 8u;
+            unsigned o = off + kRecords[SEQUENCE].size;
             uint8_t last = kBadEdge;
             while (groups.size() < 4096) {
                 const mtok* c = record(o);
@@ -359,11 +369,11 @@ int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const m
                 }
                 unsigned first, end;
                 if (c[0] == COMPONENT || c[0] == OPTIONAL_COMPONENT) {
-                    first = o + 4;
-                    end = get16(c, 2);
+                    first = o + kRecords[COMPONENT].size;
+                    end = group::end(c);
                 } else if (c[0] == DEFAULT_COMPONENT) {
-                    first = o + 6;
-                    end = get16(c, 4);
+                    first = o + kRecords[DEFAULT_COMPONENT].size;
+                    end = defaultComponent::end(c);
                 } else {
                     break;
                 }
@@ -378,24 +388,24 @@ int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const m
             return attach(at, edges, last);
         }
         case SEQUENCE_OF:
-        case SET_OF: {
+        case SET_OF: {  // Walk: hSequenceOf
             const bool isSet = rec[0] == SET_OF;
             n.kind = K::SequenceOf;
             n.basetype = isSet ? BT_SET_OF : BT_SEQUENCE_OF;
             expect(isSet ? 17 : 16);
-            uint16_t first = static_cast<uint16_t>(off + 6);
-            if (const mtok* r = record(first); r != nullptr && r[0] == SIZE_CONSTRAINT) first = get16(r, 2);
+            uint16_t first = after<SEQUENCE_OF>(off);
+            if (const mtok* r = record(first); r != nullptr && r[0] == SIZE_CONSTRAINT) first = group::end(r);
             const int32_t at = addKeyed(key, n);
             if (at == 0) return 0;
             const int32_t inner = build(first, nullptr, nullptr, depth + 1);
             p_.nodes[at].inner = inner;
             return at;
         }
-        case CHOICE: {
+        case CHOICE: {  // Walk: hChoice
             if (pending != nullptr) return 0;  // the walk fails here
             n.kind = K::Choice;
             std::vector<uint16_t> alts;
-            unsigned o = off + 6u;
+            unsigned o = off + kRecords[CHOICE].size;
             uint8_t last = kBadEdge;
             while (alts.size() < 4096) {
                 const mtok* a = record(o);
@@ -405,14 +415,14 @@ int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const m
                     break;
                 }
                 if (a[0] != CHOICE_ALTERNATIVE) break;
-                const unsigned end = get16(a, 2);
+                const unsigned end = group::end(a);
                 if (end <= o) break;
-                alts.push_back(static_cast<uint16_t>(o + 4));
+                alts.push_back(static_cast<uint16_t>(o + kRecords[CHOICE_ALTERNATIVE].size));
                 o = end;
             }
-            const unsigned after = get16(rec, 4) + 1u;
-            n.check = checkAt(after);
-            n.constraint = static_cast<uint16_t>(after);
+            const unsigned next = choice::end(rec) + unsigned{kRecords[CHOICE_END].size};
+            n.check = checkAt(next);
+            n.constraint = static_cast<uint16_t>(next);
             const int32_t at = addKeyed(key, n);
             if (at == 0) return 0;
             std::vector<Edge> edges;
@@ -420,12 +430,12 @@ int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const m
             return attach(at, edges, last);
         }
         case ANY:
-        case ANY_DEFINED_BY: {
+        case ANY_DEFINED_BY: {  // Walk: hAny
             if (pending != nullptr) return 0;  // the walk fails here
             n.kind = K::Any;
-            const unsigned after = off + (rec[0] == ANY_DEFINED_BY ? 6u : 4u);
-            n.check = checkAt(after);
-            n.constraint = static_cast<uint16_t>(after);
+            const unsigned next = off + (rec[0] == ANY_DEFINED_BY ? kRecords[ANY_DEFINED_BY].size : kRecords[ANY].size);
+            n.check = checkAt(next);
+            n.constraint = static_cast<uint16_t>(next);
             break;
         }
         default:
@@ -655,7 +665,7 @@ struct Matcher {
 
     int match(const Node& n, zelstruct* z, int depth);
 
-    // The walk's naming of a matched type.
+    // The walk's naming of a matched type. Walk: matched().
     bool name(const Node& n, zelstruct* z) {
         z->typname = n.name;
         z->modname = n.modname;
@@ -665,6 +675,7 @@ struct Matcher {
     }
     // A primitive type, matched inline by the loops over children (most
     // structures are primitives); `depth` is the handler depth inside it.
+    // Walk: primitive(), tagMatches().
     [[gnu::always_inline]] int primitive(const Node& n, zelstruct* z, int depth) {
         if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
         if (n.prim == Prim::Plain) [[likely]] {
@@ -683,6 +694,7 @@ struct Matcher {
         if (!name(n, z)) return kDecline;
         return constraint(n, z, depth) ? 0 : kDecline;
     }
+    // Walk: hAny (no decode exit on the plan path).
     [[gnu::always_inline]] int any(const Node& n, zelstruct* z, int depth) {
         z->typname = n.name;
         z->modname = n.modname;
@@ -714,6 +726,7 @@ struct Matcher {
     }
 
     // Container bodies; `depth` is the depth inside the container's handler.
+    // Walk: hSequence, matchSequenceComponents().
     template <int L = 0>
     [[gnu::always_inline]] int sequence(const Node& n, zelstruct* z, int depth) {
         if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
@@ -734,6 +747,7 @@ struct Matcher {
             else if (e->code == COMPONENT) return rc;
         }
     }
+    // Walk: hSequenceOf.
     template <int L = 0>
     [[gnu::always_inline]] int sequenceOf(const Node& n, zelstruct* z, int depth) {
         if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
@@ -745,6 +759,7 @@ struct Matcher {
             if (int rc = step<L>(element, c, depth); rc != 0) return rc;
         return name(n, z) ? 0 : kDecline;
     }
+    // Walk: hExplicitTag.
     [[gnu::always_inline]] int explicitTag(const Node& n, zelstruct* z, int depth) {
         if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
         zelstruct* child = z->child;
@@ -757,6 +772,7 @@ struct Matcher {
         if (Array) treearray[n.slot] = z;
         return 0;
     }
+    // Walk: hChoice.
     [[gnu::always_inline]] int choice(const Node& n, zelstruct* z, int depth) {
         int rc = 1;
         for (const Edge* e = n.edgeList;; ++e) {
@@ -771,6 +787,7 @@ struct Matcher {
     }
 
     // The constraint step after a matched type, at handler depth `depth`.
+    // Walk: constraintStep(), testConstraint() (which walkConstraint runs).
     [[gnu::always_inline]] bool constraint(const Node& n, zelstruct* z, int depth) {
         if (n.check == Check::None || z->contents == nullptr) return true;
         const int bt = z->basetype;
@@ -778,6 +795,7 @@ struct Matcher {
         if (n.check == Check::BailIfTested) return false;
         return walkConstraint(module, n.constraint, z, treearray, env, depth) == 0;
     }
+    // Walk: segmentsMatch().
     bool segments(zelstruct* z, int32_t universal, int basetype, int depth) {
         if (depth > kMaxNesting) return false;
         for (zelstruct* s = z->child; s != nullptr; s = s->next) {
@@ -794,7 +812,7 @@ int Matcher<Array, Undo>::match(const Node& n, zelstruct* z, int depth) {
     // The walk runs n.pre handlers first, then the type's own, each only
     // below its depth limit; the handlers of the children run deeper still
     // (a container declines unless its Prim and Any children are all below
-    // the limit, see step()).
+    // the limit, see step()). Walk: dispatch(), dispatchSlow().
     depth += n.pre;
     if (depth + n.childPre + 1 >= kMaxHandlerDepth) return kDecline;
     ++depth;  // the depth inside the type's handler
@@ -807,7 +825,7 @@ int Matcher<Array, Undo>::match(const Node& n, zelstruct* z, int depth) {
             return explicitTag(n, z, depth);
         case K::Sequence:
             return sequence(n, z, depth);
-        case K::Set: {
+        case K::Set: {  // Walk: hSequence, matchSetComponents()
             if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
             if (z->form != 1 || !name(n, z)) return kDecline;
             for (zelstruct* c = z->child; c != nullptr; c = c->next) c->pending = 1;
@@ -838,6 +856,7 @@ int Matcher<Array, Undo>::match(const Node& n, zelstruct* z, int depth) {
         case K::Any:
             return any(n, z, depth);
         case K::Constrained: {
+            // Walk: the constraintStep() of hLocalReference and hSelection.
             // The reference's handler runs at depth (it was entered at depth - 1).
             int rc = match(*n.innerNode, z, depth);
             if (rc < 0) return rc;

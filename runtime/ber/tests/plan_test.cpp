@@ -5,16 +5,25 @@
 // The trees are the certificates and a schema that holds the constructs the
 // plans fold or test (tags, references with constraints, SET, DEFAULT,
 // CHOICE with recursion, strings in segments, SEQUENCE OF, ANY); each tree is
-// matched whole and with each of its structures damaged in turn.
+// matched whole and with each of its structures damaged in turn. The contract
+// at the end holds the two matchers to the same results over the compiled
+// example schemas: every stream of the BER fuzz corpus and its regression
+// inputs, whole, cut short and with bits flipped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "ber/berlimits.h"
 #include "ber/decodeplan.h"
 #include "certs.h"
+#include "fuzz_support.h"
 #include "schema_builder.h"
 #include "test_support.h"
 #include "tree_util.h"
@@ -59,11 +68,14 @@ std::string describe(const Outcome& o) {
     return s;
 }
 
-Outcome matchOnce(zelenv* env, moddef* def, unsigned short type, zelstruct* tree, bool plans) {
+// (Without `withArray`, ZELdecode gets no tree array and the slots stay empty.)
+Outcome matchOnce(zelenv* env, moddef* def, unsigned short type, zelstruct* tree, bool plans, bool withArray = true) {
     std::vector<zelstruct*> all;
     flatten(tree, all);
     zelstruct** array = nullptr;
-    EXPECT_EQ(ZELallocateZelTreeArray(def, &array), 0);
+    if (withArray) {
+        EXPECT_EQ(ZELallocateZelTreeArray(def, &array), 0);
+    }
     zel::ber::usePlans(plans);
     unsigned short off = type;
     zelstruct* z = tree;
@@ -76,7 +88,7 @@ Outcome matchOnce(zelenv* env, moddef* def, unsigned short type, zelstruct* tree
         o.fields.push_back(std::string(s->typname != nullptr ? s->typname : "-") + " " +
                            (s->modname != nullptr ? s->modname : "-") + " " + std::to_string(s->basetype) + " " +
                            std::to_string(s->pending));
-    for (unsigned k = 0; k < def->tblsize; ++k)
+    for (unsigned k = 0; array != nullptr && k < def->tblsize; ++k)
         if (array[k] != nullptr) o.slots.push_back(static_cast<int>(k) * 1000 + indexOf(all, array[k]));
     ZELfreeZelTreeArray(array);
     return o;
@@ -384,6 +396,110 @@ TEST(Plans, ChangedModuleIsNotMatchedByAnOldPlan) {
     mt::put32(m.bytes().data(), tag + 8, 6);  // now [6] IMPLICIT INTEGER
     EXPECT_EQ(match(five), ZEL_DECODE_NOT_THIS_TYPE);
     EXPECT_EQ(match(six), 0);
+}
+
+// ---------------------------------------------------------------------------
+// The contract over the example schemas
+// ---------------------------------------------------------------------------
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<unsigned char>;
+
+// A stream input of the BER fuzz target: the type its selector picks and
+// the stream after the selector and flag octets.
+struct Input {
+    std::string name;
+    const zelfuzz::TypeRef* type;
+    Bytes stream;
+};
+
+std::vector<Input> berInputs(const std::vector<zelfuzz::TypeRef>& types) {
+    std::vector<fs::path> files;
+    for (const char* dir : {ZELBER_FUZZ_SEEDS "/ber", ZELBER_FUZZ_REGRESSIONS "/ber"})
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.is_regular_file() && e.path().filename().string()[0] != '.') files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    std::vector<Input> out;
+    for (const fs::path& p : files) {
+        std::ifstream in(p, std::ios::binary);
+        Bytes all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (all.size() < zelfuzz::kPrefix) continue;
+        out.push_back({p.filename().string(), &zelfuzz::pick(types, all.data()),
+                       Bytes(all.begin() + zelfuzz::kPrefix, all.end())});
+    }
+    return out;
+}
+
+// ZELdecber's result on `stream` (copy mode), and the tree when it is 0.
+int readTree(zelenv* env, const Bytes& stream, zelstruct** tree) {
+    zelfuzz::Source src{stream.data(), stream.size()};
+    unsigned char flag = 0;
+    unsigned char* io = &flag;
+    unsigned int count = 0;
+    *tree = nullptr;
+    int rc = ZELdecber(tree, static_cast<unsigned>(stream.size() + 150), &count, &io, env, &src);
+    if (io != &flag) std::free(io);
+    return rc;
+}
+
+// Matches the tree of `stream` against `type` by the walk alone and with
+// plans, each on a tree of its own, with a tree array and without, and
+// expects the same outcome: result, returned offset and structure, every
+// structure's name, module name, base type and SET flag, and the tree array.
+// Returns the result (1000 when the stream gives no tree).
+int sameByBoth(const zelfuzz::TypeRef& type, const Bytes& stream, const std::string& what) {
+    Outcome out[2][2];
+    for (int withArray = 0; withArray < 2; ++withArray)
+        for (int plans = 0; plans < 2; ++plans) {
+            zelstruct* tree = nullptr;
+            if (readTree(type.env, stream, &tree) != 0 || tree == nullptr) {
+                ZELfreezel(tree, type.env);
+                return 1000;
+            }
+            out[withArray][plans] = matchOnce(type.env, type.module, type.offset, tree, plans == 1, withArray == 1);
+            ZELfreezel(tree, type.env);
+        }
+    for (int withArray = 0; withArray < 2; ++withArray)
+        EXPECT_EQ(out[withArray][1], out[withArray][0])
+            << what << " as " << type.name << (withArray ? "" : ", no tree array") << "\nwith plans:\n"
+            << describe(out[withArray][1]) << "walk:\n" << describe(out[withArray][0]);
+    return out[1][0].rc;
+}
+
+// Every BER input of the fuzz corpus (the stream of every example type, the
+// example test-tool inputs, certificates) and the regression inputs: each
+// whole against every type of its schema, then against its own type cut
+// short at every length and with each of its bits flipped in turn.
+TEST(Plans, ContractOverTheExampleSchemasAndTheFuzzInputs) {
+    if (!fs::exists(ZELBER_FUZZ_SEEDS "/.done")) GTEST_SKIP() << "no fuzz seeds in " << ZELBER_FUZZ_SEEDS;
+    const zelfuzz::Schemas& schemas = zelfuzz::Schemas::get();
+    const std::vector<zelfuzz::TypeRef>& types = schemas.types(false);
+    const std::vector<Input> inputs = berInputs(types);
+    ASSERT_FALSE(inputs.empty());
+    std::map<int, int> results;  // walk result -> inputs that gave it
+    std::vector<bool> schemaSeen(std::size(zelfuzz::kSchemaFiles), false);
+    for (const Input& in : inputs) {
+        const zelfuzz::TypeRef& own = *in.type;
+        schemaSeen[static_cast<size_t>(own.schema)] = true;
+        for (const zelfuzz::TypeRef& t : types)
+            if (t.schema == own.schema) ++results[sameByBoth(t, in.stream, in.name + " whole")];
+        for (size_t n = 0; n < in.stream.size(); ++n)
+            ++results[sameByBoth(own, Bytes(in.stream.begin(), in.stream.begin() + static_cast<long>(n)),
+                                 in.name + " cut to " + std::to_string(n))];
+        for (size_t at = 0; at < in.stream.size(); ++at)
+            for (int bit = 0; bit < 8; ++bit) {
+                Bytes flipped = in.stream;
+                flipped[at] ^= static_cast<unsigned char>(1u << bit);
+                ++results[sameByBoth(own, flipped,
+                                     in.name + " octet " + std::to_string(at) + " bit " + std::to_string(bit))];
+            }
+    }
+    // The corpus reaches every BER schema, and the inputs reach both matches
+    // and each kind of refusal, so both matchers were compared on each.
+    for (size_t k = 0; k < std::size(zelfuzz::kSchemaFiles); ++k)
+        EXPECT_EQ(schemaSeen[k], !zelfuzz::kSchemaFiles[k].zeld) << zelfuzz::kSchemaFiles[k].name;
+    for (int rc : {0, ZEL_DECODE_NOT_THIS_TYPE, ZEL_DECODE_MISMATCH})
+        EXPECT_GT(results[rc], 0) << "no input gave " << rc;
 }
 
 }  // namespace
