@@ -595,7 +595,9 @@ int copyContents(Reader& r, uint32_t len, unsigned char** out) {
 }
 
 // One open constructed element while its children are read. Positions are
-// counted in octets from the start of the stream.
+// counted in octets from the start of the stream (decodeCopy), or are
+// addresses kept as integers, since a length may point past the buffer
+// (walkBuffered).
 struct Open {
     zelstruct* z;
     zelstruct** link;     // where the next child is linked in
@@ -783,17 +785,7 @@ int decodeCopy(Reader& r, zelstruct** root) {
 
 // In place, the same with the position as a pointer: nothing is refilled,
 // so every octet of the element must lie between `p` and `end`, and the
-// structures point into the buffer.
-// Open elements keep their ends as addresses (integers, since a length may
-// point past the buffer). Same results, same tree.
-struct OpenInPlace {
-    zelstruct* z;
-    zelstruct** link;     // where the next child is linked in
-    uintptr_t start;      // first contents octet
-    uintptr_t end;        // definite: one past the last contents octet
-    uint32_t octets;      // its identifier and length octets
-    bool indefinite;
-};
+// structures point into the buffer. Same results, same tree.
 
 // The walk over octets that are all in the buffer already. In place the
 // structures point into the stream buffer. With Copy the octets are a copy
@@ -806,9 +798,9 @@ constexpr int kUseCopyLoop = 1;
 
 template <bool Copy>
 int walkBuffered(Reader& r, zelstruct** root, uint32_t* pieces) {
-    OpenInPlace slots[kMaxNesting + 1];  // slots[0] as in decodeCopy
-    OpenInPlace* const open = slots + 1;
-    OpenInPlace* top = open - 1;  // innermost open element; open - 1 while none
+    Open slots[kMaxNesting + 1];  // slots[0] as in decodeCopy
+    Open* const open = slots + 1;
+    Open* top = open - 1;  // innermost open element; open - 1 while none
     *root = nullptr;
     int rc = 0;
     unsigned char* const buf = r.buf;
@@ -897,7 +889,7 @@ int walkBuffered(Reader& r, zelstruct** root, uint32_t* pieces) {
                 if (here < top->end) [[likely]]  // (never for the indefinite form: its end is its start)
                     continue;
             } else {
-                *++top = OpenInPlace{z, &z->child, here, here + static_cast<uint32_t>(length), octets, indefinite};
+                *++top = Open{z, &z->child, here, here + static_cast<uint32_t>(length), octets, indefinite};
                 if (length != 0 && !indefinite) [[likely]]
                     continue;  // its first child follows
             }
@@ -905,11 +897,11 @@ int walkBuffered(Reader& r, zelstruct** root, uint32_t* pieces) {
             z->parent = nullptr;
             *root = z;
             if (!constructed) break;  // a primitive root
-            *++top = OpenInPlace{z, &z->child, here, here + static_cast<uint32_t>(length), octets, indefinite};
+            *++top = Open{z, &z->child, here, here + static_cast<uint32_t>(length), octets, indefinite};
         }
         // Close every element that is complete now; stop where another child follows.
         for (;;) {
-            OpenInPlace& o = *top;
+            Open& o = *top;
             const uintptr_t at = reinterpret_cast<uintptr_t>(p);
             if (o.indefinite) {
                 if (end - p < 2) {
