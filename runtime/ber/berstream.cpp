@@ -29,6 +29,106 @@ using zel::ber::kMaxNesting;
 constexpr unsigned kMinBuffer = 150;
 
 // ---------------------------------------------------------------------------
+// Identifier and length octets: their number, writing and reading them, for
+// the encoder's sizing, the writer and both decoder loops.
+// ---------------------------------------------------------------------------
+
+// Identifier and length octets of an element with tag number `num` whose
+// contents take `len` octets (definite form) or whose length is indefinite:
+// the shortest forms, as the writer below writes them.
+inline uint32_t headerSize(uint32_t num, uint64_t len, bool indefinite) {
+    uint32_t n = 2;
+    if (num >= 31)
+        for (uint32_t v = num; v != 0; v >>= 7) ++n;
+    if (!indefinite && len >= 128)
+        for (uint64_t v = len; v != 0; v >>= 8) ++n;
+    return n;
+}
+
+// Identifier octets of a tag number after the first identifier octet
+// `first` (class and form bits): at most 6 octets into out. Returns their
+// number.
+inline uint32_t identifierOctets(unsigned char first, uint32_t num, unsigned char* out) {
+    if (num < 31) [[likely]] {
+        out[0] = static_cast<unsigned char>(first | num);
+        return 1;
+    }
+    out[0] = static_cast<unsigned char>(first | 31);
+    const uint32_t groups = (static_cast<uint32_t>(std::bit_width(num)) + 6) / 7;  // the fewest that hold it
+    for (uint32_t g = 0; g < groups; ++g)
+        out[1 + g] = static_cast<unsigned char>((num >> (7 * (groups - 1 - g))) & 0x7F) | (g + 1 < groups ? 0x80 : 0);
+    return 1 + groups;
+}
+
+// Length octets of a definite length: at most 5 octets into out. Returns
+// their number.
+inline uint32_t lengthOctets(uint32_t len, unsigned char* out) {
+    if (len < 128) [[likely]] {
+        out[0] = static_cast<unsigned char>(len);
+        return 1;
+    }
+    const uint32_t n = (static_cast<uint32_t>(std::bit_width(len)) + 7) / 8;  // the fewest that hold it
+    out[0] = static_cast<unsigned char>(0x80 | n);
+    // The value most significant octet first, shifted to the front.
+    const uint32_t be = __builtin_bswap32(len << (8 * (4 - n)));
+    std::memcpy(out + 1, &be, 4);
+    return 1 + n;
+}
+
+// Both groups: the identifier octets after `first` (class and form bits),
+// then the indefinite length or the definite `len`: at most 11 octets into
+// out. Returns their number.
+inline uint32_t headerOctets(unsigned char first, uint32_t num, uint32_t len, bool indefinite, unsigned char* out) {
+    uint32_t n = identifierOctets(first, num, out);
+    if (indefinite) out[n++] = 0x80;
+    else n += lengthOctets(len, out + n);
+    return n;
+}
+
+// What the first identifier octet says: the tree's class code (bits 0-1),
+// constructed (bit 2), a tag number in the octets that follow (kLongTag).
+constexpr unsigned kLongTag = 8;
+constexpr auto kIdInfo = [] {
+    std::array<unsigned char, 256> t{};
+    constexpr unsigned char kClass[4] = {1, 2, 0, 3};
+    for (unsigned id = 0; id < 256; ++id)
+        t[id] = static_cast<unsigned char>(kClass[id >> 6] | ((id >> 5) & 1) << 2 | ((id & 0x1F) == 31 ? kLongTag : 0));
+    return t;
+}();
+
+// The common header at p, with `avail` octets there: a tag number below 31
+// and a definite length in the identifier's next octet or in one, two or
+// four octets after it. Returns the octets it takes (the identifier is p[0])
+// with the length in `length`, or 0 for anything else (longer forms, the
+// indefinite form, too few octets, a total beyond the signed 32-bit range),
+// which readLongHeader reads with the same results.
+inline uint32_t readShortHeader(const unsigned char* p, size_t avail, int32_t& length) {
+    if (avail >= 2 && !(kIdInfo[p[0]] & kLongTag)) [[likely]] {
+        const unsigned char l = p[1];
+        if (l < 0x80) [[likely]] {
+            length = l;
+            return 2;
+        }
+        if (l == 0x81 && avail >= 3) {
+            length = p[2];
+            return 3;
+        }
+        if (l == 0x82 && avail >= 4) {
+            length = p[2] << 8 | p[3];
+            return 4;
+        }
+        if (l == 0x84 && avail >= 6) {
+            // Four length octets (as some encoders always write them).
+            const uint32_t len = static_cast<uint32_t>(p[2]) << 24 | p[3] << 16 | p[4] << 8 | p[5];
+            if (len > 0x7FFFFFFFu - 6) return 0;
+            length = static_cast<int32_t>(len);
+            return 6;
+        }
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
 // Encoder
 // ---------------------------------------------------------------------------
 
@@ -119,36 +219,6 @@ int putContents(Writer& w, const unsigned char* p, uint32_t n) {
 
 int encodeOne(Writer& w, zelstruct* z, zelstruct** failed, int depth);
 
-// Identifier octets of a tag number after the first identifier octet
-// `first` (class and form bits): at most 6 octets into out. Returns their
-// number.
-inline uint32_t identifierOctets(unsigned char first, uint32_t num, unsigned char* out) {
-    if (num < 31) [[likely]] {
-        out[0] = static_cast<unsigned char>(first | num);
-        return 1;
-    }
-    out[0] = static_cast<unsigned char>(first | 31);
-    const uint32_t groups = (static_cast<uint32_t>(std::bit_width(num)) + 6) / 7;  // the fewest that hold it
-    for (uint32_t g = 0; g < groups; ++g)
-        out[1 + g] = static_cast<unsigned char>((num >> (7 * (groups - 1 - g))) & 0x7F) | (g + 1 < groups ? 0x80 : 0);
-    return 1 + groups;
-}
-
-// Length octets of a definite length: at most 5 octets into out. Returns
-// their number.
-inline uint32_t lengthOctets(uint32_t len, unsigned char* out) {
-    if (len < 128) [[likely]] {
-        out[0] = static_cast<unsigned char>(len);
-        return 1;
-    }
-    const uint32_t n = (static_cast<uint32_t>(std::bit_width(len)) + 7) / 8;  // the fewest that hold it
-    out[0] = static_cast<unsigned char>(0x80 | n);
-    // The value most significant octet first, shifted to the front.
-    const uint32_t be = __builtin_bswap32(len << (8 * (4 - n)));
-    std::memcpy(out + 1, &be, 4);
-    return 1 + n;
-}
-
 // A primitive structure whose contents are at hand, written whole when the
 // buffer has room for its longest header and contents without becoming full:
 // the octets, `encoding` and buffering of encodeOne without its checks and
@@ -161,8 +231,7 @@ inline bool putPrimitive(Writer& w, zelstruct* z) {
         return false;
     unsigned char* const o = w.buf + w.used;
     z->encoding = w.keep ? o : nullptr;
-    uint32_t n = identifierOctets(kFirst[z->tagclass], static_cast<uint32_t>(z->tagnum), o);
-    n += lengthOctets(len, o + n);
+    const uint32_t n = headerOctets(kFirst[z->tagclass], static_cast<uint32_t>(z->tagnum), len, false, o);
     std::memcpy(o + n, z->contents, len);
     w.used += n + len;
     w.total += n + len;
@@ -218,9 +287,7 @@ int writeHeader(Writer& w, zelstruct* z, unsigned char first, bool indefinite) {
     if (w.size - w.used >= 16) [[likely]] {
         unsigned char* const o = w.buf + w.used;
         z->encoding = w.keep ? o : nullptr;
-        uint32_t n = identifierOctets(first, num, o);
-        if (indefinite) o[n++] = 0x80;
-        else n += lengthOctets(len, o + n);
+        const uint32_t n = headerOctets(first, num, len, indefinite, o);
         w.used += n;
         w.total += n;
         return 0;
@@ -281,18 +348,6 @@ int encodeOne(Writer& w, zelstruct* z, zelstruct** failed, int depth) {
     return 0;
 }
 
-// Identifier and length octets of a structure with tag number `tagnum` whose
-// contents take `len` octets (definite form) or whose length is indefinite.
-inline uint32_t headerOctets(int tagnum, uint64_t len, bool indefinite) {
-    uint32_t n = 2;
-    const uint32_t num = static_cast<uint32_t>(tagnum);
-    if (num >= 31)
-        for (uint32_t v = num; v != 0; v >>= 7) ++n;
-    if (!indefinite && len >= 128)
-        for (uint64_t v = len; v != 0; v >>= 8) ++n;
-    return n;
-}
-
 // Before a single octet goes out, walks the tree in the order encodeOne
 // takes it: finds every failure that the tree itself shows (the result and
 // the structure encodeOne would report), and works out how many octets the
@@ -329,7 +384,7 @@ int measure(const Writer& w, zelstruct* z, zelstruct** failed, int depth, uint64
         body = static_cast<uint32_t>(z->loc);
         if (z->contents == nullptr && z->usrcontent == nullptr && body != 0) return -4;
     }
-    size = headerOctets(z->tagnum, body, indefinite) + body;
+    size = headerSize(static_cast<uint32_t>(z->tagnum), body, indefinite) + body;
     // (A total beyond the signed 32-bit range, which only the root can have,
     // fits no `log`; it is written all the same.)
     if (!w.indefinite && size <= 0x7FFFFFFFu && size != static_cast<uint64_t>(static_cast<int64_t>(z->log)))
@@ -350,7 +405,7 @@ uint64_t relength(zelstruct* z) {
     } else {
         body = static_cast<uint32_t>(z->loc);
     }
-    const uint64_t size = headerOctets(z->tagnum, body, false) + body;
+    const uint64_t size = headerSize(static_cast<uint32_t>(z->tagnum), body, false) + body;
     z->log = size <= 0x7FFFFFFFu ? static_cast<int>(size) : -1;
     return size;
 }
@@ -540,7 +595,9 @@ int copyContents(Reader& r, uint32_t len, unsigned char** out) {
 }
 
 // One open constructed element while its children are read. Positions are
-// counted in octets from the start of the stream.
+// counted in octets from the start of the stream (decodeCopy), or are
+// addresses kept as integers, since a length may point past the buffer
+// (walkBuffered).
 struct Open {
     zelstruct* z;
     zelstruct** link;     // where the next child is linked in
@@ -605,29 +662,12 @@ int decodeCopy(Reader& r, zelstruct** root) {
         uint32_t octets;
         bool indefinite = false;
         {
-            // Short tag with a length of up to two octets: the common case.
-            const uint32_t avail = have - pos;
-            unsigned char id = 0x1F, l = 0;
-            if (avail >= 2) [[likely]] {
-                id = buf[pos];
-                l = buf[pos + 1];
-            }
-            cls = kClass[id >> 6];
-            constructed = (id >> 5) & 1;
-            tagnum = id & 0x1F;
-            if (tagnum != 31 && l < 128) [[likely]] {
-                length = l;
-                octets = 2;
-            } else if (tagnum != 31 && l == 0x81 && avail >= 3) {
-                length = buf[pos + 2];
-                octets = 3;
-            } else if (tagnum != 31 && l == 0x82 && avail >= 4) {
-                length = buf[pos + 2] << 8 | buf[pos + 3];
-                octets = 4;
-            } else {
-                octets = 0;
-            }
+            octets = readShortHeader(buf + pos, have - pos, length);
             if (octets != 0) [[likely]] {
+                const unsigned char id = buf[pos];
+                cls = kClass[id >> 6];
+                constructed = (id >> 5) & 1;
+                tagnum = id & 0x1F;
                 pos += octets;
             } else {
                 Header h;
@@ -745,28 +785,7 @@ int decodeCopy(Reader& r, zelstruct** root) {
 
 // In place, the same with the position as a pointer: nothing is refilled,
 // so every octet of the element must lie between `p` and `end`, and the
-// structures point into the buffer.
-// Open elements keep their ends as addresses (integers, since a length may
-// point past the buffer). Same results, same tree.
-struct OpenInPlace {
-    zelstruct* z;
-    zelstruct** link;     // where the next child is linked in
-    uintptr_t start;      // first contents octet
-    uintptr_t end;        // definite: one past the last contents octet
-    uint32_t octets;      // its identifier and length octets
-    bool indefinite;
-};
-
-// What the first identifier octet says: the tree's class code (bits 0-1),
-// constructed (bit 2), a tag number in the octets that follow (kLongTag).
-constexpr unsigned kLongTag = 8;
-constexpr auto kIdInfo = [] {
-    std::array<unsigned char, 256> t{};
-    constexpr unsigned char kClass[4] = {1, 2, 0, 3};
-    for (unsigned id = 0; id < 256; ++id)
-        t[id] = static_cast<unsigned char>(kClass[id >> 6] | ((id >> 5) & 1) << 2 | ((id & 0x1F) == 31 ? kLongTag : 0));
-    return t;
-}();
+// structures point into the buffer. Same results, same tree.
 
 // The walk over octets that are all in the buffer already. In place the
 // structures point into the stream buffer. With Copy the octets are a copy
@@ -779,9 +798,9 @@ constexpr int kUseCopyLoop = 1;
 
 template <bool Copy>
 int walkBuffered(Reader& r, zelstruct** root, uint32_t* pieces) {
-    OpenInPlace slots[kMaxNesting + 1];  // slots[0] as in decodeCopy
-    OpenInPlace* const open = slots + 1;
-    OpenInPlace* top = open - 1;  // innermost open element; open - 1 while none
+    Open slots[kMaxNesting + 1];  // slots[0] as in decodeCopy
+    Open* const open = slots + 1;
+    Open* top = open - 1;  // innermost open element; open - 1 while none
     *root = nullptr;
     int rc = 0;
     unsigned char* const buf = r.buf;
@@ -804,33 +823,9 @@ int walkBuffered(Reader& r, zelstruct** root, uint32_t* pieces) {
         bool indefinite = false;
         const size_t avail = static_cast<size_t>(end - p);
         unsigned info;
-        if (avail >= 2 && !((info = kIdInfo[p[0]]) & kLongTag) && p[1] < 0x80) [[likely]] {
-            id = p[0];
-            length = p[1];
-            octets = 2;
-        } else if (avail >= 3 && !(kIdInfo[p[0]] & kLongTag) && p[1] == 0x81) {
+        if ((octets = readShortHeader(p, avail, length)) != 0) [[likely]] {
             id = p[0];
             info = kIdInfo[id];
-            length = p[2];
-            octets = 3;
-        } else if (avail >= 4 && !(kIdInfo[p[0]] & kLongTag) && p[1] == 0x82) {
-            id = p[0];
-            info = kIdInfo[id];
-            length = p[2] << 8 | p[3];
-            octets = 4;
-        } else if (avail >= 6 && !(kIdInfo[p[0]] & kLongTag) && p[1] == 0x84) {
-            // Four length octets (as some encoders always write them).
-            id = p[0];
-            info = kIdInfo[id];
-            const uint32_t len = static_cast<uint32_t>(p[2]) << 24 | p[3] << 16 | p[4] << 8 | p[5];
-            octets = 6;
-            // The total length of the element must stay a signed 32-bit number.
-            if (len > 0x7FFFFFFFu - octets) {
-                p += octets;  // the octets read count as consumed
-                rc = zel::ber::kDecberMalformed;
-                break;
-            }
-            length = static_cast<int32_t>(len);
         } else {
             Header h;
             r.pos = static_cast<uint32_t>(p - buf);
@@ -894,7 +889,7 @@ int walkBuffered(Reader& r, zelstruct** root, uint32_t* pieces) {
                 if (here < top->end) [[likely]]  // (never for the indefinite form: its end is its start)
                     continue;
             } else {
-                *++top = OpenInPlace{z, &z->child, here, here + static_cast<uint32_t>(length), octets, indefinite};
+                *++top = Open{z, &z->child, here, here + static_cast<uint32_t>(length), octets, indefinite};
                 if (length != 0 && !indefinite) [[likely]]
                     continue;  // its first child follows
             }
@@ -902,11 +897,11 @@ int walkBuffered(Reader& r, zelstruct** root, uint32_t* pieces) {
             z->parent = nullptr;
             *root = z;
             if (!constructed) break;  // a primitive root
-            *++top = OpenInPlace{z, &z->child, here, here + static_cast<uint32_t>(length), octets, indefinite};
+            *++top = Open{z, &z->child, here, here + static_cast<uint32_t>(length), octets, indefinite};
         }
         // Close every element that is complete now; stop where another child follows.
         for (;;) {
-            OpenInPlace& o = *top;
+            Open& o = *top;
             const uintptr_t at = reinterpret_cast<uintptr_t>(p);
             if (o.indefinite) {
                 if (end - p < 2) {
@@ -982,15 +977,13 @@ zelstruct* unbuild(zelstruct* root, zelstruct* rest) {
 // failure, a free node list too short) takes the copy loop, which gives the
 // same results in every case; a walk that gave up leaves no trace.
 int decodeCopyWhole(Reader& r, zelstruct** root) {
-    // The element's size from its header: one or two length octets inline,
-    // anything else read by the general reader (which never refills here).
-    const unsigned char* q = r.buf + r.pos;
+    // The element's size from its header: the common forms inline, anything
+    // else read by the general reader (which never refills here).
     const uint32_t avail = r.have - r.pos;
-    uint32_t total;
-    if (avail >= 2 && (q[0] & 0x1F) != 0x1F && q[1] < 0x80) {
-        total = 2u + q[1];
-    } else if (avail >= 4 && (q[0] & 0x1F) != 0x1F && q[1] == 0x82) {
-        total = 4u + (static_cast<uint32_t>(q[2]) << 8 | q[3]);
+    int32_t length;
+    uint32_t total = readShortHeader(r.buf + r.pos, avail, length);
+    if (total != 0) {
+        total += static_cast<uint32_t>(length);
     } else {
         Reader probe = r;
         probe.inPlace = true;
