@@ -155,8 +155,8 @@ ModuleNode* current() { return treeState().currentModule; }
  *     a selection type (a < Choice : value), not an exclusive lower bound;
  *     such a bound is written with a number, a module-qualified reference or
  *     MIN.
- *  4. After the ")" of a subtype specification, a "(" continues the series
- *     of specifications of the same (innermost) type, as in 1. and 2.:
+ *  4. After the ")" of a constraint, a "(" continues the series of
+ *     constraints of the same (innermost) type, as in 1. and 2.:
  *     [0] IA5String (SIZE (1..8)) (FROM ("a" | "b")) constrains IA5String
  *     twice, not the tagged type.
  *  5. and 6. An ANY value written without the colon, `Type value`, whose
@@ -1026,10 +1026,10 @@ LookaheadParams
  * Subtype constraints
  * ---------------------------------------------------------------------- */
 
-/* Subtype specifications in series, T (C1) (C2): the first one that keeps
+/* Constraints in series, T (C1) (C2): the first one that keeps
    elements is the type's constraint; the others are checked against the
    same parent type in turn (parser_support.h). The series is right
-   recursive behind the first ")" so that a single specification takes the
+   recursive behind the first ")" so that a single constraint takes the
    parser stack exactly as deep as before. */
 Constraint
   : %empty                        { $$ = nothing(); }

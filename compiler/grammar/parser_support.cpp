@@ -51,7 +51,7 @@ void reportParserStackOverflow() {
 
 namespace {
 struct ConstraintSeries : CompilationPart {
-  // Later specifications of each series, keyed by the list the type keeps.
+  // Later constraints of each series, keyed by the list the type keeps.
   std::unordered_map<const ListCell*, ListCell*> pending;
   ListCell* checked = nullptr;
 };

@@ -17,7 +17,7 @@ void skipToNextAssignment();
 // error (ZELC0452).
 void reportParserStackOverflow();
 
-// Subtype specifications in series, T (C1) (C2) ... Each specification is a
+// Constraints in series, T (C1) (C2) ... Each parenthesised constraint is a
 // constraint list. startConstraintSeries takes the first list and the list
 // of the later ones; it returns the first list that is not empty (the one
 // the type keeps) and remembers the remaining ones behind it.

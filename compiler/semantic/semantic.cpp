@@ -229,7 +229,7 @@ void checkModulesBody() {
     probe->type = type;
     checkTypeAssignment(probe);
   });
-  // The later subtype specifications of a series, each checked against its
+  // The later constraints of a series, each checked against its
   // type; the type's records keep the first one.
   forEach<SeriesConstraint>(seriesConstraints(), [](SeriesConstraint* s) {
     chksubty(s->type, s->constraints, true);

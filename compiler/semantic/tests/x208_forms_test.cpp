@@ -35,10 +35,10 @@ const SameTable kSameTables[] = {
     {"object identifier value: a single reference in braces",
      "id OBJECT IDENTIFIER ::= { 1 3 6 1 5 5 7 48 1 }\nv OBJECT IDENTIFIER ::= { id }",
      "id OBJECT IDENTIFIER ::= { 1 3 6 1 5 5 7 48 1 }\nv OBJECT IDENTIFIER ::= { 1 3 6 1 5 5 7 48 1 }"},
-    {"subtype specifications in series: the later one adds no records",
+    {"constraints in series: the later one adds no records",
      "T ::= IA5String (SIZE (1..8)) (FROM (\"a\" | \"b\"))",
      "T ::= IA5String (SIZE (1..8) | FROM (\"a\" | \"b\"))"},
-    {"subtype specifications in series: the first that keeps elements is the type's",
+    {"constraints in series: the first that keeps elements is the type's",
      "T ::= IA5String (FROM (\"a\")) (SIZE (1..8))", "T ::= IA5String (FROM (\"a\") | SIZE (1..8))"},
 };
 
@@ -65,11 +65,11 @@ const ListingCase kListings[] = {
      "a INTEGER ::= 1\nv INTEGER ::= a\nw INTEGER ::= 3\nx INTEGER ::= w", ""},
     // { name name number } stays an object identifier value.
     {"two names and a number in braces", "v OBJECT IDENTIFIER ::= { iso standard 8571 }", ""},
-    {"every specification of a series is checked against the type", "T ::= BOOLEAN (TRUE) (1..2)",
+    {"every constraint of a series is checked against the type", "T ::= BOOLEAN (TRUE) (1..2)",
      "   1  23 E4 ZELC0404 Value range subtype not legal for parent type\n"},
     {"a series on a tagged type constrains the inner type", "T ::= [0] INTEGER (1..5) (2..3)", ""},
     // Recovery reaches the error production of the series' first "(".
-    {"an error in a later specification", "T ::= INTEGER (1..5) (2..\nU ::= INTEGER",
+    {"an error in a later constraint of a series", "T ::= INTEGER (1..5) (2..\nU ::= INTEGER",
      "   2   3 E4 ZELC0452 syntax error\n   1  15 E4 ZELC0434 Illegal subtype specification\n"},
 };
 
