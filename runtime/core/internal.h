@@ -44,6 +44,7 @@
 #include <cstdint>
 
 #include "common/metatable.h"
+#include "common/records.h"
 #include "zeled.h"
 
 namespace zel {
@@ -112,7 +113,7 @@ inline void setStructure(zelstruct* z, unsigned char tagclass, int tagnum, unsig
     z->form = form;
     z->loc = loc;
     z->log = log;
-    z->basetype = 0;
+    z->basetype = meta::BT_UNKNOWN;
     z->modname = modname;
     z->typname = typname;
     z->encoding = encoding;
@@ -142,8 +143,8 @@ inline zelstruct* newStructure(char* modname, char* typname, const mtok* tagreco
         z->allocated = 1;
     }
     if (tagrecord != nullptr) {
-        tagclass = get8(tagrecord, 4);
-        tagnum = get32(tagrecord, 8);
+        tagclass = meta::tag::tagClass(tagrecord);
+        tagnum = meta::tag::number(tagrecord);
     }
     setStructure(z, tagclass, tagnum, form, loc, -1, modname, typname, nullptr, contents, owned, usrcontent);
     z->parent = nullptr;
