@@ -23,42 +23,41 @@
 
 namespace {
 
-// One run over `compilation`. A compilation ended early (an over-long
+// One run over `comp`. A compilation ended early (an over-long
 // item, a record the table writer cannot format) returns its exit code
 // without the later phases and without the trailer.
-int runCompiler(Compilation& compilation, int argc, char** argv) {
-  CompilationScope scope(compilation);
+int runCompiler(Compilation& comp, int argc, char** argv) {
   if (int code = handleInfoOption(argc - 1, argv + 1); code >= 0) return code;
   printBanner();
-  if (parseOptions(argc - 1, argv + 1) != 0) return 4;
-  printOptionSummary();
-  resetRunState();
+  if (parseOptions(comp, argc - 1, argv + 1) != 0) return 4;
+  printOptionSummary(comp);
+  resetRunState(comp);
 
   // Parsing: the lexer feeds the parser, whose actions build the syntax
   // tree; its own result is not used.
 #ifdef ZELC_HAVE_PARSER
-  (void)parseInput(compilation);
+  (void)parseInput(comp);
 #else
-  lexWholeInput();
+  lexWholeInput(comp);
 #endif
-  if (compilation.aborted()) return compilation.abortCode;
+  if (comp.aborted()) return comp.abortCode;
 
   // Semantic analysis over all modules in source order (builds the
   // fragments as it checks them).
 #ifdef ZELC_HAVE_SEMANTIC
-  raiseReturnCode(checkModules(compilation));
+  raiseReturnCode(comp, checkModules(comp));
 #endif
 
   // The table file, only when no error was reported and /T named a file.
 #ifdef ZELC_HAVE_TABLEFILE
-  if (returnCode() <= 3 && compilation.streams.table)
-    raiseReturnCode(writeTableFile(compilation, compilation.streams.table));
-  if (compilation.aborted()) return compilation.abortCode;
+  if (returnCode(comp) <= 3 && comp.streams.table)
+    raiseReturnCode(comp, writeTableFile(comp, comp.streams.table));
+  if (comp.aborted()) return comp.abortCode;
 #endif
 
-  FILE* listing = compilation.streams.listing ? compilation.streams.listing : stdout;
-  printListingTrailer(listing, warningCount(), errorCount(), returnCode());
-  return returnCode();
+  FILE* listing = comp.streams.listing ? comp.streams.listing : stdout;
+  printListingTrailer(listing, warningCount(comp), errorCount(comp), returnCode(comp));
+  return returnCode(comp);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "front/compilation.h"
 #include "front/diag.h"
 #include "front/lexer.h"
 #include "front/settings.h"
@@ -39,30 +40,31 @@ std::string generatedSchema(int scale) {
   return text;
 }
 
-void parseOnce(std::string& source, FILE* sink) {
+void parseOnce(Compilation& comp, std::string& source, FILE* sink) {
   FILE* in = fmemopen(source.data(), source.size(), "r");
-  resetSettings();
-  compilerSettings().zeld = 0;
-  compilerStreams().input = in;
-  compilerStreams().listing = sink;
-  lexerReset(in, false);
-  resetPushBack();
-  resetTree();
-  resetDiagnostics();
-  benchmark::DoNotOptimize(parseInput());
-  compilerStreams().input = nullptr;
+  resetSettings(comp);
+  comp.settings.zeld = 0;
+  comp.streams.input = in;
+  comp.streams.listing = sink;
+  lexerReset(comp, in, false);
+  resetPushBack(comp);
+  resetTree(comp);
+  resetDiagnostics(comp);
+  benchmark::DoNotOptimize(parseInput(comp));
+  comp.streams.input = nullptr;
   std::fclose(in);
 }
 
 void BM_ParseGeneratedSchema(benchmark::State& state) {
   std::string source = generatedSchema(static_cast<int>(state.range(0)));
   FILE* sink = std::fopen("/dev/null", "w");
-  for (auto _ : state) parseOnce(source, sink);
+  Compilation comp;
+  for (auto _ : state) parseOnce(comp, source, sink);
   std::fclose(sink);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(source.size()));
   state.counters["bytes"] = static_cast<double>(source.size());
-  state.counters["errors"] = errorCount();
+  state.counters["errors"] = errorCount(comp);
 }
 
 // The compiler arena never releases memory, so the iteration count is fixed

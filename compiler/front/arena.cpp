@@ -60,9 +60,9 @@ void* carve(ArenaBlock* block, size_t size) {
 
 void memoryExhausted() { throw std::bad_alloc(); }
 
-void* arenaAlloc(size_t size) {
+void* arenaAlloc(Compilation& comp, size_t size) {
   if (size == 0) return nullptr;
-  ArenaState& arena = currentCompilation().arena;
+  ArenaState& arena = comp.arena;
   ArenaBlock*& currentBlock = arena.currentBlock;
   if (size + kOverhead + kAlign >= kArenaBlockSize) {
     // Too large for an ordinary block: a dedicated block, exactly big enough.
@@ -89,8 +89,8 @@ void* arenaAlloc(size_t size) {
   return area;
 }
 
-char* arenaCopy(const char* text, size_t length) {
-  auto* copy = static_cast<char*>(arenaAlloc(length + 1));
+char* arenaCopy(Compilation& comp, const char* text, size_t length) {
+  auto* copy = static_cast<char*>(arenaAlloc(comp, length + 1));
   if (length) std::memcpy(copy, text, length);
   return copy;
 }
@@ -108,7 +108,7 @@ void arenaRelease(ArenaState& arena) {
   arena.blockCount = 0;
 }
 
-void arenaReleaseAll() { arenaRelease(currentCompilation().arena); }
+void arenaReleaseAll(Compilation& comp) { arenaRelease(comp.arena); }
 
-size_t arenaBytesUsed() { return currentCompilation().arena.bytesUsed; }
-size_t arenaBlockCount() { return currentCompilation().arena.blockCount; }
+size_t arenaBytesUsed(Compilation& comp) { return comp.arena.bytesUsed; }
+size_t arenaBlockCount(Compilation& comp) { return comp.arena.blockCount; }

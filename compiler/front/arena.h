@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+class Compilation;
+
 // Size of an ordinary arena block.
 constexpr size_t kArenaBlockSize = 30000;
 
@@ -23,25 +25,25 @@ void arenaRelease(ArenaState& arena);
 // a request of 0 bytes. A request too large for an ordinary block gets a
 // block of its own. Comes from the current compilation's arena; when the C
 // heap is exhausted, memoryExhausted() ends the compilation.
-void* arenaAlloc(size_t size);
+void* arenaAlloc(Compilation& comp, size_t size);
 
 // Typed convenience: one zero-filled T (T must be a plain record).
 template <class T>
-T* arenaNew() {
-  return static_cast<T*>(arenaAlloc(sizeof(T)));
+T* arenaNew(Compilation& comp) {
+  return static_cast<T*>(arenaAlloc(comp, sizeof(T)));
 }
 
 // An arena copy of `length` bytes of `text`, NUL-terminated.
-char* arenaCopy(const char* text, size_t length);
+char* arenaCopy(Compilation& comp, const char* text, size_t length);
 
 // Bytes handed out so far and blocks obtained (for tests and statistics).
-size_t arenaBytesUsed();
-size_t arenaBlockCount();
+size_t arenaBytesUsed(Compilation& comp);
+size_t arenaBlockCount(Compilation& comp);
 
 // Returns every block of the current compilation's arena to the C heap: all
 // areas handed out become invalid and the counts start again at 0. A
 // Compilation releases its arena when it ends.
-void arenaReleaseAll();
+void arenaReleaseAll(Compilation& comp);
 
 // Memory exhaustion: throws std::bad_alloc, which ends the compilation; the
 // program entry writes "Memory exhausted\n" to standard error and exits

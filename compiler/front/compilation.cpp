@@ -1,17 +1,5 @@
-// The compilation object and the current compilation of each thread.
+// The compilation object.
 #include "front/compilation.h"
-
-namespace compilation_detail {
-
-thread_local constinit Compilation* current = nullptr;
-
-Compilation& threadDefault() {
-  thread_local Compilation compilation;
-  current = &compilation;
-  return compilation;
-}
-
-}  // namespace compilation_detail
 
 Compilation::~Compilation() {
   // The parts index the tree by pointers into the arena: drop them first.

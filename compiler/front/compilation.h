@@ -2,12 +2,12 @@
 // keeps -- settings and streams, diagnostic counts, the arena, the lexer, the
 // syntax tree's tables and the indexes of the semantic pass -- in one object.
 //
-// The phase entries take the Compilation they work on (the parser through
-// its %param, checkModules, writeTableFile) and make it the current
-// compilation of the calling thread while they run; the helpers below them
-// reach its state through currentCompilation(). Each phase's state that only
-// its own file knows is a CompilationPart, created on first use and dropped
-// by resetRunState(), so a fresh run starts from empty tables.
+// Every phase takes the Compilation it works on as an argument (the parser
+// through its %param): the lexer, the tree builders, the checks, the
+// fragment generators and the table writer reach their state through it,
+// and a run has no state outside it. Each phase's state that only its own
+// file knows is a CompilationPart, created on first use and dropped by
+// resetRunState(), so a fresh run starts from empty tables.
 //
 // Two compilations live side by side: each phase call works on its own
 // object, so their phases may be interleaved on one thread, and compilations
@@ -89,35 +89,4 @@ class Compilation {
   }
 
   std::array<std::unique_ptr<CompilationPart>, static_cast<size_t>(PartId::kCount)> parts_;
-};
-
-namespace compilation_detail {
-extern thread_local constinit Compilation* current;
-// Makes the thread's default compilation current and returns it.
-Compilation& threadDefault();
-}  // namespace compilation_detail
-
-// The compilation whose phase runs on this thread. Outside any phase entry
-// it is the thread's own default compilation, which the tests and the
-// in-process helpers set up with resetSettings() and resetRunState().
-inline Compilation& currentCompilation() {
-  Compilation* c = compilation_detail::current;
-  if (c) [[likely]]
-    return *c;
-  return compilation_detail::threadDefault();
-}
-
-// Makes `compilation` the current one of this thread for the scope's
-// lifetime; scopes nest.
-class CompilationScope {
- public:
-  explicit CompilationScope(Compilation& compilation) : previous_(compilation_detail::current) {
-    compilation_detail::current = &compilation;
-  }
-  ~CompilationScope() { compilation_detail::current = previous_; }
-  CompilationScope(const CompilationScope&) = delete;
-  CompilationScope& operator=(const CompilationScope&) = delete;
-
- private:
-  Compilation* previous_;
 };

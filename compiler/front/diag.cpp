@@ -130,10 +130,9 @@ constexpr bool allRowsSet(const Message* rows, int count) {
 static_assert(allRowsSet(messageCatalogue, kCatalogueSize));
 static_assert(allRowsSet(extensionMessages, kExtensionMessageCount));
 
-DiagnosticCounts& diagnosticCounts() { return currentCompilation().counts; }
-int warningCount() { return currentCompilation().counts.warnings; }
-int errorCount() { return currentCompilation().counts.errors; }
-int returnCode() { return currentCompilation().counts.returnCode; }
+int warningCount(Compilation& comp) { return comp.counts.warnings; }
+int errorCount(Compilation& comp) { return comp.counts.errors; }
+int returnCode(Compilation& comp) { return comp.counts.returnCode; }
 
 namespace {
 
@@ -185,22 +184,22 @@ void formatMessage(FILE* out, const char* text, const char* arg1, const char* ar
   }
 }
 
-void raiseReturnCode(int code) {
-  DiagnosticCounts& counts = currentCompilation().counts;
+void raiseReturnCode(Compilation& comp, int code) {
+  DiagnosticCounts& counts = comp.counts;
   if (code > counts.returnCode) counts.returnCode = code;
 }
 
-void resetDiagnostics() {
-  Compilation& c = currentCompilation();
+void resetDiagnostics(Compilation& comp) {
+  Compilation& c = comp;
   c.counts = {0, 0, 0};
   c.abortCode = 0;
 }
 
-void reportMessage(int number, int32_t line, int32_t column, const char* arg1, const char* arg2,
+void reportMessage(Compilation& comp, int number, int32_t line, int32_t column, const char* arg1, const char* arg2,
                    const char* arg3) {
   const Message* message = findMessage(number);
   if (!message) return;
-  Compilation& c = currentCompilation();
+  Compilation& c = comp;
   if (c.aborted()) return;  // the run has ended; nothing follows its last message
   int level = message->level;
   if (level < 4 && level < c.settings.warningLevel) return;
@@ -214,12 +213,12 @@ void reportMessage(int number, int32_t line, int32_t column, const char* arg1, c
   if (level > c.counts.returnCode) c.counts.returnCode = level;
 }
 
-void reportMessageAt(int number, SourcePos pos, const char* arg1, const char* arg2,
+void reportMessageAt(Compilation& comp, int number, SourcePos pos, const char* arg1, const char* arg2,
                      const char* arg3) {
-  reportMessage(number, pos.line, pos.column, arg1, arg2, arg3);
+  reportMessage(comp, number, pos.line, pos.column, arg1, arg2, arg3);
 }
 
-void reportSyntaxError(const char* text) { reportMessageAt(ZELC0452, lastTokenPos(), text); }
+void reportSyntaxError(Compilation& comp, const char* text) { reportMessageAt(comp, ZELC0452, lastTokenPos(comp), text); }
 
 void printListingHeader(FILE* out) {
   fputs("Line Col Lv Number   Message Text\n", out);
@@ -232,7 +231,7 @@ void printListingTrailer(FILE* out, int warnings, int errors, int code) {
           errors, errors == 1 ? "" : "s", code);
 }
 
-void abortCompilation(int code) {
-  Compilation& c = currentCompilation();
+void abortCompilation(Compilation& comp, int code) {
+  Compilation& c = comp;
   if (!c.aborted()) c.abortCode = code;
 }

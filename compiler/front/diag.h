@@ -8,6 +8,8 @@
 
 #include "front/tree.h"
 
+class Compilation;
+
 // Message numbers. The value is the four-digit number of the catalogue;
 // the first digit is the message's level.
 enum MessageNumber : int {
@@ -52,13 +54,13 @@ const Message* findMessage(int number);
 
 // Reports `number` at (line, column) with up to three argument texts
 // (null when absent) filling the "%s" conversions in order.
-void reportMessage(int number, int32_t line, int32_t column, const char* arg1 = nullptr,
+void reportMessage(Compilation& comp, int number, int32_t line, int32_t column, const char* arg1 = nullptr,
                    const char* arg2 = nullptr, const char* arg3 = nullptr);
 // The same at a source position (both halves widened with their sign).
-void reportMessageAt(int number, SourcePos pos, const char* arg1 = nullptr,
+void reportMessageAt(Compilation& comp, int number, SourcePos pos, const char* arg1 = nullptr,
                      const char* arg2 = nullptr, const char* arg3 = nullptr);
 // ZELC0452 with `text` at the position of the token the lexer delivered last.
-void reportSyntaxError(const char* text);
+void reportSyntaxError(Compilation& comp, const char* text);
 
 // Run counters.
 struct DiagnosticCounts {
@@ -66,16 +68,14 @@ struct DiagnosticCounts {
   int errors;
   int returnCode;  // highest level reported so far
 };
-// The counters of the current compilation (front/compilation.h).
-DiagnosticCounts& diagnosticCounts();
 
-int warningCount();
-int errorCount();
-int returnCode();
+int warningCount(Compilation& comp);
+int errorCount(Compilation& comp);
+int returnCode(Compilation& comp);
 // The return code becomes the larger of itself and `code`.
-void raiseReturnCode(int code);
+void raiseReturnCode(Compilation& comp, int code);
 // Counts, return code and an early end (abortCompilation) back to 0.
-void resetDiagnostics();
+void resetDiagnostics(Compilation& comp);
 
 // Listing pieces printed by the driver.
 void printListingHeader(FILE* out);
@@ -90,4 +90,4 @@ void formatMessage(FILE* out, const char* text, const char* arg1, const char* ar
 // ZELC0417): nothing more is reported, and the driver returns `code`
 // without the later phases and the trailer. Everything already written to
 // the listing and table streams stays. The first abort's code is kept.
-void abortCompilation(int code);
+void abortCompilation(Compilation& comp, int code);

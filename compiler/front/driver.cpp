@@ -73,8 +73,8 @@ bool unknownArgument(const char* arg) {
 }
 
 // One option argument (starting with '/' or '-'); false ends processing.
-bool parseOption(char* arg) {
-  CompilerSettings& s = compilerSettings();
+bool parseOption(Compilation& comp, char* arg) {
+  CompilerSettings& s = comp.settings;
   int letter = std::toupper(static_cast<unsigned char>(arg[1]));
   switch (letter) {
     case '?':
@@ -127,9 +127,9 @@ bool parseOption(char* arg) {
 
 }  // namespace
 
-int parseOptions(int argc, char** argv) {
-  CompilerSettings& s = compilerSettings();
-  CompilerStreams& streams = compilerStreams();
+int parseOptions(Compilation& comp, int argc, char** argv) {
+  CompilerSettings& s = comp.settings;
+  CompilerStreams& streams = comp.streams;
   bool optionsEnded = false;
   for (int i = 0; i < argc; ++i) {
     char* arg = argv[i];
@@ -149,7 +149,7 @@ int parseOptions(int argc, char** argv) {
       printUsage();
       return -1;
     }
-    if (!parseOption(arg)) return -1;
+    if (!parseOption(comp, arg)) return -1;
   }
   if (s.zeld == 2) s.zeld = 0;
 
@@ -203,9 +203,9 @@ int parseOptions(int argc, char** argv) {
   return result;
 }
 
-void printOptionSummary(const char* dateText) {
-  const CompilerSettings& s = compilerSettings();
-  FILE* out = compilerStreams().listing ? compilerStreams().listing : stdout;
+void printOptionSummary(Compilation& comp, const char* dateText) {
+  const CompilerSettings& s = comp.settings;
+  FILE* out = comp.streams.listing ? comp.streams.listing : stdout;
   std::string date;
   if (dateText) {
     date = dateText;
@@ -227,16 +227,13 @@ void printOptionSummary(const char* dateText) {
   printListingHeader(out);
 }
 
-void resetRunState(Compilation& compilation) {
-  CompilationScope scope(compilation);
-  compilation.resetRunState();
-  lexerReset(compilation.streams.input, compilation.settings.scriptSymbols);
+void resetRunState(Compilation& comp) {
+  comp.resetRunState();
+  lexerReset(comp, comp.streams.input, comp.settings.scriptSymbols);
 }
 
-void resetRunState() { resetRunState(currentCompilation()); }
-
-void lexWholeInput() {
-  newGlobalModule();
-  while (nextToken() != TK_EOF) {
+void lexWholeInput(Compilation& comp) {
+  newGlobalModule(comp);
+  while (nextToken(comp) != TK_EOF) {
   }
 }

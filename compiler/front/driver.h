@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+class Compilation;
+
 // Prints "\n" and the banner line to standard output.
 void printBanner();
 
@@ -13,13 +15,13 @@ void printBanner();
 // neither is there.
 int handleInfoOption(int argc, char** argv);
 
-// Reads the arguments after the program name, fills compilerSettings() and
-// opens compilerStreams(). Returns 0 when all streams could be opened, -1
+// Reads the arguments after the program name, fills the settings of `comp`
+// and opens its streams. Returns 0 when all streams could be opened, -1
 // otherwise (also after printing the usage text or an argument message).
 // After an argument "--" every argument is an input path, also one that
 // starts with "/" or "-"; a second input path replaces the first, with a
 // warning on standard error.
-int parseOptions(int argc, char** argv);
+int parseOptions(Compilation& comp, int argc, char** argv);
 
 // Prints the usage text to standard output.
 void printUsage();
@@ -27,16 +29,14 @@ void printUsage();
 // Writes the option summary and the listing column header to the listing
 // stream; `dateText` is the 24-character local date followed by a newline
 // (null: the current time).
-void printOptionSummary(const char* dateText = nullptr);
+void printOptionSummary(Compilation& comp, const char* dateText = nullptr);
 
 // Run state of `compilation` before parsing: lexer at line 1, column 0
 // over its input with an empty push-back stack, empty name and symbol
 // tables, no modules, counts 0, every index of an earlier run dropped.
-class Compilation;
+
 void resetRunState(Compilation& compilation);
-// The same for the current compilation (front/compilation.h).
-void resetRunState();
 
 // Used while no parser is linked in: makes the global module and scans
 // tokens until the end of input, so that lexical messages reach the listing.
-void lexWholeInput();
+void lexWholeInput(Compilation& comp);

@@ -9,6 +9,8 @@
 
 #include "front/tree.h"
 
+class Compilation;
+
 enum TokenCode : int {
   TK_EOF = 0,
   TK_ERROR = 256,  // the parser's error token; never delivered
@@ -131,30 +133,30 @@ constexpr int kItemBufferSize = 199;
 
 // Starts a new run over `input` (the state machine restarts at its first
 // state; line 1, column 0; push-back stack emptied).
-void lexerReset(FILE* input, bool scriptMode);
+void lexerReset(Compilation& comp, FILE* input, bool scriptMode);
 
 // The next token: the top of the push-back stack if any (restoring its
 // value), else a freshly scanned one. Its value is in currentTokenValue().
-int nextToken();
+int nextToken(Compilation& comp);
 // The same, with a copy of the token's value in `value`.
-int nextToken(TokenValue& value);
+int nextToken(Compilation& comp, TokenValue& value);
 // Runs the scanner until one token is complete (ignores the push-back stack).
-int scanToken();
+int scanToken(Compilation& comp);
 // Value of the token returned last.
-const TokenValue& currentTokenValue();
+const TokenValue& currentTokenValue(Compilation& comp);
 
 // Inside the body of a macro definition ">" is a token (TK_GREATER); elsewhere
 // it is an unrecognized character.
-void lexerSetMacroBody(bool on);
+void lexerSetMacroBody(Compilation& comp, bool on);
 
 // Push-back stack for the parser's error recovery (last pushed comes first).
-void pushBackToken(int code, const TokenValue& value);
-void resetPushBack();
+void pushBackToken(Compilation& comp, int code, const TokenValue& value);
+void resetPushBack(Compilation& comp);
 
 // Position of the token most recently delivered by nextToken (for
 // reportSyntaxError) and of the character the scanner is looking at.
-SourcePos lastTokenPos();
-SourcePos currentCharPos();
+SourcePos lastTokenPos(Compilation& comp);
+SourcePos currentCharPos(Compilation& comp);
 
 // Next character with script symbols translated (exposed for tests).
-int readSourceChar();
+int readSourceChar(Compilation& comp);

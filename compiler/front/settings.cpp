@@ -3,13 +3,11 @@
 
 #include "front/compilation.h"
 
-CompilerSettings& compilerSettings() { return currentCompilation().settings; }
-CompilerStreams& compilerStreams() { return currentCompilation().streams; }
 
-bool zeldExtensions() { return currentCompilation().settings.zeld == 1; }
+bool zeldExtensions(Compilation& comp) { return comp.settings.zeld == 1; }
 
-void resetSettings() {
-  Compilation& c = currentCompilation();
+void resetSettings(Compilation& comp) {
+  Compilation& c = comp;
   c.settings = CompilerSettings();
   c.streams = CompilerStreams();
 }

@@ -33,13 +33,11 @@ struct CompilerStreams {
   FILE* debug = nullptr;    // opened only with /D; receives nothing
 };
 
-// Settings and streams of the current compilation (front/compilation.h).
-CompilerSettings& compilerSettings();
-CompilerStreams& compilerStreams();
+class Compilation;
 
 // True when /ZELD was given (after the command line has been read).
-bool zeldExtensions();
+bool zeldExtensions(Compilation& comp);
 
-// Resets the current compilation's settings and streams to their defaults
+// Resets the compilation's settings and streams to their defaults
 // (does not close streams).
-void resetSettings();
+void resetSettings(Compilation& comp);

@@ -24,7 +24,6 @@
 
 using namespace frontrec;
 
-TreeState& treeState() { return currentCompilation().tree; }
 
 namespace {
 
@@ -53,10 +52,10 @@ struct TreeTables : CompilationPart {
   std::unordered_map<const ModuleNode*, ModuleIndex> moduleIndexes;
 };
 
-TreeTables& treeTables() { return currentCompilation().part<TreeTables>(PartId::kTree); }
-std::unordered_set<std::string_view>& nameTable() { return treeTables().names; }
-SymbolTable& symbols() { return treeTables().symbols; }
-std::unordered_map<const ModuleNode*, ModuleIndex>& moduleIndexes() { return treeTables().moduleIndexes; }
+TreeTables& treeTables(Compilation& comp) { return comp.part<TreeTables>(PartId::kTree); }
+std::unordered_set<std::string_view>& nameTable(Compilation& comp) { return treeTables(comp).names; }
+SymbolTable& symbols(Compilation& comp) { return treeTables(comp).symbols; }
+std::unordered_map<const ModuleNode*, ModuleIndex>& moduleIndexes(Compilation& comp) { return treeTables(comp).moduleIndexes; }
 
 void indexImportClause(ModuleIndex& index, const ImportClause* clause) {
   if (!clause) return;
@@ -67,8 +66,8 @@ void indexImportClause(ModuleIndex& index, const ImportClause* clause) {
 }
 
 // The index of `module`, with its imported symbols brought up to date.
-ModuleIndex& indexOf(const ModuleNode* module) {
-  ModuleIndex& index = moduleIndexes()[module];
+ModuleIndex& indexOf(Compilation& comp, const ModuleNode* module) {
+  ModuleIndex& index = moduleIndexes(comp)[module];
   const ListCell* head = module->imports;
   if (head != index.importsIndexed) {
     index.imports.clear();
@@ -93,20 +92,20 @@ const SourcePos* lookup(const std::unordered_map<const char*, SourcePos>& map, c
 }
 
 // ZELC0401 at the new name with the earlier definition's line and column.
-void reportDuplicate(const TokenValue& nameToken, SourcePos earlier) {
+void reportDuplicate(Compilation& comp, const TokenValue& nameToken, SourcePos earlier) {
   char line[16], column[16];
   std::snprintf(line, sizeof line, "%d", earlier.line);
   std::snprintf(column, sizeof column, "%d", earlier.column);
-  reportMessageAt(ZELC0401, nameToken.pos, nameToken.text, line, column);
+  reportMessageAt(comp, ZELC0401, nameToken.pos, nameToken.text, line, column);
 }
 
 // Looks the new name up in the given maps, in order; when an earlier
 // definition is found, reports ZELC0401 and answers true.
-bool definedEarlier(const TokenValue& nameToken,
+bool definedEarlier(Compilation& comp, const TokenValue& nameToken,
                     std::initializer_list<const std::unordered_map<const char*, SourcePos>*> maps) {
   for (const auto* map : maps)
     if (const SourcePos* earlier = lookup(*map, nameToken.text)) {
-      reportDuplicate(nameToken, *earlier);
+      reportDuplicate(comp, nameToken, *earlier);
       return true;
     }
   return false;
@@ -114,36 +113,36 @@ bool definedEarlier(const TokenValue& nameToken,
 
 }  // namespace
 
-void resetTree() {
-  TreeTables& t = treeTables();
+void resetTree(Compilation& comp) {
+  TreeTables& t = treeTables(comp);
   t.names.clear();
   t.symbols = SymbolTable();
   t.moduleIndexes.clear();
-  treeState() = {nullptr, nullptr, nullptr, nullptr};
+  comp.tree = {nullptr, nullptr, nullptr, nullptr};
 }
 
 // ---------------------------------------------------------------------------
 // Names and symbols
 // ---------------------------------------------------------------------------
 
-const char* internName(const char* text, size_t length) {
+const char* internName(Compilation& comp, const char* text, size_t length) {
   std::string_view key(text, length);
-  auto& table = nameTable();
+  auto& table = nameTable(comp);
   auto it = table.find(key);
   if (it != table.end()) return it->data();
-  char* copy = arenaCopy(text, length);
+  char* copy = arenaCopy(comp, text, length);
   table.emplace(copy, length);
   return copy;
 }
 
-const char* internName(const char* text) { return internName(text, std::strlen(text)); }
+const char* internName(Compilation& comp, const char* text) { return internName(comp, text, std::strlen(text)); }
 
-uint16_t symbolOffset(const char* name) {
-  SymbolTable& s = symbols();
+uint16_t symbolOffset(Compilation& comp, const char* name) {
+  SymbolTable& s = symbols(comp);
   size_t length = std::strlen(name);
   auto it = s.index.find(std::string_view(name, length));
   if (it != s.index.end()) return it->second;
-  const char* copy = arenaCopy(name, length);
+  const char* copy = arenaCopy(comp, name, length);
   uint16_t offset = s.nextOffset;
   s.names.push_back(copy);
   s.offsets.push_back(offset);
@@ -153,17 +152,17 @@ uint16_t symbolOffset(const char* name) {
   return offset;
 }
 
-size_t symbolCount() { return symbols().names.size(); }
-const char* symbolName(size_t index) { return symbols().names.at(index); }
-uint16_t symbolOffsetAt(size_t index) { return symbols().offsets.at(index); }
-uint32_t symbolTotalLength() { return symbols().total; }
+size_t symbolCount(Compilation& comp) { return symbols(comp).names.size(); }
+const char* symbolName(Compilation& comp, size_t index) { return symbols(comp).names.at(index); }
+uint16_t symbolOffsetAt(Compilation& comp, size_t index) { return symbols(comp).offsets.at(index); }
+uint32_t symbolTotalLength(Compilation& comp) { return symbols(comp).total; }
 
 // ---------------------------------------------------------------------------
 // Lists, fragments, patches
 // ---------------------------------------------------------------------------
 
-ListCell* newCell(void* item) {
-  auto* cell = arenaNew<ListCell>();
+ListCell* newCell(Compilation& comp, void* item) {
+  auto* cell = arenaNew<ListCell>(comp);
   cell->item = item;
   cell->last = cell;
   return cell;
@@ -201,8 +200,8 @@ Node* appendChain(Node** head, Node* item) {
 
 ListCell* appendCell(ListCell** head, ListCell* cell) { return appendChain(head, cell); }
 
-FragmentItem* newFragment(uint8_t code, uint8_t* record) {
-  auto* item = arenaNew<FragmentItem>();
+FragmentItem* newFragment(Compilation& comp, uint8_t code, uint8_t* record) {
+  auto* item = arenaNew<FragmentItem>(comp);
   item->record = record;
   item->recordCode = record ? code : kPositionMarker;
   if (record) record[0] = code;
@@ -210,20 +209,20 @@ FragmentItem* newFragment(uint8_t code, uint8_t* record) {
   return item;
 }
 
-uint8_t* newRecordBytes(uint8_t code, size_t size) {
-  auto* bytes = static_cast<uint8_t*>(arenaAlloc(size ? size : 1));
+uint8_t* newRecordBytes(Compilation& comp, uint8_t code, size_t size) {
+  auto* bytes = static_cast<uint8_t*>(arenaAlloc(comp, size ? size : 1));
   bytes[0] = code;
   return bytes;
 }
 
 FragmentItem* appendFragment(FragmentItem** chain, FragmentItem* item) { return appendChain(chain, item); }
 
-void addPatch(ModuleNode* module, uint8_t* field, FragmentItem* target) {
+void addPatch(Compilation& comp, ModuleNode* module, uint8_t* field, FragmentItem* target) {
   if (!module) return;
-  auto* patch = arenaNew<PatchEntry>();
+  auto* patch = arenaNew<PatchEntry>(comp);
   patch->field = field;
   patch->target = target;
-  appendCell(&module->patches, newCell(patch));
+  appendCell(&module->patches, newCell(comp, patch));
 }
 
 uint32_t hexToNumber(const char* text) {
@@ -253,111 +252,111 @@ void initIntegerType(ModuleNode* module, TypeNode* node) {
 // Modules and assignments
 // ---------------------------------------------------------------------------
 
-ModuleNode* newModule(const TokenValue& nameToken, ValueNode* assignedOid) {
-  auto* module = arenaNew<ModuleNode>();
+ModuleNode* newModule(Compilation& comp, const TokenValue& nameToken, ValueNode* assignedOid) {
+  auto* module = arenaNew<ModuleNode>(comp);
   module->nameToken = nameToken;
   module->assignedOid = assignedOid;
   module->explicitTags = 1;
-  if (nameToken.text) symbolOffset(nameToken.text);
-  appendCell(&treeState().modules, newCell(module));
-  treeState().currentModule = module;
+  if (nameToken.text) symbolOffset(comp, nameToken.text);
+  appendCell(&comp.tree.modules, newCell(comp, module));
+  comp.tree.currentModule = module;
   return module;
 }
 
-ModuleNode* newGlobalModule() {
+ModuleNode* newGlobalModule(Compilation& comp) {
   TokenValue name{};
   name.code = TK_TYPEREFERENCE;
-  name.text = internName("GLOBAL-MODULE");
-  ModuleNode* module = newModule(name, nullptr);
-  treeState().globalModule = module;
+  name.text = internName(comp, "GLOBAL-MODULE");
+  ModuleNode* module = newModule(comp, name, nullptr);
+  comp.tree.globalModule = module;
   return module;
 }
 
 namespace {
-ModuleNode* assignmentModule() {
-  if (!treeState().currentModule) newGlobalModule();
-  return treeState().currentModule;
+ModuleNode* assignmentModule(Compilation& comp) {
+  if (!comp.tree.currentModule) newGlobalModule(comp);
+  return comp.tree.currentModule;
 }
 
-FragmentItem* headFragment(uint8_t code, size_t size, const char* name) {
-  uint8_t* bytes = newRecordBytes(code, size);
-  putField16(bytes + 2, symbolOffset(name ? name : ""));
-  return newFragment(code, bytes);
+FragmentItem* headFragment(Compilation& comp, uint8_t code, size_t size, const char* name) {
+  uint8_t* bytes = newRecordBytes(comp, code, size);
+  putField16(bytes + 2, symbolOffset(comp, name ? name : ""));
+  return newFragment(comp, code, bytes);
 }
 }  // namespace
 
-TypeAssignment* newTypeAssignment(const TokenValue& nameToken, TypeNode* type) {
-  ModuleNode* module = assignmentModule();
-  ModuleIndex& index = indexOf(module);
+TypeAssignment* newTypeAssignment(Compilation& comp, const TokenValue& nameToken, TypeNode* type) {
+  ModuleNode* module = assignmentModule(comp);
+  ModuleIndex& index = indexOf(comp, module);
   const char* name = nameToken.text;
-  if (definedEarlier(nameToken, {&index.imports, &index.types, &index.tables})) return nullptr;
+  if (definedEarlier(comp, nameToken, {&index.imports, &index.types, &index.tables})) return nullptr;
   if (!type) return nullptr;
-  auto* assignment = arenaNew<TypeAssignment>();
+  auto* assignment = arenaNew<TypeAssignment>(comp);
   assignment->nameToken = nameToken;
   assignment->type = type;
-  assignment->fragments = headFragment(TYPE_HEAD, TYPE_HEAD_SIZE, name);
-  appendCell(&module->types, newCell(assignment));
+  assignment->fragments = headFragment(comp, TYPE_HEAD, TYPE_HEAD_SIZE, name);
+  appendCell(&module->types, newCell(comp, assignment));
   index.types.emplace(name, nameToken.pos);
   return assignment;
 }
 
-ValueAssignment* newValueAssignment(const TokenValue& nameToken, TypeNode* type, ValueNode* value) {
-  ModuleNode* module = assignmentModule();
-  ModuleIndex& index = indexOf(module);
+ValueAssignment* newValueAssignment(Compilation& comp, const TokenValue& nameToken, TypeNode* type, ValueNode* value) {
+  ModuleNode* module = assignmentModule(comp);
+  ModuleIndex& index = indexOf(comp, module);
   const char* name = nameToken.text;
-  if (definedEarlier(nameToken, {&index.imports, &index.values})) return nullptr;
+  if (definedEarlier(comp, nameToken, {&index.imports, &index.values})) return nullptr;
   if (!type || !value) return nullptr;
-  auto* assignment = arenaNew<ValueAssignment>();
+  auto* assignment = arenaNew<ValueAssignment>(comp);
   assignment->nameToken = nameToken;
   assignment->type = type;
   assignment->value = value;
-  assignment->fragments = headFragment(VALUE_HEAD, VALUE_HEAD_SIZE, name);
-  appendCell(&module->values, newCell(assignment));
+  assignment->fragments = headFragment(comp, VALUE_HEAD, VALUE_HEAD_SIZE, name);
+  appendCell(&module->values, newCell(comp, assignment));
   index.values.emplace(name, nameToken.pos);
   return assignment;
 }
 
-TableAssignment* newTableAssignment(const TokenValue& nameToken, ListCell* rows) {
-  ModuleNode* module = assignmentModule();
-  ModuleIndex& index = indexOf(module);
+TableAssignment* newTableAssignment(Compilation& comp, const TokenValue& nameToken, ListCell* rows) {
+  ModuleNode* module = assignmentModule(comp);
+  ModuleIndex& index = indexOf(comp, module);
   const char* name = nameToken.text;
-  if (definedEarlier(nameToken, {&index.imports, &index.types, &index.tables})) return nullptr;
-  auto* assignment = arenaNew<TableAssignment>();
+  if (definedEarlier(comp, nameToken, {&index.imports, &index.types, &index.tables})) return nullptr;
+  auto* assignment = arenaNew<TableAssignment>(comp);
   assignment->nameToken = nameToken;
   assignment->rows = rows;
-  assignment->fragments = headFragment(TABLE_HEAD, TABLE_HEAD_SIZE, name);
-  appendCell(&module->tables, newCell(assignment));
+  assignment->fragments = headFragment(comp, TABLE_HEAD, TABLE_HEAD_SIZE, name);
+  appendCell(&module->tables, newCell(comp, assignment));
   index.tables.emplace(name, nameToken.pos);
   return assignment;
 }
 
-ListCell* newExportEntry(const TokenValue& token) {
-  auto* entry = arenaNew<ExportEntry>();
+ListCell* newExportEntry(Compilation& comp, const TokenValue& token) {
+  auto* entry = arenaNew<ExportEntry>(comp);
   entry->nameToken = token;
-  return newCell(entry);
+  return newCell(comp, entry);
 }
 
-ListCell* newImportSymbol(const TokenValue& token) {
-  auto* symbol = arenaNew<ImportSymbol>();
+ListCell* newImportSymbol(Compilation& comp, const TokenValue& token) {
+  auto* symbol = arenaNew<ImportSymbol>(comp);
   symbol->token = token;
-  return newCell(symbol);
+  return newCell(comp, symbol);
 }
 
-ListCell* newImportClause(ListCell* symbols, const TokenValue& moduleToken) {
+ListCell* newImportClause(Compilation& comp, ListCell* symbols, const TokenValue& moduleToken) {
   if (!symbols) return nullptr;
-  auto* clause = arenaNew<ImportClause>();
+  auto* clause = arenaNew<ImportClause>(comp);
   clause->moduleToken = moduleToken;
   clause->symbols = symbols;
-  return newCell(clause);
+  return newCell(comp, clause);
 }
 
-Reference* newReference(const TokenValue* moduleToken, const TokenValue& nameToken) {
-  auto* ref = arenaNew<Reference>();
+Reference* newReference(Compilation& comp, const TokenValue* moduleToken, const TokenValue& nameToken) {
+  auto* ref = arenaNew<Reference>(comp);
   ref->nameToken = nameToken;
   if (moduleToken) {
     ref->qualified = 1;
     ref->moduleToken = *moduleToken;
-    appendCell(&assignmentModule()->externalRefs, newCell(ref));
+    appendCell(&assignmentModule(comp)->externalRefs, newCell(comp, ref));
   }
   return ref;
 }
@@ -366,8 +365,8 @@ Reference* newReference(const TokenValue* moduleToken, const TokenValue& nameTok
 // Type nodes
 // ---------------------------------------------------------------------------
 
-TypeNode* newTypeNode(ModuleNode* module, SourcePos pos, uint8_t kind) {
-  auto* node = arenaNew<TypeNode>();
+TypeNode* newTypeNode(Compilation& comp, ModuleNode* module, SourcePos pos, uint8_t kind) {
+  auto* node = arenaNew<TypeNode>(comp);
   node->pos = pos;
   node->module = module;
   node->kind = kind;
@@ -386,8 +385,8 @@ void setDetail(TypeNode* node, void* detail) {
   if (node) node->detail = detail;
 }
 
-TypeNode* newBuiltinType(const TokenValue& keywordToken, uint8_t kind, void* detail) {
-  TypeNode* node = newTypeNode(assignmentModule(), keywordToken.pos, kind);
+TypeNode* newBuiltinType(Compilation& comp, const TokenValue& keywordToken, uint8_t kind, void* detail) {
+  TypeNode* node = newTypeNode(comp, assignmentModule(comp), keywordToken.pos, kind);
   node->detail = detail;
   int universal = -1;
   switch (kind) {
@@ -417,20 +416,20 @@ bool isLaterStringTypeName(const char* name) {
 }
 }  // namespace
 
-TypeNode* newDefinedType(const TokenValue* moduleToken, const TokenValue& nameToken) {
-  Reference* ref = newReference(moduleToken, nameToken);
+TypeNode* newDefinedType(Compilation& comp, const TokenValue* moduleToken, const TokenValue& nameToken) {
+  Reference* ref = newReference(comp, moduleToken, nameToken);
   TypeNode* node =
-      newTypeNode(assignmentModule(), moduleToken ? moduleToken->pos : nameToken.pos, kTypeDefined);
+      newTypeNode(comp, assignmentModule(comp), moduleToken ? moduleToken->pos : nameToken.pos, kTypeDefined);
   node->detail = ref;
   if (!moduleToken && isLaterStringTypeName(nameToken.text))
-    appendCell(&treeState().laterStringTypes, newCell(node));
+    appendCell(&comp.tree.laterStringTypes, newCell(comp, node));
   return node;
 }
 
-TypeNode* newTaggedType(const TokenValue& openBracketToken, uint8_t tagClass, TagSpec* spec) {
+TypeNode* newTaggedType(Compilation& comp, const TokenValue& openBracketToken, uint8_t tagClass, TagSpec* spec) {
   if (!spec) return nullptr;
   spec->tagClass = tagClass;
-  TypeNode* node = newTypeNode(assignmentModule(), openBracketToken.pos, kTypeTagged);
+  TypeNode* node = newTypeNode(comp, assignmentModule(comp), openBracketToken.pos, kTypeTagged);
   node->detail = spec;
   return node;
 }
@@ -445,54 +444,54 @@ TypeNode* attachTagged(uint8_t mode, TypeNode* taggedNode, TypeNode* innerType) 
   return taggedNode;
 }
 
-TypeNode* newSelectionType(const TokenValue& identifierToken, TypeNode* type) {
+TypeNode* newSelectionType(Compilation& comp, const TokenValue& identifierToken, TypeNode* type) {
   if (!type) return nullptr;
-  auto* spec = arenaNew<SelectionSpec>();
+  auto* spec = arenaNew<SelectionSpec>(comp);
   spec->identifier = identifierToken.text;
   spec->type = type;
-  TypeNode* node = newTypeNode(assignmentModule(), identifierToken.pos, kTypeSelection);
+  TypeNode* node = newTypeNode(comp, assignmentModule(comp), identifierToken.pos, kTypeSelection);
   node->detail = spec;
   return node;
 }
 
-TypeNode* newAnyType(const TokenValue& anyToken, const TokenValue* identifierToken,
+TypeNode* newAnyType(Compilation& comp, const TokenValue& anyToken, const TokenValue* identifierToken,
                      Reference* tableRef) {
-  auto* spec = arenaNew<AnyDefinedBy>();
+  auto* spec = arenaNew<AnyDefinedBy>(comp);
   if (identifierToken) {
     spec->identifierToken = *identifierToken;
     spec->definedBy = 1;
   }
   spec->tableRef = tableRef;
-  return newBuiltinType(anyToken, kTypeAny, spec);
+  return newBuiltinType(comp, anyToken, kTypeAny, spec);
 }
 
-TypeNode* newCollectionType(const TokenValue& keywordToken, uint8_t kind, TypeNode* element,
+TypeNode* newCollectionType(Compilation& comp, const TokenValue& keywordToken, uint8_t kind, TypeNode* element,
                             ListCell* size) {
   if (!element) return nullptr;
-  auto* spec = arenaNew<CollectionSpec>();
+  auto* spec = arenaNew<CollectionSpec>(comp);
   spec->element = element;
   spec->size = size;
-  return newBuiltinType(keywordToken, kind, spec);
+  return newBuiltinType(comp, keywordToken, kind, spec);
 }
 
-TypeNode* newStructuredType(const TokenValue& keywordToken, uint8_t kind, ListCell* components) {
-  return newBuiltinType(keywordToken, kind, components);
+TypeNode* newStructuredType(Compilation& comp, const TokenValue& keywordToken, uint8_t kind, ListCell* components) {
+  return newBuiltinType(comp, keywordToken, kind, components);
 }
 
-TypeNode* newChoiceType(const TokenValue& keywordToken, ListCell* alternatives) {
+TypeNode* newChoiceType(Compilation& comp, const TokenValue& keywordToken, ListCell* alternatives) {
   if (!alternatives) return nullptr;
-  return newBuiltinType(keywordToken, kTypeChoice, alternatives);
+  return newBuiltinType(comp, keywordToken, kTypeChoice, alternatives);
 }
 
-TypeNode* newCharacterStringType(const TokenValue& keywordToken, int32_t universalNumber) {
-  TypeNode* node = newTypeNode(assignmentModule(), keywordToken.pos, kTypeCharacterString);
+TypeNode* newCharacterStringType(Compilation& comp, const TokenValue& keywordToken, int32_t universalNumber) {
+  TypeNode* node = newTypeNode(comp, assignmentModule(comp), keywordToken.pos, kTypeCharacterString);
   node->detail = const_cast<char*>(keywordToken.text);
   setTag(node, kClassUniversal, universalNumber, node);
   return node;
 }
 
-TypeNode* newExternalType(const TokenValue& keywordToken, Reference* tableRef) {
-  return newBuiltinType(keywordToken, kTypeExternal, tableRef);
+TypeNode* newExternalType(Compilation& comp, const TokenValue& keywordToken, Reference* tableRef) {
+  return newBuiltinType(comp, keywordToken, kTypeExternal, tableRef);
 }
 
 TypeNode* constrainType(TypeNode* type, ListCell* constraints) {
@@ -504,9 +503,9 @@ TypeNode* constrainType(TypeNode* type, ListCell* constraints) {
 // Components, alternatives, named numbers
 // ---------------------------------------------------------------------------
 
-NamedType* newNamedType(const TokenValue* identifierToken, TypeNode* type) {
+NamedType* newNamedType(Compilation& comp, const TokenValue* identifierToken, TypeNode* type) {
   if (!type) return nullptr;
-  auto* named = arenaNew<NamedType>();
+  auto* named = arenaNew<NamedType>(comp);
   if (identifierToken) {
     named->named = 1;
     named->nameToken = *identifierToken;
@@ -515,31 +514,31 @@ NamedType* newNamedType(const TokenValue* identifierToken, TypeNode* type) {
   return named;
 }
 
-ListCell* makeComponent(NamedType* namedType, uint8_t mode, ValueNode* defaultValue) {
+ListCell* makeComponent(Compilation& comp, NamedType* namedType, uint8_t mode, ValueNode* defaultValue) {
   if (!namedType) return nullptr;
   if (mode == kDefault && !defaultValue) return nullptr;
   namedType->mode = mode;
   namedType->defaultValue = mode == kDefault ? defaultValue : nullptr;
-  return newCell(namedType);
+  return newCell(comp, namedType);
 }
 
-ListCell* newAlternative(const TokenValue* identifierToken, TypeNode* type) {
+ListCell* newAlternative(Compilation& comp, const TokenValue* identifierToken, TypeNode* type) {
   if (!type) return nullptr;
-  auto* alternative = arenaNew<Alternative>();
+  auto* alternative = arenaNew<Alternative>(comp);
   if (identifierToken) {
     alternative->named = 1;
     alternative->nameToken = *identifierToken;
   }
   alternative->type = type;
-  return newCell(alternative);
+  return newCell(comp, alternative);
 }
 
-ListCell* newNamedNumberValue(const TokenValue* numberToken, ValueNode* valueRef) {
+ListCell* newNamedNumberValue(Compilation& comp, const TokenValue* numberToken, ValueNode* valueRef) {
   if (!numberToken && !valueRef) return nullptr;
-  auto* number = arenaNew<NamedNumber>();
+  auto* number = arenaNew<NamedNumber>(comp);
   if (numberToken) number->numberToken = *numberToken;
   number->valueRef = valueRef;
-  return newCell(number);
+  return newCell(comp, number);
 }
 
 ListCell* nameNamedNumber(const TokenValue& identifierToken, ListCell* cell) {
@@ -552,8 +551,8 @@ ListCell* nameNamedNumber(const TokenValue& identifierToken, ListCell* cell) {
 // Values
 // ---------------------------------------------------------------------------
 
-ValueNode* newValueNode(ModuleNode* module, SourcePos pos, uint8_t kind, void* data) {
-  auto* value = arenaNew<ValueNode>();
+ValueNode* newValueNode(Compilation& comp, ModuleNode* module, SourcePos pos, uint8_t kind, void* data) {
+  auto* value = arenaNew<ValueNode>(comp);
   value->pos = pos;
   value->module = module;
   value->kind = kind;
@@ -569,12 +568,12 @@ ValueNode* nameValue(const TokenValue& identifierToken, ValueNode* value) {
 }
 
 namespace {
-ValueNode* valueAt(SourcePos pos, uint8_t kind, void* data) {
-  return newValueNode(assignmentModule(), pos, kind, data);
+ValueNode* valueAt(Compilation& comp, SourcePos pos, uint8_t kind, void* data) {
+  return newValueNode(comp, assignmentModule(comp), pos, kind, data);
 }
 
-FragmentItem* simpleRecord(uint8_t code, size_t size) {
-  return newFragment(code, newRecordBytes(code, size));
+FragmentItem* simpleRecord(Compilation& comp, uint8_t code, size_t size) {
+  return newFragment(comp, code, newRecordBytes(comp, code, size));
 }
 
 int hexDigitValue(char c) {
@@ -587,130 +586,130 @@ int hexDigitValue(char c) {
 constexpr size_t kMaxStringOctets = 255;
 
 // The string builder: HEX_STRING_VALUE or BINARY_STRING_VALUE for `digits`.
-FragmentItem* makeStringRecord(const TokenValue& token, uint8_t kind, const char* digits) {
+FragmentItem* makeStringRecord(Compilation& comp, const TokenValue& token, uint8_t kind, const char* digits) {
   size_t n = digits ? std::strlen(digits) : 0;
   if (kind == kValueHexString) {
     if (n > 2 * kMaxStringOctets) n = 2 * kMaxStringOctets;
     size_t octets = (n + 1) / 2;
-    uint8_t* bytes = newRecordBytes(HEX_STRING_VALUE, 3 + octets);
+    uint8_t* bytes = newRecordBytes(comp, HEX_STRING_VALUE, 3 + octets);
     bytes[1] = static_cast<uint8_t>(octets);
     bytes[2] = (n % 2) ? 4 : 0;
     for (size_t i = 0; i < n; ++i) {
       int d = hexDigitValue(digits[i]);
       bytes[3 + i / 2] |= static_cast<uint8_t>((i % 2) ? d : d << 4);
     }
-    return newFragment(HEX_STRING_VALUE, bytes);
+    return newFragment(comp, HEX_STRING_VALUE, bytes);
   }
   if (kind == kValueBitString) {
     if (n > 8 * kMaxStringOctets) n = 8 * kMaxStringOctets;
     size_t octets = (n + 7) / 8;
-    uint8_t* bytes = newRecordBytes(BINARY_STRING_VALUE, 3 + octets);
+    uint8_t* bytes = newRecordBytes(comp, BINARY_STRING_VALUE, 3 + octets);
     bytes[1] = static_cast<uint8_t>(octets);
     bytes[2] = static_cast<uint8_t>(8 * octets - n);
     for (size_t i = 0; i < n; ++i)
       if (digits[i] == '1') bytes[3 + i / 8] |= static_cast<uint8_t>(0x80u >> (i % 8));
-    return newFragment(BINARY_STRING_VALUE, bytes);
+    return newFragment(comp, BINARY_STRING_VALUE, bytes);
   }
-  reportMessageAt(ZELC0402, token.pos, "mkstrv:1", "", "");
-  return newFragment(kPositionMarker, nullptr);
+  reportMessageAt(comp, ZELC0402, token.pos, "mkstrv:1", "", "");
+  return newFragment(comp, kPositionMarker, nullptr);
 }
 }  // namespace
 
-ValueNode* newDefinedValue(const TokenValue* moduleToken, const TokenValue& nameToken) {
-  Reference* ref = newReference(moduleToken, nameToken);
-  return valueAt(moduleToken ? moduleToken->pos : nameToken.pos, kValueDefined, ref);
+ValueNode* newDefinedValue(Compilation& comp, const TokenValue* moduleToken, const TokenValue& nameToken) {
+  Reference* ref = newReference(comp, moduleToken, nameToken);
+  return valueAt(comp, moduleToken ? moduleToken->pos : nameToken.pos, kValueDefined, ref);
 }
 
-ValueNode* newBooleanValue(const TokenValue& keywordToken) {
+ValueNode* newBooleanValue(Compilation& comp, const TokenValue& keywordToken) {
   bool isTrue = keywordToken.code == TK_TRUE;
-  ValueNode* value = valueAt(keywordToken.pos, isTrue ? kValueTrue : kValueFalse, nullptr);
-  value->fragment = simpleRecord(BOOLEAN_VALUE, BOOLEAN_VALUE_SIZE);
+  ValueNode* value = valueAt(comp, keywordToken.pos, isTrue ? kValueTrue : kValueFalse, nullptr);
+  value->fragment = simpleRecord(comp, BOOLEAN_VALUE, BOOLEAN_VALUE_SIZE);
   value->fragment->record[1] = isTrue ? 1 : 0;
   return value;
 }
 
-ValueNode* newNumberValue(const TokenValue& numberToken) {
+ValueNode* newNumberValue(Compilation& comp, const TokenValue& numberToken) {
   // The value, then the side of the 32-bit range its digits lie beyond.
-  auto* area = static_cast<int32_t*>(arenaAlloc(2 * sizeof(int32_t)));
+  auto* area = static_cast<int32_t*>(arenaAlloc(comp, 2 * sizeof(int32_t)));
   area[0] = numberToken.number;
   area[1] = numberToken.beyond;
-  ValueNode* value = valueAt(numberToken.pos, kValueNumber, area);
-  value->fragment = simpleRecord(INTEGER_VALUE, INTEGER_VALUE_SIZE);
+  ValueNode* value = valueAt(comp, numberToken.pos, kValueNumber, area);
+  value->fragment = simpleRecord(comp, INTEGER_VALUE, INTEGER_VALUE_SIZE);
   putField32(value->fragment->record + 4, numberToken.number);
   return value;
 }
 
-ValueNode* newStringValue(const TokenValue& token, uint8_t kind, const char* digits) {
-  ValueNode* value = valueAt(token.pos, kind, const_cast<char*>(digits ? digits : ""));
-  value->fragment = makeStringRecord(token, kind, digits);
+ValueNode* newStringValue(Compilation& comp, const TokenValue& token, uint8_t kind, const char* digits) {
+  ValueNode* value = valueAt(comp, token.pos, kind, const_cast<char*>(digits ? digits : ""));
+  value->fragment = makeStringRecord(comp, token, kind, digits);
   return value;
 }
 
-ValueNode* newNullValue(const TokenValue& keywordToken) {
-  ValueNode* value = valueAt(keywordToken.pos, kValueNull, nullptr);
-  value->fragment = simpleRecord(NULL_VALUE, NULL_VALUE_SIZE);
+ValueNode* newNullValue(Compilation& comp, const TokenValue& keywordToken) {
+  ValueNode* value = valueAt(comp, keywordToken.pos, kValueNull, nullptr);
+  value->fragment = simpleRecord(comp, NULL_VALUE, NULL_VALUE_SIZE);
   return value;
 }
 
-ValueNode* newOidValue(const TokenValue& openBraceToken, ListCell* components) {
+ValueNode* newOidValue(Compilation& comp, const TokenValue& openBraceToken, ListCell* components) {
   if (!components) return nullptr;
-  return valueAt(openBraceToken.pos, kValueObjectIdentifier, components);
+  return valueAt(comp, openBraceToken.pos, kValueObjectIdentifier, components);
 }
 
-ValueNode* newInfinityValue(const TokenValue& keywordToken, uint8_t kind) {
-  ValueNode* value = valueAt(keywordToken.pos, kind, nullptr);
-  value->fragment = simpleRecord(UNSUPPORTED_VALUE, UNSUPPORTED_VALUE_SIZE);
-  reportMessageAt(ZELC0201, keywordToken.pos, "real value");
+ValueNode* newInfinityValue(Compilation& comp, const TokenValue& keywordToken, uint8_t kind) {
+  ValueNode* value = valueAt(comp, keywordToken.pos, kind, nullptr);
+  value->fragment = simpleRecord(comp, UNSUPPORTED_VALUE, UNSUPPORTED_VALUE_SIZE);
+  reportMessageAt(comp, ZELC0201, keywordToken.pos, "real value");
   return value;
 }
 
-ValueNode* newCharacterStringValue(const TokenValue& stringToken) {
+ValueNode* newCharacterStringValue(Compilation& comp, const TokenValue& stringToken) {
   const char* text = stringToken.text ? stringToken.text : "";
-  ValueNode* value = valueAt(stringToken.pos, kValueCharacterString, const_cast<char*>(text));
-  value->fragment = simpleRecord(CHARACTER_STRING_VALUE, CHARACTER_STRING_VALUE_SIZE);
+  ValueNode* value = valueAt(comp, stringToken.pos, kValueCharacterString, const_cast<char*>(text));
+  value->fragment = simpleRecord(comp, CHARACTER_STRING_VALUE, CHARACTER_STRING_VALUE_SIZE);
   // The length byte holds lengths up to 255; a longer string records 255
   // there, and its whole text is carried by the name field.
   value->fragment->record[1] = static_cast<uint8_t>(std::min<size_t>(std::strlen(text), 255));
-  putField16(value->fragment->record + 2, symbolOffset(text));
+  putField16(value->fragment->record + 2, symbolOffset(comp, text));
   return value;
 }
 
-ValueNode* newChoiceValue(const TokenValue& identifierToken, ValueNode* inner) {
+ValueNode* newChoiceValue(Compilation& comp, const TokenValue& identifierToken, ValueNode* inner) {
   if (!inner) return nullptr;
-  auto* pair = arenaNew<ChoiceValue>();
+  auto* pair = arenaNew<ChoiceValue>(comp);
   pair->nameToken = identifierToken;
   pair->value = inner;
-  ValueNode* value = valueAt(identifierToken.pos, kValueChoice, pair);
-  value->fragment = simpleRecord(CHOICE_VALUE, CHOICE_VALUE_SIZE);
+  ValueNode* value = valueAt(comp, identifierToken.pos, kValueChoice, pair);
+  value->fragment = simpleRecord(comp, CHOICE_VALUE, CHOICE_VALUE_SIZE);
   return value;
 }
 
-ValueNode* newTypedValue(TypeNode* type, ValueNode* inner) {
+ValueNode* newTypedValue(Compilation& comp, TypeNode* type, ValueNode* inner) {
   if (!type || !inner) return nullptr;
-  auto* pair = arenaNew<TypedValue>();
+  auto* pair = arenaNew<TypedValue>(comp);
   pair->type = type;
   pair->value = inner;
-  ValueNode* value = valueAt(type->pos, kValueTyped, pair);
-  value->fragment = simpleRecord(TYPED_VALUE, TYPED_VALUE_SIZE);
+  ValueNode* value = valueAt(comp, type->pos, kValueTyped, pair);
+  value->fragment = simpleRecord(comp, TYPED_VALUE, TYPED_VALUE_SIZE);
   return value;
 }
 
-ValueNode* newListValue(const TokenValue& openBraceToken, ListCell* values) {
-  return valueAt(openBraceToken.pos, kValueList, values);
+ValueNode* newListValue(Compilation& comp, const TokenValue& openBraceToken, ListCell* values) {
+  return valueAt(comp, openBraceToken.pos, kValueList, values);
 }
 
-ListCell* newTableRow(ValueNode* value, TypeNode* type) {
+ListCell* newTableRow(Compilation& comp, ValueNode* value, TypeNode* type) {
   if (!value || !type) return nullptr;
-  auto* row = arenaNew<TableRow>();
+  auto* row = arenaNew<TableRow>(comp);
   row->value = value;
   row->type = type;
-  return newCell(row);
+  return newCell(comp, row);
 }
 
-ListCell* newOidComponent(const TokenValue* nameToken, const TokenValue* numberToken,
+ListCell* newOidComponent(Compilation& comp, const TokenValue* nameToken, const TokenValue* numberToken,
                           ValueNode* valueRef) {
   if (!nameToken && !numberToken && !valueRef) return nullptr;
-  auto* component = arenaNew<OidComponent>();
+  auto* component = arenaNew<OidComponent>(comp);
   if (nameToken) {
     component->hasName = 1;
     component->nameToken = *nameToken;
@@ -724,7 +723,7 @@ ListCell* newOidComponent(const TokenValue* nameToken, const TokenValue* numberT
     component->valueRef = valueRef;
   }
   component->pos = nameToken ? nameToken->pos : valueRef ? valueRef->pos : numberToken->pos;
-  return newCell(component);
+  return newCell(comp, component);
 }
 
 // ---------------------------------------------------------------------------
@@ -732,23 +731,23 @@ ListCell* newOidComponent(const TokenValue* nameToken, const TokenValue* numberT
 // ---------------------------------------------------------------------------
 
 namespace {
-ListCell* constraintCell(SourcePos pos, uint8_t kind, void* data) {
-  auto* element = arenaNew<ConstraintElement>();
+ListCell* constraintCell(Compilation& comp, SourcePos pos, uint8_t kind, void* data) {
+  auto* element = arenaNew<ConstraintElement>(comp);
   element->pos = pos;
   element->kind = kind;
   element->data = data;
-  return newCell(element);
+  return newCell(comp, element);
 }
 }  // namespace
 
-ListCell* newSingleValue(ValueNode* value) {
+ListCell* newSingleValue(Compilation& comp, ValueNode* value) {
   if (!value) return nullptr;
-  return constraintCell(value->pos, kConstraintSingle, value);
+  return constraintCell(comp, value->pos, kConstraintSingle, value);
 }
 
-RangeBound* newRangeBound(uint8_t kind, ValueNode* value, const TokenValue* token) {
+RangeBound* newRangeBound(Compilation& comp, uint8_t kind, ValueNode* value, const TokenValue* token) {
   if (kind == kBoundValue && !value) return nullptr;
-  auto* bound = arenaNew<RangeBound>();
+  auto* bound = arenaNew<RangeBound>(comp);
   bound->kind = kind;
   bound->value = kind == kBoundValue ? value : nullptr;
   if (value)
@@ -758,21 +757,21 @@ RangeBound* newRangeBound(uint8_t kind, ValueNode* value, const TokenValue* toke
   return bound;
 }
 
-ListCell* newValueRange(RangeBound* lower, RangeBound* upper) {
+ListCell* newValueRange(Compilation& comp, RangeBound* lower, RangeBound* upper) {
   if (!lower || !upper) return nullptr;
-  auto* pair = arenaNew<RangePair>();
+  auto* pair = arenaNew<RangePair>(comp);
   pair->lower = lower;
   pair->upper = upper;
-  return constraintCell(lower->pos, kConstraintRange, pair);
+  return constraintCell(comp, lower->pos, kConstraintRange, pair);
 }
 
-ListCell* newSizeConstraint(const TokenValue& sizeToken, ListCell* constraints) {
+ListCell* newSizeConstraint(Compilation& comp, const TokenValue& sizeToken, ListCell* constraints) {
   if (!constraints) return nullptr;
-  return constraintCell(sizeToken.pos, kConstraintSize, constraints);
+  return constraintCell(comp, sizeToken.pos, kConstraintSize, constraints);
 }
 
-TagSpec* newTagSpec(int32_t number, ValueNode* valueRef, int32_t param1, int32_t param2) {
-  auto* spec = arenaNew<TagSpec>();
+TagSpec* newTagSpec(Compilation& comp, int32_t number, ValueNode* valueRef, int32_t param1, int32_t param2) {
+  auto* spec = arenaNew<TagSpec>(comp);
   spec->number = number;
   spec->valueRef = valueRef;
   spec->param1 = param1;

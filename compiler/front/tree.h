@@ -17,6 +17,8 @@
 
 #include "common/constants.h"
 
+class Compilation;
+
 // ---------------------------------------------------------------------------
 // Positions and token values
 // ---------------------------------------------------------------------------
@@ -361,33 +363,31 @@ struct TreeState {
   // their module neither defines nor imports their built-in meaning).
   ListCell* laterStringTypes;
 };
-// The tree state of the current compilation (front/compilation.h).
-TreeState& treeState();
 
 // Empties the name table, the symbol string table, the module list and the
 // duplicate indexes (run state reset before parsing; tests call it too).
-void resetTree();
+void resetTree(Compilation& comp);
 
 // ---------------------------------------------------------------------------
 // Names, symbols, lists, fragments
 // ---------------------------------------------------------------------------
 
 // The shared copy of `text` (pointer identity = equality).
-const char* internName(const char* text);
-const char* internName(const char* text, size_t length);
+const char* internName(Compilation& comp, const char* text);
+const char* internName(Compilation& comp, const char* text, size_t length);
 
 // The 16-bit symbol offset of `name` (compared by content), registering it
 // at the end of the symbol string table when new.
-uint16_t symbolOffset(const char* name);
+uint16_t symbolOffset(Compilation& comp, const char* name);
 // The symbol string table in registration order.
-size_t symbolCount();
-const char* symbolName(size_t index);
-uint16_t symbolOffsetAt(size_t index);
+size_t symbolCount(Compilation& comp);
+const char* symbolName(Compilation& comp, size_t index);
+uint16_t symbolOffsetAt(Compilation& comp, size_t index);
 // Running total of length + 1 over all registered names (compared with
 // 65535 by the table writer).
-uint32_t symbolTotalLength();
+uint32_t symbolTotalLength(Compilation& comp);
 
-ListCell* newCell(void* item);
+ListCell* newCell(Compilation& comp, void* item);
 // Appends `cell` (a single cell or the head of a chain) to the list at
 // *head and returns the list's first cell. A null `cell` leaves the list
 // unchanged. A null `head` is a programming error (assertion).
@@ -395,15 +395,15 @@ ListCell* appendCell(ListCell** head, ListCell* cell);
 
 // A fragment item with record code `code` and record bytes `record` (null
 // for a position marker; then `code` should be kPositionMarker).
-FragmentItem* newFragment(uint8_t code, uint8_t* record);
+FragmentItem* newFragment(Compilation& comp, uint8_t code, uint8_t* record);
 // Zero-filled arena bytes for a record of `size` bytes whose first byte is
 // `code`.
-uint8_t* newRecordBytes(uint8_t code, size_t size);
+uint8_t* newRecordBytes(Compilation& comp, uint8_t code, size_t size);
 // Appends `item` (a single item or a chain) to the chain at *chain; returns
 // the chain's first item.
 FragmentItem* appendFragment(FragmentItem** chain, FragmentItem* item);
 // Appends a patch entry {field, target} to module->patches.
-void addPatch(ModuleNode* module, uint8_t* field, FragmentItem* target);
+void addPatch(Compilation& comp, ModuleNode* module, uint8_t* field, FragmentItem* target);
 
 // Little-endian field writers for record bytes.
 inline void putField16(uint8_t* p, uint16_t v) {
@@ -431,26 +431,26 @@ void initIntegerType(ModuleNode* module, TypeNode* node);
 // is required makes the constructor return null.
 // ---------------------------------------------------------------------------
 
-ModuleNode* newModule(const TokenValue& nameToken, ValueNode* assignedOid);
-ModuleNode* newGlobalModule();
+ModuleNode* newModule(Compilation& comp, const TokenValue& nameToken, ValueNode* assignedOid);
+ModuleNode* newGlobalModule(Compilation& comp);
 
 // Assignments: report ZELC0401 for a duplicate in the current module,
 // otherwise make the record with its head fragment and append it to the
 // current module. Return the record or null.
-TypeAssignment* newTypeAssignment(const TokenValue& nameToken, TypeNode* type);
-ValueAssignment* newValueAssignment(const TokenValue& nameToken, TypeNode* type, ValueNode* value);
-TableAssignment* newTableAssignment(const TokenValue& nameToken, ListCell* rows);
+TypeAssignment* newTypeAssignment(Compilation& comp, const TokenValue& nameToken, TypeNode* type);
+ValueAssignment* newValueAssignment(Compilation& comp, const TokenValue& nameToken, TypeNode* type, ValueNode* value);
+TableAssignment* newTableAssignment(Compilation& comp, const TokenValue& nameToken, ListCell* rows);
 
-ListCell* newExportEntry(const TokenValue& token);                      // cell of ExportEntry
-ListCell* newImportSymbol(const TokenValue& token);                     // cell of ImportSymbol
-ListCell* newImportClause(ListCell* symbols, const TokenValue& moduleToken);  // cell of ImportClause
+ListCell* newExportEntry(Compilation& comp, const TokenValue& token);                      // cell of ExportEntry
+ListCell* newImportSymbol(Compilation& comp, const TokenValue& token);                     // cell of ImportSymbol
+ListCell* newImportClause(Compilation& comp, ListCell* symbols, const TokenValue& moduleToken);  // cell of ImportClause
 
 // moduleToken may be null (unqualified). A qualified reference is appended
 // to the current module's externalRefs.
-Reference* newReference(const TokenValue* moduleToken, const TokenValue& nameToken);
+Reference* newReference(Compilation& comp, const TokenValue* moduleToken, const TokenValue& nameToken);
 
 // Type nodes.
-TypeNode* newTypeNode(ModuleNode* module, SourcePos pos, uint8_t kind);
+TypeNode* newTypeNode(Compilation& comp, ModuleNode* module, SourcePos pos, uint8_t kind);
 void setTag(TypeNode* node, uint8_t tagClass, int32_t number, TypeNode* resolvedType);
 void setDetail(TypeNode* node, void* detail);
 // Convenience for the simple built-in types (INTEGER, BOOLEAN, ENUMERATED,
@@ -459,49 +459,49 @@ void setDetail(TypeNode* node, void* detail);
 // current module at the keyword's position, with `detail` and the tag the
 // parser sets for that kind (UNIVERSAL n resolved to itself, class 15
 // number 0 for CHOICE and ANY, none for the constructed kinds).
-TypeNode* newBuiltinType(const TokenValue& keywordToken, uint8_t kind, void* detail);
-TypeNode* newDefinedType(const TokenValue* moduleToken, const TokenValue& nameToken);
-TypeNode* newTaggedType(const TokenValue& openBracketToken, uint8_t tagClass, TagSpec* spec);
+TypeNode* newBuiltinType(Compilation& comp, const TokenValue& keywordToken, uint8_t kind, void* detail);
+TypeNode* newDefinedType(Compilation& comp, const TokenValue* moduleToken, const TokenValue& nameToken);
+TypeNode* newTaggedType(Compilation& comp, const TokenValue& openBracketToken, uint8_t tagClass, TagSpec* spec);
 TypeNode* attachTagged(uint8_t mode, TypeNode* taggedNode, TypeNode* innerType);
-TypeNode* newSelectionType(const TokenValue& identifierToken, TypeNode* type);
-TypeNode* newAnyType(const TokenValue& anyToken, const TokenValue* identifierToken, Reference* tableRef);
-TypeNode* newCollectionType(const TokenValue& keywordToken, uint8_t kind, TypeNode* element, ListCell* size);
-TypeNode* newStructuredType(const TokenValue& keywordToken, uint8_t kind, ListCell* components);
-TypeNode* newChoiceType(const TokenValue& keywordToken, ListCell* alternatives);
-TypeNode* newCharacterStringType(const TokenValue& keywordToken, int32_t universalNumber);
-TypeNode* newExternalType(const TokenValue& keywordToken, Reference* tableRef);
+TypeNode* newSelectionType(Compilation& comp, const TokenValue& identifierToken, TypeNode* type);
+TypeNode* newAnyType(Compilation& comp, const TokenValue& anyToken, const TokenValue* identifierToken, Reference* tableRef);
+TypeNode* newCollectionType(Compilation& comp, const TokenValue& keywordToken, uint8_t kind, TypeNode* element, ListCell* size);
+TypeNode* newStructuredType(Compilation& comp, const TokenValue& keywordToken, uint8_t kind, ListCell* components);
+TypeNode* newChoiceType(Compilation& comp, const TokenValue& keywordToken, ListCell* alternatives);
+TypeNode* newCharacterStringType(Compilation& comp, const TokenValue& keywordToken, int32_t universalNumber);
+TypeNode* newExternalType(Compilation& comp, const TokenValue& keywordToken, Reference* tableRef);
 TypeNode* constrainType(TypeNode* type, ListCell* constraints);
 
 // Components, alternatives, named numbers.
-NamedType* newNamedType(const TokenValue* identifierToken, TypeNode* type);
-ListCell* makeComponent(NamedType* namedType, uint8_t mode, ValueNode* defaultValue);
-ListCell* newAlternative(const TokenValue* identifierToken, TypeNode* type);
-ListCell* newNamedNumberValue(const TokenValue* numberToken, ValueNode* valueRef);
+NamedType* newNamedType(Compilation& comp, const TokenValue* identifierToken, TypeNode* type);
+ListCell* makeComponent(Compilation& comp, NamedType* namedType, uint8_t mode, ValueNode* defaultValue);
+ListCell* newAlternative(Compilation& comp, const TokenValue* identifierToken, TypeNode* type);
+ListCell* newNamedNumberValue(Compilation& comp, const TokenValue* numberToken, ValueNode* valueRef);
 ListCell* nameNamedNumber(const TokenValue& identifierToken, ListCell* cell);
 
 // Values.
-ValueNode* newValueNode(ModuleNode* module, SourcePos pos, uint8_t kind, void* data);
+ValueNode* newValueNode(Compilation& comp, ModuleNode* module, SourcePos pos, uint8_t kind, void* data);
 ValueNode* nameValue(const TokenValue& identifierToken, ValueNode* value);
-ValueNode* newDefinedValue(const TokenValue* moduleToken, const TokenValue& nameToken);
-ValueNode* newBooleanValue(const TokenValue& keywordToken);  // TRUE or FALSE token
-ValueNode* newNumberValue(const TokenValue& numberToken);
-ValueNode* newStringValue(const TokenValue& token, uint8_t kind, const char* digits);
-ValueNode* newNullValue(const TokenValue& keywordToken);
-ValueNode* newOidValue(const TokenValue& openBraceToken, ListCell* components);
-ValueNode* newInfinityValue(const TokenValue& keywordToken, uint8_t kind);
-ValueNode* newCharacterStringValue(const TokenValue& stringToken);
-ValueNode* newChoiceValue(const TokenValue& identifierToken, ValueNode* value);
-ValueNode* newTypedValue(TypeNode* type, ValueNode* value);
-ValueNode* newListValue(const TokenValue& openBraceToken, ListCell* values);
-ListCell* newTableRow(ValueNode* value, TypeNode* type);  // cell of TableRow
-ListCell* newOidComponent(const TokenValue* nameToken, const TokenValue* numberToken,
+ValueNode* newDefinedValue(Compilation& comp, const TokenValue* moduleToken, const TokenValue& nameToken);
+ValueNode* newBooleanValue(Compilation& comp, const TokenValue& keywordToken);  // TRUE or FALSE token
+ValueNode* newNumberValue(Compilation& comp, const TokenValue& numberToken);
+ValueNode* newStringValue(Compilation& comp, const TokenValue& token, uint8_t kind, const char* digits);
+ValueNode* newNullValue(Compilation& comp, const TokenValue& keywordToken);
+ValueNode* newOidValue(Compilation& comp, const TokenValue& openBraceToken, ListCell* components);
+ValueNode* newInfinityValue(Compilation& comp, const TokenValue& keywordToken, uint8_t kind);
+ValueNode* newCharacterStringValue(Compilation& comp, const TokenValue& stringToken);
+ValueNode* newChoiceValue(Compilation& comp, const TokenValue& identifierToken, ValueNode* value);
+ValueNode* newTypedValue(Compilation& comp, TypeNode* type, ValueNode* value);
+ValueNode* newListValue(Compilation& comp, const TokenValue& openBraceToken, ListCell* values);
+ListCell* newTableRow(Compilation& comp, ValueNode* value, TypeNode* type);  // cell of TableRow
+ListCell* newOidComponent(Compilation& comp, const TokenValue* nameToken, const TokenValue* numberToken,
                           ValueNode* valueRef);  // cell of OidComponent
 
 // Constraints. newRangeBound returns the bound itself (the range's ends are
 // combined by newValueRange); the others return a cell of ConstraintElement.
-ListCell* newSingleValue(ValueNode* value);
-RangeBound* newRangeBound(uint8_t kind, ValueNode* value, const TokenValue* token);
-ListCell* newValueRange(RangeBound* lower, RangeBound* upper);
-ListCell* newSizeConstraint(const TokenValue& sizeToken, ListCell* constraints);
+ListCell* newSingleValue(Compilation& comp, ValueNode* value);
+RangeBound* newRangeBound(Compilation& comp, uint8_t kind, ValueNode* value, const TokenValue* token);
+ListCell* newValueRange(Compilation& comp, RangeBound* lower, RangeBound* upper);
+ListCell* newSizeConstraint(Compilation& comp, const TokenValue& sizeToken, ListCell* constraints);
 
-TagSpec* newTagSpec(int32_t number, ValueNode* valueRef, int32_t param1, int32_t param2);
+TagSpec* newTagSpec(Compilation& comp, int32_t number, ValueNode* valueRef, int32_t param1, int32_t param2);

@@ -50,11 +50,11 @@ class Compilation;
 #define YYINITDEPTH (kParserStackLimit + 1)
 #define YYMAXDEPTH (kParserStackLimit + 1)
 
-static int yylex(YYSTYPE* value, Compilation& compilation);
-static void yyerror(Compilation& compilation, const char* message);
+static int yylex(YYSTYPE* value, Compilation& comp);
+static void yyerror(Compilation& comp, const char* message);
 
 // After each token: the compilation ended inside the lexer stops the parse.
-#define YYLEX_ABORTED (compilation.aborted())
+#define YYLEX_ABORTED (comp.aborted())
 
 namespace {
 // Record pointer held in a phrase's value.
@@ -92,14 +92,14 @@ TokenValue appendList(const TokenValue& list, ListCell* tail) {
 }
 
 // ZELC0467 / ZELC0469: a construct the ZELD encoding cannot carry.
-void rejectForZeld(int number, const TokenValue& at, const char* what) {
-  if (zeldExtensions()) reportMessageAt(number, at.pos, what);
+void rejectForZeld(Compilation& comp, int number, const TokenValue& at, const char* what) {
+  if (zeldExtensions(comp)) reportMessageAt(comp, number, at.pos, what);
 }
 
 // A tag spec for a ZELD parameter phrase.
-TokenValue spec(const TokenValue& at, int32_t number, ValueNode* valueRef, int32_t param1,
+TokenValue spec(Compilation& comp, const TokenValue& at, int32_t number, ValueNode* valueRef, int32_t param1,
                 int32_t param2) {
-  return yields(at, newTagSpec(number, valueRef, param1, param2));
+  return yields(at, newTagSpec(comp, number, valueRef, param1, param2));
 }
 
 // Digit count D and octet count O = D / 2 of a hexadecimal string token.
@@ -111,7 +111,7 @@ int32_t hexValue(const TokenValue& hstring) {
   return static_cast<int32_t>(hexToNumber(hstring.text));
 }
 
-ModuleNode* current() { return treeState().currentModule; }
+ModuleNode* current(Compilation& comp) { return comp.tree.currentModule; }
 }  // namespace
 
 // The ZELD classes exist only with /ZELD; without it the class phrase
@@ -121,7 +121,7 @@ ModuleNode* current() { return treeState().currentModule; }
   do {                                     \
     (result) = nothing();                  \
     (result).code = (classCode);           \
-    if (!zeldExtensions()) YYERROR;        \
+    if (!zeldExtensions(comp)) YYERROR;        \
   } while (0)
 
 // Recovery used by the error productions that skip to the next assignment:
@@ -130,7 +130,7 @@ ModuleNode* current() { return treeState().currentModule; }
 // with the pushed-back tokens.
 #define SKIP_TO_NEXT_ASSIGNMENT() \
   do {                            \
-    skipToNextAssignment();       \
+    skipToNextAssignment(comp);       \
     yyclearin;                    \
   } while (0)
 }
@@ -139,7 +139,7 @@ ModuleNode* current() { return treeState().currentModule; }
 %define api.token.prefix {T_}
 %define parse.error custom
 %define api.pure full
-%param {Compilation& compilation}
+%param {Compilation& comp}
 
 /* Conflicts. The notation is ambiguous in a few places; each conflict is a
  * shift/reduce conflict that the parser resolves by shifting, which gives the
@@ -294,7 +294,7 @@ Start
   ;
 
 GlobalStart
-  : %empty                        { $$ = nothing(); newGlobalModule(); }
+  : %empty                        { $$ = nothing(); newGlobalModule(comp); }
   ;
 
 Body
@@ -318,13 +318,13 @@ ModuleDefinition
 ModuleStart
   : %empty                        { $$ = nothing();
                                     if (yychar == T_YYEMPTY || yychar == T_DEFINITIONS)
-                                      newModule($-1, ptr<ValueNode>($0)); }
+                                      newModule(comp, $-1, ptr<ValueNode>($0)); }
   ;
 
 ModuleTail
   : DEFINITIONS TagDefault "::=" BEGIN ModuleBody END
-                                  { $$ = nothing(); treeState().currentModule = treeState().globalModule; }
-  | DEFINITIONS error             { $$ = nothing(); reportMessageAt(ZELC0422, $1.pos); }
+                                  { $$ = nothing(); comp.tree.currentModule = comp.tree.globalModule; }
+  | DEFINITIONS error             { $$ = nothing(); reportMessageAt(comp, ZELC0422, $1.pos); }
   ;
 
 AssignedIdentifier
@@ -335,7 +335,7 @@ AssignedIdentifier
 
 TagDefault
   : %empty                        { $$ = nothing(); }
-  | IMPLICIT TAGS                 { $$ = nothing(); if (current()) current()->explicitTags = 0; }
+  | IMPLICIT TAGS                 { $$ = nothing(); if (current(comp)) current(comp)->explicitTags = 0; }
   | EXPLICIT TAGS                 { $$ = nothing(); }
   ;
 
@@ -353,19 +353,19 @@ ClauseList
    they are the default reduction after EXPORTS / IMPORTS: a bad token there
    reports ZELC0423 and recovery shifts `error` right behind them. */
 ExportsFailed
-  : %empty                        { $$ = nothing(); reportMessageAt(ZELC0423, $0.pos, "EXPORTS"); }
+  : %empty                        { $$ = nothing(); reportMessageAt(comp, ZELC0423, $0.pos, "EXPORTS"); }
   ;
 
 ImportsFailed
-  : %empty                        { $$ = nothing(); reportMessageAt(ZELC0423, $0.pos, "IMPORTS"); }
+  : %empty                        { $$ = nothing(); reportMessageAt(comp, ZELC0423, $0.pos, "IMPORTS"); }
   ;
 
 Exports
   : EXPORTS SymbolsExported ";"   { $$ = $2;
-                                    ModuleNode* m = current();
-                                    if (m && m->imports) reportMessageAt(ZELC0465, $1.pos);
+                                    ModuleNode* m = current(comp);
+                                    if (m && m->imports) reportMessageAt(comp, ZELC0465, $1.pos);
                                     if (m && m->exports)
-                                      reportMessageAt(ZELC0466, $1.pos, "EXPORTS");
+                                      reportMessageAt(comp, ZELC0466, $1.pos, "EXPORTS");
                                     else if (m)
                                       m->exports = ptr<ListCell>($2); }
   | EXPORTS ExportsFailed error ";"
@@ -374,9 +374,9 @@ Exports
 
 Imports
   : IMPORTS SymbolsImported ";"   { $$ = $2;
-                                    ModuleNode* m = current();
+                                    ModuleNode* m = current(comp);
                                     if (m && m->imports)
-                                      reportMessageAt(ZELC0466, $1.pos, "IMPORTS");
+                                      reportMessageAt(comp, ZELC0466, $1.pos, "IMPORTS");
                                     else if (m)
                                       m->imports = ptr<ListCell>($2); }
   | IMPORTS ImportsFailed error   { $$ = nothing(); }
@@ -393,8 +393,8 @@ ExportList
   ;
 
 ExportSymbol
-  : typereference                 { $$ = yields($1, newExportEntry($1)); }
-  | identifier                    { $$ = yields($1, newExportEntry($1)); }
+  : typereference                 { $$ = yields($1, newExportEntry(comp, $1)); }
+  | identifier                    { $$ = yields($1, newExportEntry(comp, $1)); }
   ;
 
 SymbolsImported
@@ -409,7 +409,7 @@ FromClauseList
 
 FromClause
   : ImportList FROM ModuleReference
-                                  { $$ = yields($1, newImportClause(ptr<ListCell>($1), $3)); }
+                                  { $$ = yields($1, newImportClause(comp, ptr<ListCell>($1), $3)); }
   ;
 
 ModuleReference
@@ -423,8 +423,8 @@ ImportList
   ;
 
 ImportSymbol
-  : typereference                 { $$ = yields($1, newImportSymbol($1)); }
-  | identifier                    { $$ = yields($1, newImportSymbol($1)); }
+  : typereference                 { $$ = yields($1, newImportSymbol(comp, $1)); }
+  | identifier                    { $$ = yields($1, newImportSymbol(comp, $1)); }
   ;
 
 AssignmentList
@@ -438,31 +438,31 @@ Assignment
   | TableAssignment
   | MacroDefinition
   | error                         { $$ = nothing();
-                                    reportMessageAt(ZELC0424, currentCharPos());
+                                    reportMessageAt(comp, ZELC0424, currentCharPos(comp));
                                     SKIP_TO_NEXT_ASSIGNMENT(); }
   ;
 
 TypeAssignment
-  : typereference "::=" Type      { $$ = yields($1, newTypeAssignment($1, ptr<TypeNode>($3))); }
+  : typereference "::=" Type      { $$ = yields($1, newTypeAssignment(comp, $1, ptr<TypeNode>($3))); }
   | typereference "::=" macroref MacroSyntax
-                                  { $$ = yields($1, newTypeAssignment($1, macroInstanceType($3, ptr<TypeNode>($4)))); }
+                                  { $$ = yields($1, newTypeAssignment(comp, $1, macroInstanceType(comp, $3, ptr<TypeNode>($4)))); }
   | typereference "::=" error     { $$ = nothing();
-                                    reportMessageAt(ZELC0425, $1.pos, $1.text, "type");
+                                    reportMessageAt(comp, ZELC0425, $1.pos, $1.text, "type");
                                     SKIP_TO_NEXT_ASSIGNMENT(); }
   ;
 
 ValueAssignment
-  : identifier Type "::=" Value   { $$ = yields($1, newValueAssignment($1, ptr<TypeNode>($2),
+  : identifier Type "::=" Value   { $$ = yields($1, newValueAssignment(comp, $1, ptr<TypeNode>($2),
                                                                        ptr<ValueNode>($4))); }
   | identifier Type "::=" error   { $$ = nothing();
-                                    reportMessageAt(ZELC0425, $1.pos, $1.text, "value");
+                                    reportMessageAt(comp, ZELC0425, $1.pos, $1.text, "value");
                                     SKIP_TO_NEXT_ASSIGNMENT(); }
   | identifier macroref MacroSyntax "::=" Value
-                                  { $$ = yields($1, newMacroValueAssignment($1, $2, ptr<TypeNode>($3),
+                                  { $$ = yields($1, newMacroValueAssignment(comp, $1, $2, ptr<TypeNode>($3),
                                                                             ptr<ValueNode>($5))); }
   | identifier macroref MacroSyntax "::=" error
                                   { $$ = nothing();
-                                    reportMessageAt(ZELC0425, $1.pos, $1.text, "value");
+                                    reportMessageAt(comp, ZELC0425, $1.pos, $1.text, "value");
                                     SKIP_TO_NEXT_ASSIGNMENT(); }
   ;
 
@@ -477,22 +477,22 @@ MacroSyntax
    one `macrobody` token; a macro may also be defined as another macro. */
 MacroDefinition
   : typereference MACRO "::=" macrobody
-                                  { $$ = nothing(); defineMacro($1); }
+                                  { $$ = nothing(); defineMacro(comp, $1); }
   | typereference MACRO "::=" typereference
-                                  { $$ = nothing(); defineMacro($1); }
+                                  { $$ = nothing(); defineMacro(comp, $1); }
   | typereference MACRO "::=" typereference "." typereference
-                                  { $$ = nothing(); defineMacro($1); }
+                                  { $$ = nothing(); defineMacro(comp, $1); }
   | typereference MACRO error     { $$ = nothing();
-                                    reportMessageAt(ZELC0425, $1.pos, $1.text, "macro");
+                                    reportMessageAt(comp, ZELC0425, $1.pos, $1.text, "macro");
                                     SKIP_TO_NEXT_ASSIGNMENT(); }
   ;
 
 TableAssignment
   : typereference "ANY_TABLE" "::=" "{" TableRowList "}"
-                                  { $$ = yields($1, newTableAssignment($1, ptr<ListCell>($5))); }
+                                  { $$ = yields($1, newTableAssignment(comp, $1, ptr<ListCell>($5))); }
   | typereference "ANY_TABLE" error
                                   { $$ = nothing();
-                                    reportMessageAt(ZELC0438, $1.pos, $1.text);
+                                    reportMessageAt(comp, ZELC0438, $1.pos, $1.text);
                                     SKIP_TO_NEXT_ASSIGNMENT(); }
   ;
 
@@ -503,7 +503,7 @@ TableRowList
   ;
 
 TableRow
-  : Value DefinedType             { $$ = yields($1, newTableRow(ptr<ValueNode>($1), ptr<TypeNode>($2))); }
+  : Value DefinedType             { $$ = yields($1, newTableRow(comp, ptr<ValueNode>($1), ptr<TypeNode>($2))); }
   ;
 
 /* ------------------------------------------------------------------------
@@ -511,8 +511,8 @@ TableRow
  * ---------------------------------------------------------------------- */
 
 Type
-  : BuiltinType Constraint        { $$ = $1; constrainTypeInSeries(ptr<TypeNode>($1), ptr<ListCell>($2)); }
-  | DefinedType Constraint        { $$ = $1; constrainTypeInSeries(ptr<TypeNode>($1), ptr<ListCell>($2)); }
+  : BuiltinType Constraint        { $$ = $1; constrainTypeInSeries(comp, ptr<TypeNode>($1), ptr<ListCell>($2)); }
+  | DefinedType Constraint        { $$ = $1; constrainTypeInSeries(comp, ptr<TypeNode>($1), ptr<ListCell>($2)); }
   ;
 
 BuiltinType
@@ -529,37 +529,37 @@ BuiltinType
   | SetOfType
   | ChoiceType
   | TaggedType
-  | BitStringType                 { rejectForZeld(ZELC0467, $1, "BIT STRING"); }
-  | ObjectIdentifierType          { rejectForZeld(ZELC0467, $1, "OBJECT IDENTIFIER"); }
-  | RealType                      { rejectForZeld(ZELC0467, $1, "REAL"); }
-  | SelectionType                 { rejectForZeld(ZELC0467, $1, "SELECTION"); }
-  | AnyType                       { rejectForZeld(ZELC0467, $1, "ANY"); }
+  | BitStringType                 { rejectForZeld(comp, ZELC0467, $1, "BIT STRING"); }
+  | ObjectIdentifierType          { rejectForZeld(comp, ZELC0467, $1, "OBJECT IDENTIFIER"); }
+  | RealType                      { rejectForZeld(comp, ZELC0467, $1, "REAL"); }
+  | SelectionType                 { rejectForZeld(comp, ZELC0467, $1, "SELECTION"); }
+  | AnyType                       { rejectForZeld(comp, ZELC0467, $1, "ANY"); }
   ;
 
 DefinedType
   : typereference "." typereference
-                                  { $$ = yields($1, newDefinedType(&$1, $3)); }
-  | typereference                 { $$ = yields($1, newDefinedType(nullptr, $1)); }
+                                  { $$ = yields($1, newDefinedType(comp, &$1, $3)); }
+  | typereference                 { $$ = yields($1, newDefinedType(comp, nullptr, $1)); }
   ;
 
 BooleanType
-  : BOOLEAN                       { $$ = yields($1, newBuiltinType($1, kTypeBoolean, nullptr)); }
+  : BOOLEAN                       { $$ = yields($1, newBuiltinType(comp, $1, kTypeBoolean, nullptr)); }
   ;
 
 IntegerType
-  : INTEGER                       { $$ = yields($1, newBuiltinType($1, kTypeInteger, nullptr)); }
+  : INTEGER                       { $$ = yields($1, newBuiltinType(comp, $1, kTypeInteger, nullptr)); }
   | INTEGER "{" NamedNumberList "}"
-                                  { $$ = yields($1, newBuiltinType($1, kTypeInteger, ptr<ListCell>($3))); }
+                                  { $$ = yields($1, newBuiltinType(comp, $1, kTypeInteger, ptr<ListCell>($3))); }
   | INTEGER "{" error             { $$ = nothingAt($1);
-                                    reportMessageAt(ZELC0426, $1.pos, "INTEGER");
+                                    reportMessageAt(comp, ZELC0426, $1.pos, "INTEGER");
                                     yyerrok; }
   ;
 
 EnumeratedType
   : ENUMERATED "{" NamedNumberList "}"
-                                  { $$ = yields($1, newBuiltinType($1, kTypeEnumerated, ptr<ListCell>($3))); }
+                                  { $$ = yields($1, newBuiltinType(comp, $1, kTypeEnumerated, ptr<ListCell>($3))); }
   | ENUMERATED error              { $$ = nothingAt($1);
-                                    reportMessageAt(ZELC0426, $1.pos, "ENUMERATED");
+                                    reportMessageAt(comp, ZELC0426, $1.pos, "ENUMERATED");
                                     yyerrok; }
   ;
 
@@ -572,90 +572,90 @@ NamedNumberList
 NamedNumber
   : identifier "(" NumberOrRef ")"
                                   { $$ = yields($1, nameNamedNumber($1, ptr<ListCell>($3))); }
-  | identifier error              { $$ = nothing(); reportMessageAt(ZELC0427, $1.pos, $1.text); }
-  | typereference error           { $$ = nothing(); reportMessageAt(ZELC0428, $1.pos, $1.text); }
+  | identifier error              { $$ = nothing(); reportMessageAt(comp, ZELC0427, $1.pos, $1.text); }
+  | typereference error           { $$ = nothing(); reportMessageAt(comp, ZELC0428, $1.pos, $1.text); }
   ;
 
 NumberOrRef
-  : number                        { $$ = yields($1, newNamedNumberValue(&$1, nullptr)); }
-  | DefinedValue                  { $$ = yields($1, newNamedNumberValue(nullptr, ptr<ValueNode>($1))); }
+  : number                        { $$ = yields($1, newNamedNumberValue(comp, &$1, nullptr)); }
+  | DefinedValue                  { $$ = yields($1, newNamedNumberValue(comp, nullptr, ptr<ValueNode>($1))); }
   ;
 
 BitStringType
   : BIT STRING "{" NamedNumberList "}"
-                                  { $$ = yields($1, newBuiltinType($1, kTypeBitString, ptr<ListCell>($4))); }
-  | BIT STRING                    { $$ = yields($1, newBuiltinType($1, kTypeBitString, nullptr)); }
-  | BIT STRING "{" error          { $$ = nothingAt($1); reportMessageAt(ZELC0429, $1.pos); }
-  | BIT                           { $$ = nothingAt($1); reportMessageAt(ZELC0421, $1.pos, "BIT"); }
+                                  { $$ = yields($1, newBuiltinType(comp, $1, kTypeBitString, ptr<ListCell>($4))); }
+  | BIT STRING                    { $$ = yields($1, newBuiltinType(comp, $1, kTypeBitString, nullptr)); }
+  | BIT STRING "{" error          { $$ = nothingAt($1); reportMessageAt(comp, ZELC0429, $1.pos); }
+  | BIT                           { $$ = nothingAt($1); reportMessageAt(comp, ZELC0421, $1.pos, "BIT"); }
   ;
 
 OctetStringType
-  : OCTET STRING                  { $$ = yields($1, newBuiltinType($1, kTypeOctetString, nullptr)); }
+  : OCTET STRING                  { $$ = yields($1, newBuiltinType(comp, $1, kTypeOctetString, nullptr)); }
   /* SMIv2's BITS construct: an OCTET STRING whose bits are named. */
-  | BITS "{" NamedNumberList "}"  { $$ = yields($1, newBuiltinType($1, kTypeOctetString, nullptr)); }
-  | BITS "{" error                { $$ = nothingAt($1); reportMessageAt(ZELC0429, $1.pos); }
-  | OCTET                         { $$ = nothingAt($1); reportMessageAt(ZELC0421, $1.pos, "OCTET"); }
+  | BITS "{" NamedNumberList "}"  { $$ = yields($1, newBuiltinType(comp, $1, kTypeOctetString, nullptr)); }
+  | BITS "{" error                { $$ = nothingAt($1); reportMessageAt(comp, ZELC0429, $1.pos); }
+  | OCTET                         { $$ = nothingAt($1); reportMessageAt(comp, ZELC0421, $1.pos, "OCTET"); }
   ;
 
 NullType
-  : NULL                          { $$ = yields($1, newBuiltinType($1, kTypeNull, nullptr)); }
+  : NULL                          { $$ = yields($1, newBuiltinType(comp, $1, kTypeNull, nullptr)); }
   ;
 
 ObjectIdentifierType
-  : OBJECT IDENTIFIER             { $$ = yields($1, newBuiltinType($1, kTypeObjectIdentifier, nullptr)); }
+  : OBJECT IDENTIFIER             { $$ = yields($1, newBuiltinType(comp, $1, kTypeObjectIdentifier, nullptr)); }
   ;
 
 RealType
-  : REAL                          { $$ = yields($1, newBuiltinType($1, kTypeReal, nullptr)); }
+  : REAL                          { $$ = yields($1, newBuiltinType(comp, $1, kTypeReal, nullptr)); }
   ;
 
 SequenceType
-  : SEQUENCE "{" ElementList "}"  { $$ = yields($1, newStructuredType($1, kTypeSequence, ptr<ListCell>($3))); }
-  | SEQUENCE "{" "}"              { $$ = yields($1, newStructuredType($1, kTypeSequence, nullptr)); }
+  : SEQUENCE "{" ElementList "}"  { $$ = yields($1, newStructuredType(comp, $1, kTypeSequence, ptr<ListCell>($3))); }
+  | SEQUENCE "{" "}"              { $$ = yields($1, newStructuredType(comp, $1, kTypeSequence, nullptr)); }
   ;
 
 SetType
-  : SET "{" ElementList "}"       { $$ = yields($1, newStructuredType($1, kTypeSet, ptr<ListCell>($3))); }
-  | SET "{" "}"                   { $$ = yields($1, newStructuredType($1, kTypeSet, nullptr)); }
+  : SET "{" ElementList "}"       { $$ = yields($1, newStructuredType(comp, $1, kTypeSet, ptr<ListCell>($3))); }
+  | SET "{" "}"                   { $$ = yields($1, newStructuredType(comp, $1, kTypeSet, nullptr)); }
   ;
 
 ElementList
   : Element
   | ElementList "," Element       { $$ = appendList($1, ptr<ListCell>($3)); }
   | ElementList "," error         { $$ = $1;
-                                    reportMessageAt(ZELC0432, $2.pos);
+                                    reportMessageAt(comp, ZELC0432, $2.pos);
                                     SKIP_TO_NEXT_ASSIGNMENT(); }
   ;
 
 Element
-  : NamedType                     { $$ = yields($1, makeComponent(ptr<NamedType>($1), kMandatory, nullptr)); }
-  | NamedType OPTIONAL            { $$ = yields($1, makeComponent(ptr<NamedType>($1), kOptional, nullptr)); }
-  | NamedType DEFAULT Value       { $$ = yields($1, makeComponent(ptr<NamedType>($1), kDefault,
+  : NamedType                     { $$ = yields($1, makeComponent(comp, ptr<NamedType>($1), kMandatory, nullptr)); }
+  | NamedType OPTIONAL            { $$ = yields($1, makeComponent(comp, ptr<NamedType>($1), kOptional, nullptr)); }
+  | NamedType DEFAULT Value       { $$ = yields($1, makeComponent(comp, ptr<NamedType>($1), kDefault,
                                                                   ptr<ValueNode>($3))); }
-  | COMPONENTS OF Type            { $$ = nothing(); reportMessageAt(ZELC0201, $1.pos, "COMPONENTS OF is"); }
+  | COMPONENTS OF Type            { $$ = nothing(); reportMessageAt(comp, ZELC0201, $1.pos, "COMPONENTS OF is"); }
   ;
 
 NamedType
-  : identifier Type               { $$ = yields($1, newNamedType(&$1, ptr<TypeNode>($2))); }
-  | Type                          { $$ = yields($1, newNamedType(nullptr, ptr<TypeNode>($1))); }
+  : identifier Type               { $$ = yields($1, newNamedType(comp, &$1, ptr<TypeNode>($2))); }
+  | Type                          { $$ = yields($1, newNamedType(comp, nullptr, ptr<TypeNode>($1))); }
   ;
 
 SequenceOfType
-  : SEQUENCE OF Type              { $$ = yields($1, newCollectionType($1, kTypeSequenceOf, ptr<TypeNode>($3), nullptr)); }
+  : SEQUENCE OF Type              { $$ = yields($1, newCollectionType(comp, $1, kTypeSequenceOf, ptr<TypeNode>($3), nullptr)); }
   | SEQUENCE SizeConstraint OF Type
-                                  { $$ = yields($1, newCollectionType($1, kTypeSequenceOf, ptr<TypeNode>($4),
+                                  { $$ = yields($1, newCollectionType(comp, $1, kTypeSequenceOf, ptr<TypeNode>($4),
                                                                       ptr<ListCell>($2))); }
   ;
 
 SetOfType
-  : SET OF Type                   { $$ = yields($1, newCollectionType($1, kTypeSetOf, ptr<TypeNode>($3), nullptr)); }
-  | SET SizeConstraint OF Type    { $$ = yields($1, newCollectionType($1, kTypeSetOf, ptr<TypeNode>($4),
+  : SET OF Type                   { $$ = yields($1, newCollectionType(comp, $1, kTypeSetOf, ptr<TypeNode>($3), nullptr)); }
+  | SET SizeConstraint OF Type    { $$ = yields($1, newCollectionType(comp, $1, kTypeSetOf, ptr<TypeNode>($4),
                                                                       ptr<ListCell>($2))); }
   ;
 
 ChoiceType
   : CHOICE "{" AlternativeList "}"
-                                  { $$ = yields($1, newChoiceType($1, ptr<ListCell>($3))); }
+                                  { $$ = yields($1, newChoiceType(comp, $1, ptr<ListCell>($3))); }
   ;
 
 AlternativeList
@@ -665,52 +665,52 @@ AlternativeList
   ;
 
 Alternative
-  : identifier Type               { $$ = yields($1, newAlternative(&$1, ptr<TypeNode>($2))); }
-  | Type                          { $$ = yields($1, newAlternative(nullptr, ptr<TypeNode>($1))); }
+  : identifier Type               { $$ = yields($1, newAlternative(comp, &$1, ptr<TypeNode>($2))); }
+  | Type                          { $$ = yields($1, newAlternative(comp, nullptr, ptr<TypeNode>($1))); }
   ;
 
 SelectionType
-  : identifier "<" Type           { $$ = yields($1, newSelectionType($1, ptr<TypeNode>($3))); }
+  : identifier "<" Type           { $$ = yields($1, newSelectionType(comp, $1, ptr<TypeNode>($3))); }
   ;
 
 AnyType
-  : ANY                           { $$ = yields($1, newAnyType($1, nullptr, nullptr)); }
+  : ANY                           { $$ = yields($1, newAnyType(comp, $1, nullptr, nullptr)); }
   | ANY DEFINED BY identifier AnyTableRef
-                                  { $$ = yields($1, newAnyType($1, &$4, ptr<Reference>($5))); }
-  | ANY DEFINED error             { $$ = nothingAt($1); reportMessageAt(ZELC0410, $1.pos); }
+                                  { $$ = yields($1, newAnyType(comp, $1, &$4, ptr<Reference>($5))); }
+  | ANY DEFINED error             { $$ = nothingAt($1); reportMessageAt(comp, ZELC0410, $1.pos); }
   ;
 
 AnyTableRef
   : %empty                        { $$ = nothing(); }
   | "ANY_TABLE_REF" "(" TableName ")"
                                   { $$ = $3; }
-  | "ANY_TABLE_REF" error         { $$ = nothing(); reportMessageAt(ZELC0436, $1.pos); }
+  | "ANY_TABLE_REF" error         { $$ = nothing(); reportMessageAt(comp, ZELC0436, $1.pos); }
   ;
 
 TableName
   : typereference "." typereference
-                                  { $$ = yields($1, newReference(&$1, $3)); }
-  | typereference                 { $$ = yields($1, newReference(nullptr, $1)); }
+                                  { $$ = yields($1, newReference(comp, &$1, $3)); }
+  | typereference                 { $$ = yields($1, newReference(comp, nullptr, $1)); }
   ;
 
 CharacterStringType
-  : NumericString                 { $$ = yields($1, newCharacterStringType($1, 18)); }
-  | PrintableString               { $$ = yields($1, newCharacterStringType($1, 19)); }
-  | TeletexString                 { $$ = yields($1, newCharacterStringType($1, 20)); }
-  | T61String                     { $$ = yields($1, newCharacterStringType($1, 20)); }
-  | VideotexString                { $$ = yields($1, newCharacterStringType($1, 21)); }
-  | VisibleString                 { $$ = yields($1, newCharacterStringType($1, 26)); }
-  | ISO646String                  { $$ = yields($1, newCharacterStringType($1, 26)); }
-  | IA5String                     { $$ = yields($1, newCharacterStringType($1, 22)); }
-  | GraphicString                 { $$ = yields($1, newCharacterStringType($1, 25)); }
-  | GeneralString                 { $$ = yields($1, newCharacterStringType($1, 27)); }
+  : NumericString                 { $$ = yields($1, newCharacterStringType(comp, $1, 18)); }
+  | PrintableString               { $$ = yields($1, newCharacterStringType(comp, $1, 19)); }
+  | TeletexString                 { $$ = yields($1, newCharacterStringType(comp, $1, 20)); }
+  | T61String                     { $$ = yields($1, newCharacterStringType(comp, $1, 20)); }
+  | VideotexString                { $$ = yields($1, newCharacterStringType(comp, $1, 21)); }
+  | VisibleString                 { $$ = yields($1, newCharacterStringType(comp, $1, 26)); }
+  | ISO646String                  { $$ = yields($1, newCharacterStringType(comp, $1, 26)); }
+  | IA5String                     { $$ = yields($1, newCharacterStringType(comp, $1, 22)); }
+  | GraphicString                 { $$ = yields($1, newCharacterStringType(comp, $1, 25)); }
+  | GeneralString                 { $$ = yields($1, newCharacterStringType(comp, $1, 27)); }
   ;
 
 UsefulType
-  : GeneralizedTime               { $$ = yields($1, newCharacterStringType($1, 24)); }
-  | UTCTime                       { $$ = yields($1, newCharacterStringType($1, 23)); }
-  | ObjectDescriptor              { $$ = yields($1, newCharacterStringType($1, 7)); }
-  | EXTERNAL AnyTableRef          { $$ = yields($1, newExternalType($1, ptr<Reference>($2))); }
+  : GeneralizedTime               { $$ = yields($1, newCharacterStringType(comp, $1, 24)); }
+  | UTCTime                       { $$ = yields($1, newCharacterStringType(comp, $1, 23)); }
+  | ObjectDescriptor              { $$ = yields($1, newCharacterStringType(comp, $1, 7)); }
+  | EXTERNAL AnyTableRef          { $$ = yields($1, newExternalType(comp, $1, ptr<Reference>($2))); }
   ;
 
 /* ------------------------------------------------------------------------
@@ -727,7 +727,7 @@ UsefulType
    holding the CHOICE value s "x". */
 Value
   : ValueNotBareChoice
-  | identifier BareChoiceValue    { $$ = yields($1, newChoiceValue($1, ptr<ValueNode>($2))); }
+  | identifier BareChoiceValue    { $$ = yields($1, newChoiceValue(comp, $1, ptr<ValueNode>($2))); }
   ;
 
 ValueNotBareChoice
@@ -742,9 +742,9 @@ BareChoiceValue
   | NullValue
   | CharacterStringValue
   | BraceValueList
-  | BitStringValue                { rejectForZeld(ZELC0469, $1, "BIT STRING"); }
-  | SpecialRealValue              { rejectForZeld(ZELC0469, $1, "REAL"); }
-  | ObjectIdentifierValue         { rejectForZeld(ZELC0469, $1, "OBJECT IDENTIFIER"); }
+  | BitStringValue                { rejectForZeld(comp, ZELC0469, $1, "BIT STRING"); }
+  | SpecialRealValue              { rejectForZeld(comp, ZELC0469, $1, "REAL"); }
+  | ObjectIdentifierValue         { rejectForZeld(comp, ZELC0469, $1, "OBJECT IDENTIFIER"); }
   ;
 
 ObjIdTail
@@ -753,8 +753,8 @@ ObjIdTail
   ;
 
 DefinedValue
-  : typereference "." identifier  { $$ = yields($1, newDefinedValue(&$1, $3)); }
-  | identifier                    { $$ = yields($1, newDefinedValue(nullptr, $1)); }
+  : typereference "." identifier  { $$ = yields($1, newDefinedValue(comp, &$1, $3)); }
+  | identifier                    { $$ = yields($1, newDefinedValue(comp, nullptr, $1)); }
   ;
 
 BuiltinValue
@@ -765,63 +765,63 @@ BuiltinValue
   | CharacterStringValue
   | ChoiceValue
   | BraceValueList
-  | BitStringValue                { rejectForZeld(ZELC0469, $1, "BIT STRING"); }
-  | TypedValue                    { rejectForZeld(ZELC0469, $1, "ANY"); }
-  | SpecialRealValue              { rejectForZeld(ZELC0469, $1, "REAL"); }
-  | ObjectIdentifierValue         { rejectForZeld(ZELC0469, $1, "OBJECT IDENTIFIER"); }
+  | BitStringValue                { rejectForZeld(comp, ZELC0469, $1, "BIT STRING"); }
+  | TypedValue                    { rejectForZeld(comp, ZELC0469, $1, "ANY"); }
+  | SpecialRealValue              { rejectForZeld(comp, ZELC0469, $1, "REAL"); }
+  | ObjectIdentifierValue         { rejectForZeld(comp, ZELC0469, $1, "OBJECT IDENTIFIER"); }
   ;
 
 BooleanValue
-  : TRUE                          { $$ = yields($1, newBooleanValue($1)); }
-  | FALSE                         { $$ = yields($1, newBooleanValue($1)); }
+  : TRUE                          { $$ = yields($1, newBooleanValue(comp, $1)); }
+  | FALSE                         { $$ = yields($1, newBooleanValue(comp, $1)); }
   ;
 
 NumberValue
-  : number                        { $$ = yields($1, newNumberValue($1)); }
+  : number                        { $$ = yields($1, newNumberValue(comp, $1)); }
   ;
 
 BitStringValue
-  : bstring                       { $$ = yields($1, newStringValue($1, kValueBitString, $1.text)); }
+  : bstring                       { $$ = yields($1, newStringValue(comp, $1, kValueBitString, $1.text)); }
   ;
 
 HexStringValue
-  : hstring                       { $$ = yields($1, newStringValue($1, kValueHexString, $1.text)); }
+  : hstring                       { $$ = yields($1, newStringValue(comp, $1, kValueHexString, $1.text)); }
   ;
 
 NullValue
-  : NULL                          { $$ = yields($1, newNullValue($1)); }
+  : NULL                          { $$ = yields($1, newNullValue(comp, $1)); }
   ;
 
 CharacterStringValue
-  : cstring                       { $$ = yields($1, newCharacterStringValue($1)); }
+  : cstring                       { $$ = yields($1, newCharacterStringValue(comp, $1)); }
   ;
 
 SpecialRealValue
-  : PLUS_INFINITY                 { $$ = yields($1, newInfinityValue($1, kValuePlusInfinity)); }
-  | MINUS_INFINITY                { $$ = yields($1, newInfinityValue($1, kValueMinusInfinity)); }
+  : PLUS_INFINITY                 { $$ = yields($1, newInfinityValue(comp, $1, kValuePlusInfinity)); }
+  | MINUS_INFINITY                { $$ = yields($1, newInfinityValue(comp, $1, kValueMinusInfinity)); }
   ;
 
 ChoiceValue
-  : identifier ":" Value          { $$ = yields($1, newChoiceValue($1, ptr<ValueNode>($3))); }
+  : identifier ":" Value          { $$ = yields($1, newChoiceValue(comp, $1, ptr<ValueNode>($3))); }
   ;
 
 TypedValue
-  : Type ":" Value                { $$ = yields($1, newTypedValue(ptr<TypeNode>($1), ptr<ValueNode>($3))); }
+  : Type ":" Value                { $$ = yields($1, newTypedValue(comp, ptr<TypeNode>($1), ptr<ValueNode>($3))); }
   /* X.208's ANY value without the colon; its value may not start with a
      name or type reference, as with the bare CHOICE value above. */
-  | Type BareChoiceValue          { $$ = yields($1, newTypedValue(ptr<TypeNode>($1), ptr<ValueNode>($2))); }
+  | Type BareChoiceValue          { $$ = yields($1, newTypedValue(comp, ptr<TypeNode>($1), ptr<ValueNode>($2))); }
   ;
 
 BraceValueList
-  : "{" ValueList "}"             { $$ = yields($1, newListValue($1, ptr<ListCell>($2))); }
-  | "{" "}"                       { $$ = yields($1, newListValue($1, nullptr)); }
+  : "{" ValueList "}"             { $$ = yields($1, newListValue(comp, $1, ptr<ListCell>($2))); }
+  | "{" "}"                       { $$ = yields($1, newListValue(comp, $1, nullptr)); }
   ;
 
 ValueList
   : ListValueItem                 { ValueNode* v = ptr<ValueNode>($1);
-                                    $$ = yields($1, v ? newCell(v) : static_cast<ListCell*>(nullptr)); }
+                                    $$ = yields($1, v ? newCell(comp, v) : static_cast<ListCell*>(nullptr)); }
   | ValueList "," ListValueItem   { ValueNode* v = ptr<ValueNode>($3);
-                                    $$ = v ? appendList($1, newCell(v)) : $1; }
+                                    $$ = v ? appendList($1, newCell(comp, v)) : $1; }
   ;
 
 ListValueItem
@@ -830,7 +830,7 @@ ListValueItem
   ;
 
 ObjectIdentifierValue
-  : "{" ObjIdComponents "}"       { $$ = yields($1, newOidValue($1, ptr<ListCell>($2))); }
+  : "{" ObjIdComponents "}"       { $$ = yields($1, newOidValue(comp, $1, ptr<ListCell>($2))); }
   ;
 
 /* The two-name form needs at least one further component: "{" name name "}"
@@ -840,24 +840,24 @@ ObjectIdentifierValue
    raises no conflict with that value list. */
 ObjIdComponents
   : identifier NameAndNumberForm ObjIdTail
-                                  { ListCell* l = newOidComponent(&$1, nullptr, nullptr);
+                                  { ListCell* l = newOidComponent(comp, &$1, nullptr, nullptr);
                                     appendCell(&l, ptr<ListCell>($2));
                                     appendCell(&l, ptr<ListCell>($3));
                                     $$ = yields($1, l); }
   | identifier identifier ObjIdTail ObjIdComponent
-                                  { ListCell* l = newOidComponent(&$1, nullptr, nullptr);
-                                    appendCell(&l, newOidComponent(&$2, nullptr, nullptr));
+                                  { ListCell* l = newOidComponent(comp, &$1, nullptr, nullptr);
+                                    appendCell(&l, newOidComponent(comp, &$2, nullptr, nullptr));
                                     appendCell(&l, ptr<ListCell>($3));
                                     appendCell(&l, ptr<ListCell>($4));
                                     $$ = yields($1, l); }
   | identifier number ObjIdComponent ObjIdTail
-                                  { ListCell* l = newOidComponent(nullptr, nullptr, newDefinedValue(nullptr, $1));
-                                    appendCell(&l, newOidComponent(nullptr, &$2, nullptr));
+                                  { ListCell* l = newOidComponent(comp, nullptr, nullptr, newDefinedValue(comp, nullptr, $1));
+                                    appendCell(&l, newOidComponent(comp, nullptr, &$2, nullptr));
                                     appendCell(&l, ptr<ListCell>($3));
                                     appendCell(&l, ptr<ListCell>($4));
                                     $$ = yields($1, l); }
   | typereference "." identifier ObjIdComponent ObjIdTail
-                                  { ListCell* l = newOidComponent(nullptr, nullptr, newDefinedValue(&$1, $3));
+                                  { ListCell* l = newOidComponent(comp, nullptr, nullptr, newDefinedValue(comp, &$1, $3));
                                     appendCell(&l, ptr<ListCell>($4));
                                     appendCell(&l, ptr<ListCell>($5));
                                     $$ = yields($1, l); }
@@ -867,7 +867,7 @@ ObjIdComponents
                                     appendCell(&l, ptr<ListCell>($3));
                                     $$ = yields($1, l); }
   | number ObjIdComponent ObjIdTail
-                                  { ListCell* l = newOidComponent(nullptr, &$1, nullptr);
+                                  { ListCell* l = newOidComponent(comp, nullptr, &$1, nullptr);
                                     appendCell(&l, ptr<ListCell>($2));
                                     appendCell(&l, ptr<ListCell>($3));
                                     $$ = yields($1, l); }
@@ -879,14 +879,14 @@ ObjIdComponent
   ;
 
 NumberForm
-  : number                        { $$ = yields($1, newOidComponent(nullptr, &$1, nullptr)); }
-  | DefinedValue                  { $$ = yields($1, newOidComponent(nullptr, nullptr, ptr<ValueNode>($1))); }
+  : number                        { $$ = yields($1, newOidComponent(comp, nullptr, &$1, nullptr)); }
+  | DefinedValue                  { $$ = yields($1, newOidComponent(comp, nullptr, nullptr, ptr<ValueNode>($1))); }
   ;
 
 NameAndNumberForm
-  : identifier "(" number ")"     { $$ = yields($1, newOidComponent(&$1, &$3, nullptr)); }
+  : identifier "(" number ")"     { $$ = yields($1, newOidComponent(comp, &$1, &$3, nullptr)); }
   | identifier "(" DefinedValue ")"
-                                  { $$ = yields($1, newOidComponent(&$1, nullptr, ptr<ValueNode>($3))); }
+                                  { $$ = yields($1, newOidComponent(comp, &$1, nullptr, ptr<ValueNode>($3))); }
   ;
 
 /* ------------------------------------------------------------------------
@@ -898,29 +898,29 @@ TaggedType
   | Tag IMPLICIT Type             { $$ = yields($1, attachTagged(kTagImplicit, ptr<TypeNode>($1), ptr<TypeNode>($3))); }
   | Tag EXPLICIT Type             { $$ = yields($1, attachTagged(kTagExplicit, ptr<TypeNode>($1), ptr<TypeNode>($3))); }
   | IMPLICIT error                { $$ = nothing();
-                                    reportMessageAt(ZELC0454, $1.pos, "IMPLICIT");
+                                    reportMessageAt(comp, ZELC0454, $1.pos, "IMPLICIT");
                                     SKIP_TO_NEXT_ASSIGNMENT(); }
   | EXPLICIT error                { $$ = nothing();
-                                    reportMessageAt(ZELC0454, $1.pos, "EXPLICIT");
+                                    reportMessageAt(comp, ZELC0454, $1.pos, "EXPLICIT");
                                     SKIP_TO_NEXT_ASSIGNMENT(); }
   ;
 
 Tag
-  : "[" Class TagNumber "]"       { $$ = yields($1, newTaggedType($1, static_cast<uint8_t>($2.code), ptr<TagSpec>($3))); }
-  | "[" LengthClass TagNumber "]" { $$ = yields($1, newTaggedType($1, static_cast<uint8_t>($2.code), ptr<TagSpec>($3))); }
-  | "[" IdClass IdParams "]"      { $$ = yields($1, newTaggedType($1, static_cast<uint8_t>($2.code), ptr<TagSpec>($3))); }
+  : "[" Class TagNumber "]"       { $$ = yields($1, newTaggedType(comp, $1, static_cast<uint8_t>($2.code), ptr<TagSpec>($3))); }
+  | "[" LengthClass TagNumber "]" { $$ = yields($1, newTaggedType(comp, $1, static_cast<uint8_t>($2.code), ptr<TagSpec>($3))); }
+  | "[" IdClass IdParams "]"      { $$ = yields($1, newTaggedType(comp, $1, static_cast<uint8_t>($2.code), ptr<TagSpec>($3))); }
   | "[" UniqueClass UniqueParams "]"
-                                  { $$ = yields($1, newTaggedType($1, static_cast<uint8_t>($2.code), ptr<TagSpec>($3))); }
+                                  { $$ = yields($1, newTaggedType(comp, $1, static_cast<uint8_t>($2.code), ptr<TagSpec>($3))); }
   | "[" UnknownIdClass UnknownIdParams "]"
-                                  { $$ = yields($1, newTaggedType($1, static_cast<uint8_t>($2.code), ptr<TagSpec>($3))); }
+                                  { $$ = yields($1, newTaggedType(comp, $1, static_cast<uint8_t>($2.code), ptr<TagSpec>($3))); }
   | "[" SegIssClass SegIssParams "]"
-                                  { $$ = yields($1, newTaggedType($1, static_cast<uint8_t>($2.code), ptr<TagSpec>($3))); }
+                                  { $$ = yields($1, newTaggedType(comp, $1, static_cast<uint8_t>($2.code), ptr<TagSpec>($3))); }
   | "[" SegLlClass SegLlParams "]"
-                                  { $$ = yields($1, newTaggedType($1, static_cast<uint8_t>($2.code), ptr<TagSpec>($3))); }
+                                  { $$ = yields($1, newTaggedType(comp, $1, static_cast<uint8_t>($2.code), ptr<TagSpec>($3))); }
   | "[" LookaheadClass LookaheadParams "]"
-                                  { $$ = yields($1, newTaggedType($1, static_cast<uint8_t>($2.code), ptr<TagSpec>($3))); }
+                                  { $$ = yields($1, newTaggedType(comp, $1, static_cast<uint8_t>($2.code), ptr<TagSpec>($3))); }
   | "[" error                     { $$ = nothing();
-                                    reportMessageAt(ZELC0439, $1.pos);
+                                    reportMessageAt(comp, ZELC0439, $1.pos);
                                     SKIP_TO_NEXT_ASSIGNMENT(); }
   ;
 
@@ -967,59 +967,59 @@ LookaheadClass
    n is a number token's value, H the value of a hexadecimal string, D its
    digit count and O = D / 2 its octet count. */
 TagNumber
-  : number                        { $$ = spec($1, $1.number, nullptr, -1, $1.number); }
-  | DefinedValue                  { $$ = spec($1, 0, ptr<ValueNode>($1), -1, -1); }
+  : number                        { $$ = spec(comp, $1, $1.number, nullptr, -1, $1.number); }
+  | DefinedValue                  { $$ = spec(comp, $1, 0, ptr<ValueNode>($1), -1, -1); }
   ;
 
 IdParams
-  : DefinedValue                  { $$ = spec($1, 0, ptr<ValueNode>($1), -1, -1); }
-  | hstring                       { $$ = spec($1, hexValue($1), nullptr, octets($1), octets($1)); }
-  | hstring "," number            { $$ = spec($1, hexValue($1), nullptr, octets($1), $3.number); }
-  | DefinedValue "," number       { $$ = spec($1, 0, ptr<ValueNode>($1), -1, $3.number); }
+  : DefinedValue                  { $$ = spec(comp, $1, 0, ptr<ValueNode>($1), -1, -1); }
+  | hstring                       { $$ = spec(comp, $1, hexValue($1), nullptr, octets($1), octets($1)); }
+  | hstring "," number            { $$ = spec(comp, $1, hexValue($1), nullptr, octets($1), $3.number); }
+  | DefinedValue "," number       { $$ = spec(comp, $1, 0, ptr<ValueNode>($1), -1, $3.number); }
   ;
 
 UniqueParams
-  : DefinedValue                  { $$ = spec($1, 0, ptr<ValueNode>($1), -1, -1); }
-  | hstring                       { $$ = spec($1, hexValue($1), nullptr, octets($1), -1); }
+  : DefinedValue                  { $$ = spec(comp, $1, 0, ptr<ValueNode>($1), -1, -1); }
+  | hstring                       { $$ = spec(comp, $1, hexValue($1), nullptr, octets($1), -1); }
   ;
 
 UnknownIdParams
-  : %empty                        { $$ = spec(nothing(), -1, nullptr, -1, -1); }
-  | DefinedValue                  { $$ = spec($1, 0, ptr<ValueNode>($1), -1, -1); }
+  : %empty                        { $$ = spec(comp, nothing(), -1, nullptr, -1, -1); }
+  | DefinedValue                  { $$ = spec(comp, $1, 0, ptr<ValueNode>($1), -1, -1); }
   | hstring "," hstring           { int32_t second = -1;
                                     if (digits($3) > 8)
-                                      reportMessageAt(ZELC0470, $3.pos);
+                                      reportMessageAt(comp, ZELC0470, $3.pos);
                                     else if (hexToNumber($3.text) > 0x7FFFFFFFu)
-                                      reportMessageAt(ZELC0487, $3.pos);
+                                      reportMessageAt(comp, ZELC0487, $3.pos);
                                     else
                                       second = hexValue($3);
-                                    $$ = spec($1, hexValue($1), nullptr, octets($1), second); }
-  | hstring                       { $$ = spec($1, hexValue($1), nullptr, octets($1), -1); }
+                                    $$ = spec(comp, $1, hexValue($1), nullptr, octets($1), second); }
+  | hstring                       { $$ = spec(comp, $1, hexValue($1), nullptr, octets($1), -1); }
   ;
 
 SegIssParams
   : hstring "," number            { int32_t n = -1;
                                     if (digits($1) == 6) n = hexValue($1);
-                                    else reportMessageAt(ZELC0473, $1.pos, "3");
-                                    $$ = spec($1, n, nullptr, $3.number, -1); }
-  | DefinedValue "," number       { $$ = spec($1, 0, ptr<ValueNode>($1), $3.number, -1); }
+                                    else reportMessageAt(comp, ZELC0473, $1.pos, "3");
+                                    $$ = spec(comp, $1, n, nullptr, $3.number, -1); }
+  | DefinedValue "," number       { $$ = spec(comp, $1, 0, ptr<ValueNode>($1), $3.number, -1); }
   ;
 
 SegLlParams
   : hstring "," number            { bool ok = digits($1) == 4 || digits($1) == 6;
-                                    if (!ok) reportMessageAt(ZELC0473, $1.pos, "2");
-                                    $$ = spec($1, ok ? hexValue($1) : -1, nullptr, $3.number,
+                                    if (!ok) reportMessageAt(comp, ZELC0473, $1.pos, "2");
+                                    $$ = spec(comp, $1, ok ? hexValue($1) : -1, nullptr, $3.number,
                                               ok ? octets($1) : -1); }
-  | DefinedValue "," number       { $$ = spec($1, 0, ptr<ValueNode>($1), $3.number, -1); }
-  | number                        { $$ = spec($1, -1, nullptr, $1.number, 0); }
+  | DefinedValue "," number       { $$ = spec(comp, $1, 0, ptr<ValueNode>($1), $3.number, -1); }
+  | number                        { $$ = spec(comp, $1, -1, nullptr, $1.number, 0); }
   ;
 
 LookaheadParams
   : hstring "," number            { bool ok = digits($1) <= 8;
-                                    if (!ok) reportMessageAt(ZELC0486, $1.pos, "4");
-                                    $$ = spec($1, ok ? hexValue($1) : -1, nullptr, $3.number,
+                                    if (!ok) reportMessageAt(comp, ZELC0486, $1.pos, "4");
+                                    $$ = spec(comp, $1, ok ? hexValue($1) : -1, nullptr, $3.number,
                                               ok ? octets($1) : 0); }
-  | DefinedValue "," number       { $$ = spec($1, 0, ptr<ValueNode>($1), $3.number, -1); }
+  | DefinedValue "," number       { $$ = spec(comp, $1, 0, ptr<ValueNode>($1), $3.number, -1); }
   ;
 
 /* ------------------------------------------------------------------------
@@ -1034,16 +1034,16 @@ LookaheadParams
 Constraint
   : %empty                        { $$ = nothing(); }
   | "(" ConstraintAlternatives ConstraintEnd
-                                  { $$ = yields($2, startConstraintSeries(ptr<ListCell>($2), ptr<ListCell>($3))); }
+                                  { $$ = yields($2, startConstraintSeries(comp, ptr<ListCell>($2), ptr<ListCell>($3))); }
   | "(" error                     { $$ = nothing();
-                                    reportMessageAt(ZELC0434, $1.pos);
+                                    reportMessageAt(comp, ZELC0434, $1.pos);
                                     SKIP_TO_NEXT_ASSIGNMENT(); }
   ;
 
 ConstraintEnd
   : ")"                           { $$ = nothing(); }
   | ")" "(" ConstraintAlternatives ConstraintEnd
-                                  { ListCell* later = ptr<ListCell>($3) ? newCell(ptr<ListCell>($3)) : nullptr;
+                                  { ListCell* later = ptr<ListCell>($3) ? newCell(comp, ptr<ListCell>($3)) : nullptr;
                                     appendCell(&later, ptr<ListCell>($4));
                                     $$ = yields($1, later); }
   ;
@@ -1072,7 +1072,7 @@ OtherConstraint
   ;
 
 SingleValue
-  : Value                         { $$ = yields($1, newSingleValue(ptr<ValueNode>($1))); }
+  : Value                         { $$ = yields($1, newSingleValue(comp, ptr<ValueNode>($1))); }
   ;
 
 ContainedSubtype
@@ -1081,7 +1081,7 @@ ContainedSubtype
 
 ValueRange
   : LowerEndpoint ".." UpperEndpoint
-                                  { $$ = yields($1, newValueRange(ptr<RangeBound>($1), ptr<RangeBound>($3))); }
+                                  { $$ = yields($1, newValueRange(comp, ptr<RangeBound>($1), ptr<RangeBound>($3))); }
   ;
 
 LowerEndpoint
@@ -1099,17 +1099,17 @@ UpperEndpoint
   ;
 
 LowerEndValue
-  : Value                         { $$ = yields($1, newRangeBound(kBoundValue, ptr<ValueNode>($1), nullptr)); }
-  | MIN                           { $$ = yields($1, newRangeBound(kBoundMin, nullptr, &$1)); }
+  : Value                         { $$ = yields($1, newRangeBound(comp, kBoundValue, ptr<ValueNode>($1), nullptr)); }
+  | MIN                           { $$ = yields($1, newRangeBound(comp, kBoundMin, nullptr, &$1)); }
   ;
 
 UpperEndValue
-  : Value                         { $$ = yields($1, newRangeBound(kBoundValue, ptr<ValueNode>($1), nullptr)); }
-  | MAX                           { $$ = yields($1, newRangeBound(kBoundMax, nullptr, &$1)); }
+  : Value                         { $$ = yields($1, newRangeBound(comp, kBoundValue, ptr<ValueNode>($1), nullptr)); }
+  | MAX                           { $$ = yields($1, newRangeBound(comp, kBoundMax, nullptr, &$1)); }
   ;
 
 SizeConstraint
-  : SIZE Constraint               { $$ = yields($1, newSizeConstraint($1, ptr<ListCell>($2))); }
+  : SIZE Constraint               { $$ = yields($1, newSizeConstraint(comp, $1, ptr<ListCell>($2))); }
   ;
 
 PermittedAlphabet
@@ -1269,24 +1269,21 @@ static_assert(int{T_macroref} == int{TK_MACRO_REF});
 static_assert(int{T_macrosyntax} == int{TK_MACRO_SYNTAX});
 static_assert(int{T_BITS} == int{TK_BITS});
 
-static int yylex(YYSTYPE* value, Compilation&) {
-  return nextFilteredToken(*value);
+static int yylex(YYSTYPE* value, Compilation& comp) {
+  return nextFilteredToken(comp, *value);
 }
 
 // Only syntax errors come here; the message is "syntax error".
-static int yyreport_syntax_error(const yypcontext_t*, Compilation&) {
-  reportSyntaxError("syntax error");
+static int yyreport_syntax_error(const yypcontext_t*, Compilation& comp) {
+  reportSyntaxError(comp, "syntax error");
   return 0;
 }
 
 // The generated parser calls yyerror only when its stack is full.
-static void yyerror(Compilation&, const char*) { reportParserStackOverflow(); }
+static void yyerror(Compilation& comp, const char*) { reportParserStackOverflow(comp); }
 
-int parseInput(Compilation& compilation) {
-  CompilationScope scope(compilation);
-  resetMacros();
-  compilation.dropParts({PartId::kConstraintSeries});
-  return yyparse(compilation) == 0 ? 0 : 1;
+int parseInput(Compilation& comp) {
+  resetMacros(comp);
+  comp.dropParts({PartId::kConstraintSeries});
+  return yyparse(comp) == 0 ? 0 : 1;
 }
-
-int parseInput() { return parseInput(currentCompilation()); }

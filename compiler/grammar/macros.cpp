@@ -64,10 +64,10 @@ struct MacroTables {
   ListCell* syntaxTypes = nullptr;
 };
 
-MacroTables& tables();
+MacroTables& tables(Compilation& comp);
 
-const ImportIndex& importsOf(const ModuleNode* module) {
-  ImportIndex& ix = tables().imports[module];
+const ImportIndex& importsOf(Compilation& comp, const ModuleNode* module) {
+  ImportIndex& ix = tables(comp).imports[module];
   if (ix.head != module->imports) {
     ix.head = module->imports;
     ix.symbols.clear();
@@ -87,9 +87,9 @@ const ImportIndex& importsOf(const ModuleNode* module) {
 }
 
 // The first module of that name parsed so far.
-ModuleNode* moduleNamed(const char* name) {
-  MacroTables& t = tables();
-  const ListCell* c = t.modulesIndexed ? t.modulesIndexed->next : treeState().modules;
+ModuleNode* moduleNamed(Compilation& comp, const char* name) {
+  MacroTables& t = tables(comp);
+  const ListCell* c = t.modulesIndexed ? t.modulesIndexed->next : comp.tree.modules;
   for (; c; c = c->next) {
     auto* m = static_cast<ModuleNode*>(c->item);
     if (m && m->nameToken.text) t.modulesByName.emplace(m->nameToken.text, m);
@@ -113,17 +113,17 @@ bool isSmiClause(int code, const TokenValue& v) {
 // Whether the token after the one just read is an SMI clause keyword that
 // neither starts an assignment nor names a module (the token after it is no
 // "::=" and no "."); the current token stays as it is.
-bool smiClauseFollows();
+bool smiClauseFollows(Compilation& comp);
 
 // Whether `name`, which the current module neither defines as a macro nor
 // imports, is used as an SMI macro all the same (STANDARD-MIB writes
 // TRAP-TYPE instances without importing TRAP-TYPE): it has an SMI macro's
 // name and a clause keyword follows. It then takes the SMI meaning, with
 // warning ZELC0323.
-bool unimportedSmiMacro(const char* name, MacroUse* use) {
+bool unimportedSmiMacro(Compilation& comp, const char* name, MacroUse* use) {
   const SmiMacro* smi = findSmiMacro(name);
-  if (!smi || !smiClauseFollows()) return false;
-  reportMessageAt(ZELC0323, currentTokenValue().pos, name);
+  if (!smi || !smiClauseFollows(comp)) return false;
+  reportMessageAt(comp, ZELC0323, currentTokenValue(comp).pos, name);
   *use = smi->use;
   return true;
 }
@@ -132,19 +132,19 @@ bool unimportedSmiMacro(const char* name, MacroUse* use) {
 // imported from a module of the input that defines it, or imported from an
 // SMI module that is not (yet) in the input under one of the SMI macro
 // names. The answer's `use` says what an instance means.
-bool knownMacro(const char* name, MacroUse* use) {
-  ModuleNode* module = treeState().currentModule;
+bool knownMacro(Compilation& comp, const char* name, MacroUse* use) {
+  ModuleNode* module = comp.tree.currentModule;
   if (!module || !name) return false;
-  if (findMacro(name, module)) {
+  if (findMacro(comp, name, module)) {
     *use = macroUse(name, module->nameToken.text);
     return true;
   }
-  const ImportIndex& ix = importsOf(module);
+  const ImportIndex& ix = importsOf(comp, module);
   auto it = ix.origins.find(name);
-  if (it == ix.origins.end()) return unimportedSmiMacro(name, use);
-  ModuleNode* origin = moduleNamed(it->second);
+  if (it == ix.origins.end()) return unimportedSmiMacro(comp, name, use);
+  ModuleNode* origin = moduleNamed(comp, it->second);
   if (origin && origin != module) {
-    if (!findMacro(name, origin)) return false;
+    if (!findMacro(comp, name, origin)) return false;
   } else if (!isSmiModule(it->second) || !findSmiMacro(name)) {
     return false;
   }
@@ -188,9 +188,9 @@ struct MacroState : CompilationPart {
   Filter filter;
 };
 
-MacroState& macroState() { return currentCompilation().part<MacroState>(PartId::kMacros); }
-MacroTables& tables() { return macroState().tables; }
-Filter& filterState() { return macroState().filter; }
+MacroState& macroState(Compilation& comp) { return comp.part<MacroState>(PartId::kMacros); }
+MacroTables& tables(Compilation& comp) { return macroState(comp).tables; }
+Filter& filterState(Compilation& comp) { return macroState(comp).filter; }
 
 bool endsType(int code) {
   switch (code) {
@@ -213,66 +213,66 @@ void track(int code, int* depth) {
 
 // The code of the token after the one just read, which stays the current
 // token (its value and the lexer's last delivered position unchanged).
-int peekCode() {
-  TokenValue current = currentTokenValue();
+int peekCode(Compilation& comp) {
+  TokenValue current = currentTokenValue(comp);
   int currentCode = static_cast<int>(current.code);
-  int next = nextToken();
-  pushBackToken(next, currentTokenValue());
-  pushBackToken(currentCode, current);
-  nextToken();
+  int next = nextToken(comp);
+  pushBackToken(comp, next, currentTokenValue(comp));
+  pushBackToken(comp, currentCode, current);
+  nextToken(comp);
   return next;
 }
 
-bool smiClauseFollows() {
-  TokenValue current = currentTokenValue();
+bool smiClauseFollows(Compilation& comp) {
+  TokenValue current = currentTokenValue(comp);
   int currentCode = static_cast<int>(current.code);
   TokenValue next;
-  int nextCode = nextToken(next);
+  int nextCode = nextToken(comp, next);
   bool clause = isSmiClause(nextCode, next);
   if (clause) {
     // Only a keyword is looked beyond, so that no later token is scanned
     // (and no message of its reported) earlier than without this check.
     TokenValue third;
-    int thirdCode = nextToken(third);
+    int thirdCode = nextToken(comp, third);
     clause = thirdCode != TK_ASSIGN && thirdCode != TK_DOT;
-    pushBackToken(thirdCode, third);
+    pushBackToken(comp, thirdCode, third);
   }
-  pushBackToken(nextCode, next);
-  pushBackToken(currentCode, current);
-  nextToken();
+  pushBackToken(comp, nextCode, next);
+  pushBackToken(comp, currentCode, current);
+  nextToken(comp);
   return clause;
 }
 
 // Whether the current module is one whose header the parser has read (not
 // the global module).
-bool moduleBodyOpen() {
-  const ModuleNode* module = treeState().currentModule;
-  return module && module != treeState().globalModule;
+bool moduleBodyOpen(Compilation& comp) {
+  const ModuleNode* module = comp.tree.currentModule;
+  return module && module != comp.tree.globalModule;
 }
 
 // Reads the whole body of a macro definition; the current token is its BEGIN.
 // Whether the body ended with its END (not with the end of input).
-bool skipMacroBody() {
-  lexerSetMacroBody(true);
+bool skipMacroBody(Compilation& comp) {
+  lexerSetMacroBody(comp, true);
   bool ended = false;
   for (;;) {
-    int code = nextToken();
+    int code = nextToken(comp);
     if (code == TK_END) {
       ended = true;
       break;
     }
     if (code == TK_EOF) {
-      pushBackToken(code, currentTokenValue());
+      pushBackToken(comp, code, currentTokenValue(comp));
       break;
     }
   }
-  lexerSetMacroBody(false);
+  lexerSetMacroBody(comp, false);
   return ended;
 }
 
 // Starts reading the instance of a macro whose name was just read.
-void startInstance(MacroUse use) {
-  Filter& filter = filterState();
+void startInstance(Compilation& comp, MacroUse use) {
+  Filter& filter = filterState(comp);
   filter.valueInstance = filter.previous == TK_LCIDENT;
   filter.wantSyntax = filter.valueInstance ? use == kMacroObjectType : use == kMacroTextualConvention;
   filter.depth = 0;
@@ -288,16 +288,16 @@ int deliver(Filter& filter, int code, const TokenValue& value) {
 
 }  // namespace
 
-void resetMacros() {
-  currentCompilation().dropParts({PartId::kMacros});
-  lexerSetMacroBody(false);
+void resetMacros(Compilation& comp) {
+  comp.dropParts({PartId::kMacros});
+  lexerSetMacroBody(comp, false);
 }
 
-void defineMacro(const TokenValue& nameToken) {
-  ModuleNode* module = treeState().currentModule;
+void defineMacro(Compilation& comp, const TokenValue& nameToken) {
+  ModuleNode* module = comp.tree.currentModule;
   if (!module || !nameToken.text) return;
-  NameMap& names = tables().macros[module];
-  const ImportIndex& ix = importsOf(module);
+  NameMap& names = tables(comp).macros[module];
+  const ImportIndex& ix = importsOf(comp, module);
   SourcePos earlier{};
   bool duplicate = false;
   if (auto it = names.find(nameToken.text); it != names.end()) {
@@ -309,26 +309,26 @@ void defineMacro(const TokenValue& nameToken) {
   }
   if (duplicate) {
     std::string line = std::to_string(earlier.line), column = std::to_string(earlier.column);
-    reportMessageAt(ZELC0401, nameToken.pos, nameToken.text, line.c_str(), column.c_str());
+    reportMessageAt(comp, ZELC0401, nameToken.pos, nameToken.text, line.c_str(), column.c_str());
     return;
   }
-  auto* macro = arenaNew<MacroDefinition>();
+  auto* macro = arenaNew<MacroDefinition>(comp);
   macro->nameToken = nameToken;
   macro->module = module;
   names.emplace(nameToken.text, macro);
 }
 
-const MacroDefinition* findMacro(const char* name, const ModuleNode* module) {
-  MacroTables& t = tables();
+const MacroDefinition* findMacro(Compilation& comp, const char* name, const ModuleNode* module) {
+  MacroTables& t = tables(comp);
   auto it = t.macros.find(module);
   if (it == t.macros.end()) return nullptr;
   auto m = it->second.find(name);
   return m == it->second.end() ? nullptr : m->second;
 }
 
-bool importsMacro(const char* name, const char* moduleName) {
+bool importsMacro(Compilation& comp, const char* name, const char* moduleName) {
   if (!name || !moduleName) return false;
-  if (ModuleNode* from = moduleNamed(moduleName)) return findMacro(name, from) != nullptr;
+  if (ModuleNode* from = moduleNamed(comp, moduleName)) return findMacro(comp, name, from) != nullptr;
   return isSmiModule(moduleName) && findSmiMacro(name);
 }
 
@@ -337,32 +337,32 @@ MacroUse macroUse(const char* name, const char* origin) {
   return smi && isSmiModule(origin) ? smi->use : kMacroOther;
 }
 
-void addMacroSyntaxType(TypeNode* type) {
-  if (type) appendCell(&tables().syntaxTypes, newCell(type));
+void addMacroSyntaxType(Compilation& comp, TypeNode* type) {
+  if (type) appendCell(&tables(comp).syntaxTypes, newCell(comp, type));
 }
 
-ListCell* macroSyntaxTypes() { return tables().syntaxTypes; }
+ListCell* macroSyntaxTypes(Compilation& comp) { return tables(comp).syntaxTypes; }
 
-TypeNode* macroInstanceType(const TokenValue& macroRef, TypeNode* syntax) {
+TypeNode* macroInstanceType(Compilation& comp, const TokenValue& macroRef, TypeNode* syntax) {
   if (macroRef.number == kMacroTextualConvention) {
-    if (!syntax) reportMessageAt(ZELC0490, macroRef.pos, macroRef.text);
+    if (!syntax) reportMessageAt(comp, ZELC0490, macroRef.pos, macroRef.text);
     return syntax;
   }
-  reportMessageAt(ZELC0320, macroRef.pos, macroRef.text);
-  return newAnyType(macroRef, nullptr, nullptr);
+  reportMessageAt(comp, ZELC0320, macroRef.pos, macroRef.text);
+  return newAnyType(comp, macroRef, nullptr, nullptr);
 }
 
-ValueAssignment* newMacroValueAssignment(const TokenValue& nameToken, const TokenValue& macroRef,
+ValueAssignment* newMacroValueAssignment(Compilation& comp, const TokenValue& nameToken, const TokenValue& macroRef,
                                          TypeNode* syntax, ValueNode* value) {
   if (!value) return nullptr;
   uint8_t kind = kTypeObjectIdentifier;
   switch (macroRef.number) {
     case kMacroObjectType:
       if (!syntax) {
-        reportMessageAt(ZELC0490, macroRef.pos, macroRef.text);
+        reportMessageAt(comp, ZELC0490, macroRef.pos, macroRef.text);
         return nullptr;
       }
-      addMacroSyntaxType(syntax);
+      addMacroSyntaxType(comp, syntax);
       break;
     case kMacroObjectIdentifier:
       break;
@@ -370,32 +370,32 @@ ValueAssignment* newMacroValueAssignment(const TokenValue& nameToken, const Toke
       kind = kTypeInteger;
       break;
     default:
-      reportMessageAt(ZELC0320, macroRef.pos, macroRef.text);
+      reportMessageAt(comp, ZELC0320, macroRef.pos, macroRef.text);
       if (value->kind == kValueNumber) {
         kind = kTypeInteger;
       } else if (value->kind != kValueObjectIdentifier && value->kind != kValueList) {
-        reportMessageAt(ZELC0321, value->pos, macroRef.text);
+        reportMessageAt(comp, ZELC0321, value->pos, macroRef.text);
         return nullptr;
       }
       break;
   }
-  return newValueAssignment(nameToken, newBuiltinType(macroRef, kind, nullptr), value);
+  return newValueAssignment(comp, nameToken, newBuiltinType(comp, macroRef, kind, nullptr), value);
 }
 
-const TokenValue& filteredTokenValue() { return filterState().value; }
+const TokenValue& filteredTokenValue(Compilation& comp) { return filterState(comp).value; }
 
 namespace {
 
-int nextFilteredToken(Filter& filter) {
+int nextFilteredToken(Compilation& comp, Filter& filter) {
   for (;;) {
     TokenValue value;
-    int code = nextToken(value);
+    int code = nextToken(comp, value);
     const bool afterMacroEnd = filter.endModuleAtEof;
     filter.endModuleAtEof = false;
-    if (code == TK_EOF && afterMacroEnd && moduleBodyOpen()) {
-      reportMessageAt(ZELC0322, filter.macroEnd.pos, filter.macroName.text,
-                      treeState().currentModule->nameToken.text);
-      pushBackToken(code, value);
+    if (code == TK_EOF && afterMacroEnd && moduleBodyOpen(comp)) {
+      reportMessageAt(comp, ZELC0322, filter.macroEnd.pos, filter.macroName.text,
+                      comp.tree.currentModule->nameToken.text);
+      pushBackToken(comp, code, value);
       value = filter.macroEnd;
       filter.moduleOpen = false;
       return deliver(filter, TK_END, value);
@@ -412,9 +412,9 @@ int nextFilteredToken(Filter& filter) {
           // A module whose text stops right after a macro's END (RFC 1215
           // as published) is ended there, with a warning, instead of
           // failing for the missing END of its own.
-          if (skipMacroBody() && filter.moduleOpen && moduleBodyOpen()) {
+          if (skipMacroBody(comp) && filter.moduleOpen && moduleBodyOpen(comp)) {
             filter.endModuleAtEof = true;
-            filter.macroEnd = currentTokenValue();
+            filter.macroEnd = currentTokenValue(comp);
           }
           return deliver(filter, TK_MACRO_BODY, value);
         }
@@ -433,7 +433,7 @@ int nextFilteredToken(Filter& filter) {
             filter.mode = kNormal;
             break;
           }
-          if (!filter.valueInstance && code == TK_TYPEREFERENCE && peekCode() == TK_ASSIGN) {
+          if (!filter.valueInstance && code == TK_TYPEREFERENCE && peekCode(comp) == TK_ASSIGN) {
             filter.mode = kNormal;
             break;
           }
@@ -464,11 +464,11 @@ int nextFilteredToken(Filter& filter) {
         filter.mode = kAfterMacro;
         return deliver(filter, TK_MACRO, value);
       }
-      if (isWord(code, value, "BITS") && peekCode() == TK_LBRACE) return deliver(filter, TK_BITS, value);
+      if (isWord(code, value, "BITS") && peekCode(comp) == TK_LBRACE) return deliver(filter, TK_BITS, value);
       MacroUse use;
       if (filter.mode == kNormal && !macroSubstance &&
-          (filter.previous == TK_LCIDENT || filter.previous == TK_ASSIGN) && knownMacro(value.text, &use)) {
-        startInstance(use);
+          (filter.previous == TK_LCIDENT || filter.previous == TK_ASSIGN) && knownMacro(comp, value.text, &use)) {
+        startInstance(comp, use);
         value.number = use;
         return deliver(filter, TK_MACRO_REF, value);
       }
@@ -481,11 +481,11 @@ int nextFilteredToken(Filter& filter) {
 
 }  // namespace
 
-int nextFilteredToken() { return nextFilteredToken(filterState()); }
+int nextFilteredToken(Compilation& comp) { return nextFilteredToken(comp, filterState(comp)); }
 
-int nextFilteredToken(TokenValue& value) {
-  Filter& filter = filterState();
-  int code = nextFilteredToken(filter);
+int nextFilteredToken(Compilation& comp, TokenValue& value) {
+  Filter& filter = filterState(comp);
+  int code = nextFilteredToken(comp, filter);
   value = filter.value;
   return code;
 }

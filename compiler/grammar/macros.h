@@ -21,6 +21,8 @@
 
 #include "front/tree.h"
 
+class Compilation;
+
 // Token codes the filter adds to the lexer's.
 enum MacroTokenCode : int {
   TK_MACRO = 350,         // the word MACRO after a type reference
@@ -45,20 +47,20 @@ struct MacroDefinition {
 };
 
 // Forgets every macro and resets the filter (once per compilation).
-void resetMacros();
+void resetMacros(Compilation& comp);
 
 // Records a macro definition of the current module; a second definition of
 // the same name in a module, or of a name the module imports, is reported
 // as a duplicate (ZELC0401) and not recorded.
-void defineMacro(const TokenValue& nameToken);
+void defineMacro(Compilation& comp, const TokenValue& nameToken);
 // The macro `name` defined in `module`, or null.
-const MacroDefinition* findMacro(const char* name, const ModuleNode* module);
+const MacroDefinition* findMacro(Compilation& comp, const char* name, const ModuleNode* module);
 
 // Whether importing `name` from the module named `moduleName` imports a
 // macro: that module is in the input and defines the macro, or it is an SMI
 // module outside the input and `name` one of its macros. Such imports have
 // nothing to resolve at run time.
-bool importsMacro(const char* name, const char* moduleName);
+bool importsMacro(Compilation& comp, const char* name, const char* moduleName);
 
 // The meaning of an instance of macro `name` that was defined in (or
 // imported from) the module named `origin`.
@@ -66,24 +68,24 @@ MacroUse macroUse(const char* name, const char* origin);
 
 // The SYNTAX types of OBJECT-TYPE instances, checked as types by the
 // semantic pass; in source order.
-void addMacroSyntaxType(TypeNode* type);
-ListCell* macroSyntaxTypes();
+void addMacroSyntaxType(Compilation& comp, TypeNode* type);
+ListCell* macroSyntaxTypes(Compilation& comp);
 
 // Actions of the grammar's macro instance productions. `macroRef` is the
 // `macroref` token (its `number` holds the MacroUse), `syntax` the type of
 // the SYNTAX clause or null.
 // A type instance: the SYNTAX type of a TEXTUAL-CONVENTION (ZELC0490 when
 // there is none), ANY with warning ZELC0320 for any other macro.
-TypeNode* macroInstanceType(const TokenValue& macroRef, TypeNode* syntax);
+TypeNode* macroInstanceType(Compilation& comp, const TokenValue& macroRef, TypeNode* syntax);
 // A value instance, assigned as OBJECT IDENTIFIER or INTEGER value as the
 // macro's meaning says. For any other macro (warning ZELC0320) a number
 // makes an INTEGER value, a brace list or object identifier value an OBJECT
 // IDENTIFIER value; any other value is skipped (ZELC0321).
-ValueAssignment* newMacroValueAssignment(const TokenValue& nameToken, const TokenValue& macroRef,
+ValueAssignment* newMacroValueAssignment(Compilation& comp, const TokenValue& nameToken, const TokenValue& macroRef,
                                          TypeNode* syntax, ValueNode* value);
 
 // Next token for the parser (and for its error recovery), and its value.
-int nextFilteredToken();
-const TokenValue& filteredTokenValue();
+int nextFilteredToken(Compilation& comp);
+const TokenValue& filteredTokenValue(Compilation& comp);
 // The same two in one call.
-int nextFilteredToken(TokenValue& value);
+int nextFilteredToken(Compilation& comp, TokenValue& value);

@@ -9,5 +9,3 @@
 // the lexer); the tree keeps what was built so far.
 class Compilation;
 int parseInput(Compilation& compilation);
-// The same for the current compilation (front/compilation.h).
-int parseInput();

@@ -13,23 +13,23 @@
 #include "front/lexer.h"
 #include "grammar/macros.h"
 
-void skipToNextAssignment() {
-  int code = nextFilteredToken();
+void skipToNextAssignment(Compilation& comp) {
+  int code = nextFilteredToken(comp);
   for (;;) {
     if (code == TK_EOF || code == TK_END) {
-      pushBackToken(code, filteredTokenValue());
+      pushBackToken(comp, code, filteredTokenValue(comp));
       return;
     }
     if (code != TK_TYPEREFERENCE) {
-      code = nextFilteredToken();
+      code = nextFilteredToken(comp);
       continue;
     }
-    TokenValue name = filteredTokenValue();
-    int following = nextFilteredToken();
+    TokenValue name = filteredTokenValue(comp);
+    int following = nextFilteredToken(comp);
     if (following == TK_ASSIGN) {
       // Last pushed comes first: the name, then its "::=".
-      pushBackToken(following, filteredTokenValue());
-      pushBackToken(code, name);
+      pushBackToken(comp, following, filteredTokenValue(comp));
+      pushBackToken(comp, code, name);
       return;
     }
     // The name is dropped. The token after it is dropped too unless it can
@@ -37,16 +37,16 @@ void skipToNextAssignment() {
     if (following == TK_EOF || following == TK_END || following == TK_TYPEREFERENCE) {
       code = following;
     } else {
-      code = nextFilteredToken();
+      code = nextFilteredToken(comp);
     }
   }
 }
 
-void reportParserStackOverflow() {
+void reportParserStackOverflow(Compilation& comp) {
   char text[64];
   std::snprintf(text, sizeof text, "YACC stack overflow; increase YYMAXDEPTH above %u",
                 kParserStackLimit);
-  reportSyntaxError(text);
+  reportSyntaxError(comp, text);
 }
 
 namespace {
@@ -56,14 +56,14 @@ struct ConstraintSeries : CompilationPart {
   ListCell* checked = nullptr;
 };
 
-ConstraintSeries& series() {
-  return currentCompilation().part<ConstraintSeries>(PartId::kConstraintSeries);
+ConstraintSeries& series(Compilation& comp) {
+  return comp.part<ConstraintSeries>(PartId::kConstraintSeries);
 }
 }  // namespace
 
-ListCell* startConstraintSeries(ListCell* first, ListCell* later) {
+ListCell* startConstraintSeries(Compilation& comp, ListCell* first, ListCell* later) {
   if (!later) return first;
-  auto& pendingSeries = series().pending;
+  auto& pendingSeries = series(comp).pending;
   while (!first && later) {
     first = static_cast<ListCell*>(later->item);
     later = later->next;
@@ -72,24 +72,24 @@ ListCell* startConstraintSeries(ListCell* first, ListCell* later) {
   return first;
 }
 
-void constrainTypeInSeries(TypeNode* type, ListCell* constraints) {
+void constrainTypeInSeries(Compilation& comp, TypeNode* type, ListCell* constraints) {
   constrainType(type, constraints);
   if (!constraints) return;
-  ConstraintSeries& s = series();
+  ConstraintSeries& s = series(comp);
   auto& pendingSeries = s.pending;
   if (pendingSeries.empty()) return;
   auto it = pendingSeries.find(constraints);
   if (it == pendingSeries.end()) return;
   if (type) {
     for (ListCell* c = it->second; c; c = c->next) {
-      auto* entry = arenaNew<SeriesConstraint>();
+      auto* entry = arenaNew<SeriesConstraint>(comp);
       entry->type = type;
       entry->constraints = static_cast<ListCell*>(c->item);
-      appendCell(&s.checked, newCell(entry));
+      appendCell(&s.checked, newCell(comp, entry));
     }
   }
   pendingSeries.erase(it);
 }
 
 
-ListCell* seriesConstraints() { return series().checked; }
+ListCell* seriesConstraints(Compilation& comp) { return series(comp).checked; }

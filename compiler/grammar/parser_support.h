@@ -2,6 +2,8 @@
 // error productions and the stack-overflow report.
 #pragma once
 
+class Compilation;
+
 // Entries the parser stack may hold; a push beyond this stops the parse.
 constexpr unsigned kParserStackLimit = 150;
 
@@ -11,11 +13,11 @@ constexpr unsigned kParserStackLimit = 150;
 // by anything else is dropped with that token, except that a following end
 // of input, END or type reference is examined again in its own right.
 // Every other token is dropped.
-void skipToNextAssignment();
+void skipToNextAssignment(Compilation& comp);
 
 // Reports "YACC stack overflow; increase YYMAXDEPTH above 150" as a syntax
 // error (ZELC0452).
-void reportParserStackOverflow();
+void reportParserStackOverflow(Compilation& comp);
 
 // Constraints in series, T (C1) (C2) ... Each parenthesised constraint is a
 // constraint list. startConstraintSeries takes the first list and the list
@@ -26,11 +28,11 @@ void reportParserStackOverflow();
 // against the same type, one after the other.
 struct TypeNode;
 struct ListCell;
-ListCell* startConstraintSeries(ListCell* first, ListCell* later);
-void constrainTypeInSeries(TypeNode* type, ListCell* constraints);
+ListCell* startConstraintSeries(Compilation& comp, ListCell* first, ListCell* later);
+void constrainTypeInSeries(Compilation& comp, TypeNode* type, ListCell* constraints);
 // The (type, constraint list) pairs to check, in source order.
 struct SeriesConstraint {
   TypeNode* type;
   ListCell* constraints;
 };
-ListCell* seriesConstraints();  // SeriesConstraint*
+ListCell* seriesConstraints(Compilation& comp);  // SeriesConstraint*

@@ -26,30 +26,30 @@ const char* const kDefaultImplicitWord = "DEFAULT IMPLICIT";
 // Low-level record building
 // ---------------------------------------------------------------------------
 
-FragmentItem* newRecord(uint8_t code) {
-  return newFragment(code, newRecordBytes(code, meta::recordInfo(code).size));
+FragmentItem* newRecord(Compilation& comp, uint8_t code) {
+  return newFragment(comp, code, newRecordBytes(comp, code, meta::recordInfo(code).size));
 }
 
-FragmentItem* newVariableRecord(uint8_t code, const uint8_t* data, size_t count) {
+FragmentItem* newVariableRecord(Compilation& comp, uint8_t code, const uint8_t* data, size_t count) {
   if (count > 255) count = 255;
   size_t header = meta::recordInfo(code).size;
-  uint8_t* bytes = newRecordBytes(code, header + count);
+  uint8_t* bytes = newRecordBytes(comp, code, header + count);
   bytes[1] = static_cast<uint8_t>(count);
   if (count) std::memcpy(bytes + header, data, count);
-  return newFragment(code, bytes);
+  return newFragment(comp, code, bytes);
 }
 
-FragmentItem* newMarker() { return newFragment(kPositionMarker, nullptr); }
+FragmentItem* newMarker(Compilation& comp) { return newFragment(comp, kPositionMarker, nullptr); }
 
-void setNameField(FragmentItem* item, unsigned offset, const char* text) {
-  putField16(item->record + offset, symbolOffset(text));
+void setNameField(Compilation& comp, FragmentItem* item, unsigned offset, const char* text) {
+  putField16(item->record + offset, symbolOffset(comp, text));
 }
 void setByteField(FragmentItem* item, unsigned offset, uint8_t value) { item->record[offset] = value; }
 void setWordField(FragmentItem* item, unsigned offset, uint16_t value) { putField16(item->record + offset, value); }
 void setLongField(FragmentItem* item, unsigned offset, int32_t value) { putField32(item->record + offset, value); }
 
-void patchField(ModuleNode* module, FragmentItem* item, unsigned offset, FragmentItem* target) {
-  if (module && item && item->record && target) addPatch(module, item->record + offset, target);
+void patchField(Compilation& comp, ModuleNode* module, FragmentItem* item, unsigned offset, FragmentItem* target) {
+  if (module && item && item->record && target) addPatch(comp, module, item->record + offset, target);
 }
 
 FragmentItem* appendChain(FragmentItem* head, FragmentItem* tail) {
@@ -57,16 +57,16 @@ FragmentItem* appendChain(FragmentItem* head, FragmentItem* tail) {
   return head;
 }
 
-void nameFirstRecord(FragmentItem* chain, const char* identifier) {
-  if (chain && chain->record && identifier) setNameField(chain, 2, identifier);
+void nameFirstRecord(Compilation& comp, FragmentItem* chain, const char* identifier) {
+  if (chain && chain->record && identifier) setNameField(comp, chain, 2, identifier);
 }
 
 namespace {
 
 // A record with its name field (offset 2) set.
-FragmentItem* namedRecord(uint8_t code, const char* name) {
-  FragmentItem* item = newRecord(code);
-  setNameField(item, 2, name);
+FragmentItem* namedRecord(Compilation& comp, uint8_t code, const char* name) {
+  FragmentItem* item = newRecord(comp, code);
+  setNameField(comp, item, 2, name);
   return item;
 }
 
@@ -77,8 +77,8 @@ void forEach(ListCell* list, F f) {
 }
 
 // Constraint records of `node` with the CONSTRAINT header, appended to chain.
-void appendConstraint(TypeNode* node, FragmentItem*& chain) {
-  appendFragment(&chain, chksubty(node, node->constraints, true));
+void appendConstraint(Compilation& comp, TypeNode* node, FragmentItem*& chain) {
+  appendFragment(&chain, chksubty(comp, node, node->constraints, true));
 }
 
 // A bound outside the 32-bit field: on the outer side of the range (an
@@ -86,8 +86,8 @@ void appendConstraint(TypeNode* node, FragmentItem*& chain) {
 // like MAX or MIN, which admits every value the field can compare; on the
 // inner side the field holds the nearest limit, excluded, so that the range
 // starts (ends) just past the 32-bit values.
-FragmentItem* valueRangeRecord(const RangePair* range) {
-  FragmentItem* item = newRecord(meta::VALUE_RANGE);
+FragmentItem* valueRangeRecord(Compilation& comp, const RangePair* range) {
+  FragmentItem* item = newRecord(comp, meta::VALUE_RANGE);
   uint8_t flags = 0;
   auto bound = [&](const RangeBound* b, unsigned offset, uint8_t excluded, uint8_t unbounded, int8_t outer) {
     if (!b) return;
@@ -98,7 +98,7 @@ FragmentItem* valueRangeRecord(const RangePair* range) {
     }
     int32_t number = 0;
     int8_t beyond = 0;
-    if (evaluateBound(b->value, &number, &beyond) != kNumberOk) {
+    if (evaluateBound(comp, b->value, &number, &beyond) != kNumberOk) {
       if (b->exclusive) flags |= excluded;
     } else if (beyond == 0) {
       if (b->exclusive) flags |= excluded;
@@ -162,10 +162,10 @@ struct CopyIndexes : CompilationPart {
   size_t symbolsIndexed = 0;
 };
 
-CopyIndexes& copyIndexes() { return currentCompilation().part<CopyIndexes>(PartId::kCopyIndex); }
+CopyIndexes& copyIndexes(Compilation& comp) { return comp.part<CopyIndexes>(PartId::kCopyIndex); }
 
-ModuleCopyIndex& copyIndexOf(ModuleNode* module) {
-  ModuleCopyIndex& ix = copyIndexes().modules[module];
+ModuleCopyIndex& copyIndexOf(Compilation& comp, ModuleNode* module) {
+  ModuleCopyIndex& ix = copyIndexes(comp).modules[module];
   ListCell* c = ix.lastPatch ? ix.lastPatch->next : module->patches;
   for (; c; c = c->next) {
     if (auto* p = static_cast<PatchEntry*>(c->item)) ix.patchByField[p->field] = p->target;
@@ -186,12 +186,12 @@ ModuleCopyIndex& copyIndexOf(ModuleNode* module) {
   return ix;
 }
 
-const char* symbolAtOffset(uint16_t offset) {
-  CopyIndexes& copies = copyIndexes();
+const char* symbolAtOffset(Compilation& comp, uint16_t offset) {
+  CopyIndexes& copies = copyIndexes(comp);
   auto& symbolsByOffset = copies.symbolsByOffset;
   size_t& symbolsIndexed = copies.symbolsIndexed;
-  for (size_t n = symbolCount(); symbolsIndexed < n; ++symbolsIndexed)
-    symbolsByOffset.emplace(symbolOffsetAt(symbolsIndexed), symbolName(symbolsIndexed));
+  for (size_t n = symbolCount(comp); symbolsIndexed < n; ++symbolsIndexed)
+    symbolsByOffset.emplace(symbolOffsetAt(comp, symbolsIndexed), symbolName(comp, symbolsIndexed));
   auto it = symbolsByOffset.find(offset);
   return it == symbolsByOffset.end() ? nullptr : it->second;
 }
@@ -199,25 +199,25 @@ const char* symbolAtOffset(uint16_t offset) {
 // An import line of `into` for module.symbol, as a qualified reference
 // would give it: the runtime finds an EXTERNAL_REFERENCE's import entry in
 // the record's own module.
-void addImportLine(ModuleNode* into, const char* module, const char* symbol) {
-  auto* ref = arenaNew<Reference>();
+void addImportLine(Compilation& comp, ModuleNode* into, const char* module, const char* symbol) {
+  auto* ref = arenaNew<Reference>(comp);
   ref->qualified = 1;
   ref->moduleToken.text = module;
   ref->nameToken.text = symbol;
-  symbolOffset(module);
-  symbolOffset(symbol);
-  appendCell(&into->externalRefs, newCell(ref));
+  symbolOffset(comp, module);
+  symbolOffset(comp, symbol);
+  appendCell(&into->externalRefs, newCell(comp, ref));
 }
 
 }  // namespace
 
 
-FragmentItem* copyAlternativeRecords(TypeNode* alternativeType, const char* identifier, ModuleNode* into) {
+FragmentItem* copyAlternativeRecords(Compilation& comp, TypeNode* alternativeType, const char* identifier, ModuleNode* into) {
   ModuleNode* from = alternativeType ? alternativeType->module : nullptr;
   FragmentItem* first = alternativeType ? alternativeType->fragments : nullptr;
   if (!from || !into || !first || alternativeType->checkState != 2) return nullptr;
   FragmentItem* last = first->last ? first->last : first;
-  ModuleCopyIndex& ix = copyIndexOf(from);
+  ModuleCopyIndex& ix = copyIndexOf(comp, from);
 
   std::vector<FragmentItem*> originals;
   for (FragmentItem* it = first;; it = it->next) {
@@ -240,7 +240,7 @@ FragmentItem* copyAlternativeRecords(TypeNode* alternativeType, const char* iden
   for (FragmentItem* old : originals) {
     FragmentItem* copy = nullptr;
     if (!old->record) {
-      copy = newMarker();
+      copy = newMarker(comp);
     } else if (auto p = ix.patchByField.find(old->record + 4);
                old->record[0] == meta::LOCAL_REFERENCE && p != ix.patchByField.end()) {
       // A reference to an assignment of `from` becomes an external one.
@@ -248,23 +248,23 @@ FragmentItem* copyAlternativeRecords(TypeNode* alternativeType, const char* iden
       if (head == ix.heads.end()) return nullptr;
       const char* module = from->nameToken.text;
       const char* name = head->second.name;
-      copy = newRecord(meta::EXTERNAL_REFERENCE);
+      copy = newRecord(comp, meta::EXTERNAL_REFERENCE);
       if (head->second.kind == kSymbolType) {
         // The name field as it stands (a component's identifier, or the type name).
         copy->record[2] = old->record[2];
         copy->record[3] = old->record[3];
       } else {
         std::string dotted = std::string(module) + "." + name;
-        setNameField(copy, 2, internName(dotted.c_str(), dotted.size()));
+        setNameField(comp, copy, 2, internName(comp, dotted.c_str(), dotted.size()));
       }
-      setNameField(copy, 4, module);
-      setNameField(copy, 6, name);
+      setNameField(comp, copy, 4, module);
+      setNameField(comp, copy, 6, name);
       imports.emplace_back(module, name);
     } else {
-      copy = copyRecord(old);
+      copy = copyRecord(comp, old);
       if (old->record[0] == meta::EXTERNAL_REFERENCE) {
-        const char* module = symbolAtOffset(word(old->record + 4));
-        const char* name = symbolAtOffset(word(old->record + 6));
+        const char* module = symbolAtOffset(comp, word(old->record + 4));
+        const char* name = symbolAtOffset(comp, word(old->record + 6));
         if (!module || !name) return nullptr;
         imports.emplace_back(module, name);
       }
@@ -286,9 +286,9 @@ FragmentItem* copyAlternativeRecords(TypeNode* alternativeType, const char* iden
       patches.push_back({copyOf[old], info.fields[f].offset, target->second});
     }
   }
-  for (const Pending& p : patches) patchField(into, p.item, p.offset, p.target);
-  for (const auto& [module, name] : imports) addImportLine(into, module, name);
-  if (identifier) nameFirstRecord(chain, identifier);
+  for (const Pending& p : patches) patchField(comp, into, p.item, p.offset, p.target);
+  for (const auto& [module, name] : imports) addImportLine(comp, into, module, name);
+  if (identifier) nameFirstRecord(comp, chain, identifier);
   return chain;
 }
 
@@ -296,54 +296,54 @@ FragmentItem* copyAlternativeRecords(TypeNode* alternativeType, const char* iden
 // Subtype constraints
 // ---------------------------------------------------------------------------
 
-FragmentItem* chksubty(TypeNode* parent, ListCell* constraints, bool withHeader) {
+FragmentItem* chksubty(Compilation& comp, TypeNode* parent, ListCell* constraints, bool withHeader) {
   if (!parent || !constraints) return nullptr;
   TypeNode* resolved = nullptr;
-  bool resolves = type_tag(parent, &resolved, nullptr) == kTagResolved;
+  bool resolves = type_tag(comp, parent, &resolved, nullptr) == kTagResolved;
   FragmentItem* elements = nullptr;
   forEach<ConstraintElement>(constraints, [&](ConstraintElement* e) {
     switch (e->kind) {
       case kConstraintRange:
         if (!resolves) return;
         if (!valueRangeLegal(resolved)) {
-          reportMessageAt(ZELC0404, e->pos);
+          reportMessageAt(comp, ZELC0404, e->pos);
           return;
         }
-        appendFragment(&elements, valueRangeRecord(static_cast<RangePair*>(e->data)));
+        appendFragment(&elements, valueRangeRecord(comp, static_cast<RangePair*>(e->data)));
         return;
       case kConstraintSingle: {
         auto* value = static_cast<ValueNode*>(e->data);
-        if (value && typeval(parent, value, true) == kValueAccepted) appendFragment(&elements, value->fragment);
+        if (value && typeval(comp, parent, value, true) == kValueAccepted) appendFragment(&elements, value->fragment);
         return;
       }
       case kConstraintSize: {
         if (!resolves) return;
         if (!sizeConstraintLegal(resolved)) {
-          reportMessageAt(ZELC0405, e->pos);
+          reportMessageAt(comp, ZELC0405, e->pos);
           return;
         }
         // The bounds of a size are checked against a finished INTEGER.
-        TypeNode* integer = arenaNew<TypeNode>();
+        TypeNode* integer = arenaNew<TypeNode>(comp);
         initIntegerType(parent->module, integer);
         // Messages about the bounds are reported where the SIZE element stands.
         integer->pos = e->pos;
-        FragmentItem* size = newRecord(meta::SIZE_CONSTRAINT);
-        FragmentItem* end = newMarker();
-        patchField(parent->module, size, 2, end);
-        appendFragment(&size, chksubty(integer, static_cast<ListCell*>(e->data), false));
+        FragmentItem* size = newRecord(comp, meta::SIZE_CONSTRAINT);
+        FragmentItem* end = newMarker(comp);
+        patchField(comp, parent->module, size, 2, end);
+        appendFragment(&size, chksubty(comp, integer, static_cast<ListCell*>(e->data), false));
         appendFragment(&size, end);
         appendFragment(&elements, size);
         return;
       }
       default:
-        reportMessageAt(ZELC0402, parent->pos, "chksubty:1", "", "");
+        reportMessageAt(comp, ZELC0402, parent->pos, "chksubty:1", "", "");
         return;
     }
   });
   if (!withHeader) return elements;
-  FragmentItem* header = newRecord(meta::CONSTRAINT);
-  FragmentItem* end = newMarker();
-  patchField(parent->module, header, 2, end);
+  FragmentItem* header = newRecord(comp, meta::CONSTRAINT);
+  FragmentItem* end = newMarker(comp);
+  patchField(comp, parent->module, header, 2, end);
   appendFragment(&header, elements);
   appendFragment(&header, end);
   return header;
@@ -353,97 +353,97 @@ FragmentItem* chksubty(TypeNode* parent, ListCell* constraints, bool withHeader)
 // Types
 // ---------------------------------------------------------------------------
 
-void genSimpleType(TypeNode* node) {
+void genSimpleType(Compilation& comp, TypeNode* node) {
   FragmentItem* chain = nullptr;
   switch (node->kind) {
-    case kTypeBoolean: chain = namedRecord(meta::BOOLEAN, "BOOLEAN"); break;
-    case kTypeNull: chain = namedRecord(meta::NULL_TYPE, "NULL"); break;
-    case kTypeOctetString: chain = namedRecord(meta::OCTET_STRING, "OCTET STRING"); break;
-    case kTypeObjectIdentifier: chain = namedRecord(meta::OBJECT_IDENTIFIER, "OBJECT IDENTIFIER"); break;
-    case kTypeReal: chain = namedRecord(meta::REAL, "REAL"); break;
-    case kTypeAny: chain = namedRecord(meta::ANY, "ANY"); break;
+    case kTypeBoolean: chain = namedRecord(comp, meta::BOOLEAN, "BOOLEAN"); break;
+    case kTypeNull: chain = namedRecord(comp, meta::NULL_TYPE, "NULL"); break;
+    case kTypeOctetString: chain = namedRecord(comp, meta::OCTET_STRING, "OCTET STRING"); break;
+    case kTypeObjectIdentifier: chain = namedRecord(comp, meta::OBJECT_IDENTIFIER, "OBJECT IDENTIFIER"); break;
+    case kTypeReal: chain = namedRecord(comp, meta::REAL, "REAL"); break;
+    case kTypeAny: chain = namedRecord(comp, meta::ANY, "ANY"); break;
     case kTypeCharacterString: {
       const char* keyword = static_cast<const char*>(node->detail);
-      chain = namedRecord(meta::CharacterString, keyword ? keyword : "");
+      chain = namedRecord(comp, meta::CharacterString, keyword ? keyword : "");
       setByteField(chain, 4, static_cast<uint8_t>(node->tagNumber));
       break;
     }
     case kTypeExternal: {
-      chain = namedRecord(meta::CharacterString, "EXTERNAL");
+      chain = namedRecord(comp, meta::CharacterString, "EXTERNAL");
       setByteField(chain, 4, 8);
       if (auto* ref = static_cast<Reference*>(node->detail))
-        appendFragment(&chain, resolveTableReference(node->module, ref).record);
+        appendFragment(&chain, resolveTableReference(comp, node->module, ref).record);
       break;
     }
     default:
       return;
   }
-  appendConstraint(node, chain);
+  appendConstraint(comp, node, chain);
   node->fragments = chain;
 }
 
-FragmentItem* genNamedNumber(TypeNode* owner, NamedNumber* entry, bool known, int32_t value) {
+FragmentItem* genNamedNumber(Compilation& comp, TypeNode* owner, NamedNumber* entry, bool known, int32_t value) {
   (void)owner;
   if (known) {
-    FragmentItem* item = namedRecord(meta::NAMED_NUMBER, entry->nameToken.text);
+    FragmentItem* item = namedRecord(comp, meta::NAMED_NUMBER, entry->nameToken.text);
     setLongField(item, 4, value);
     return item;
   }
-  FragmentItem* chain = namedRecord(meta::NAMED_REFERENCE, entry->nameToken.text);
+  FragmentItem* chain = namedRecord(comp, meta::NAMED_REFERENCE, entry->nameToken.text);
   if (ValueNode* ref = entry->valueRef; ref && ref->kind == kValueDefined && ref->data)
-    appendFragment(&chain, resolveValueReference(ref, static_cast<Reference*>(ref->data)).record);
+    appendFragment(&chain, resolveValueReference(comp, ref, static_cast<Reference*>(ref->data)).record);
   return chain;
 }
 
-void genNumberedType(TypeNode* node, FragmentItem* namedRecords) {
+void genNumberedType(Compilation& comp, TypeNode* node, FragmentItem* namedRecords) {
   FragmentItem* head = nullptr;
   switch (node->kind) {
-    case kTypeInteger: head = namedRecord(meta::INTEGER, "INTEGER"); break;
-    case kTypeEnumerated: head = namedRecord(meta::ENUMERATED, "ENUMERATED"); break;
-    case kTypeBitString: head = namedRecord(meta::BIT_STRING, "BIT STRING"); break;
+    case kTypeInteger: head = namedRecord(comp, meta::INTEGER, "INTEGER"); break;
+    case kTypeEnumerated: head = namedRecord(comp, meta::ENUMERATED, "ENUMERATED"); break;
+    case kTypeBitString: head = namedRecord(comp, meta::BIT_STRING, "BIT STRING"); break;
     default: return;
   }
-  FragmentItem* end = newMarker();
-  patchField(node->module, head, 4, end);
+  FragmentItem* end = newMarker(comp);
+  patchField(comp, node->module, head, 4, end);
   appendFragment(&head, namedRecords);
   appendFragment(&head, end);
-  appendConstraint(node, head);
+  appendConstraint(comp, node, head);
   node->fragments = head;
 }
 
-void genCollectionType(TypeNode* node) {
+void genCollectionType(Compilation& comp, TypeNode* node) {
   auto* spec = static_cast<CollectionSpec*>(node->detail);
   bool sequence = node->kind == kTypeSequenceOf;
-  FragmentItem* head = namedRecord(sequence ? meta::SEQUENCE_OF : meta::SET_OF, sequence ? "SEQUENCE OF" : "SET OF");
-  FragmentItem* end = newMarker();
-  patchField(node->module, head, 4, end);
-  if (spec) appendFragment(&head, chksubty(node, spec->size, false));
-  appendFragment(&head, chksubty(node, node->constraints, false));
+  FragmentItem* head = namedRecord(comp, sequence ? meta::SEQUENCE_OF : meta::SET_OF, sequence ? "SEQUENCE OF" : "SET OF");
+  FragmentItem* end = newMarker(comp);
+  patchField(comp, node->module, head, 4, end);
+  if (spec) appendFragment(&head, chksubty(comp, node, spec->size, false));
+  appendFragment(&head, chksubty(comp, node, node->constraints, false));
   if (spec && spec->element) appendFragment(&head, spec->element->fragments);
   appendFragment(&head, end);
   node->fragments = head;
 }
 
-void genStructuredType(TypeNode* node) {
+void genStructuredType(Compilation& comp, TypeNode* node) {
   bool sequence = node->kind == kTypeSequence;
   auto* components = static_cast<ListCell*>(node->detail);
-  FragmentItem* head = namedRecord(sequence ? meta::SEQUENCE : meta::SET, sequence ? "SEQUENCE" : "SET");
+  FragmentItem* head = namedRecord(comp, sequence ? meta::SEQUENCE : meta::SET, sequence ? "SEQUENCE" : "SET");
   if (!sequence) {
     uint16_t count = 0;
     for (ListCell* c = components; c; c = c->next) ++count;
     setWordField(head, 4, count);
   }
-  FragmentItem* close = newRecord(meta::SEQUENCE_END);
-  patchField(node->module, head, 6, close);
+  FragmentItem* close = newRecord(comp, meta::SEQUENCE_END);
+  patchField(comp, node->module, head, 6, close);
   forEach<NamedType>(components, [&](NamedType* component) {
     uint8_t code = component->mode == kOptional  ? meta::OPTIONAL_COMPONENT
                    : component->mode == kDefault ? meta::DEFAULT_COMPONENT
                                                  : meta::COMPONENT;
-    FragmentItem* group = newRecord(code);
-    FragmentItem* end = newMarker();
-    patchField(node->module, group, code == meta::DEFAULT_COMPONENT ? 4 : 2, end);
+    FragmentItem* group = newRecord(comp, code);
+    FragmentItem* end = newMarker(comp);
+    patchField(comp, node->module, group, code == meta::DEFAULT_COMPONENT ? 4 : 2, end);
     if (component->type) {
-      if (component->named) nameFirstRecord(component->type->fragments, component->nameToken.text);
+      if (component->named) nameFirstRecord(comp, component->type->fragments, component->nameToken.text);
       appendFragment(&group, component->type->fragments);
     }
     if (code == meta::DEFAULT_COMPONENT && component->defaultValue)
@@ -452,39 +452,39 @@ void genStructuredType(TypeNode* node) {
     appendFragment(&head, group);
   });
   appendFragment(&head, close);
-  appendConstraint(node, head);
+  appendConstraint(comp, node, head);
   node->fragments = head;
 }
 
-void genChoiceType(TypeNode* node) {
-  FragmentItem* head = namedRecord(meta::CHOICE, "CHOICE");
-  FragmentItem* close = newRecord(meta::CHOICE_END);
-  patchField(node->module, head, 4, close);
+void genChoiceType(Compilation& comp, TypeNode* node) {
+  FragmentItem* head = namedRecord(comp, meta::CHOICE, "CHOICE");
+  FragmentItem* close = newRecord(comp, meta::CHOICE_END);
+  patchField(comp, node->module, head, 4, close);
   forEach<Alternative>(static_cast<ListCell*>(node->detail), [&](Alternative* alt) {
-    FragmentItem* group = newRecord(meta::CHOICE_ALTERNATIVE);
-    FragmentItem* end = newMarker();
-    patchField(node->module, group, 2, end);
+    FragmentItem* group = newRecord(comp, meta::CHOICE_ALTERNATIVE);
+    FragmentItem* end = newMarker(comp);
+    patchField(comp, node->module, group, 2, end);
     if (alt->type) {
-      if (alt->named) nameFirstRecord(alt->type->fragments, alt->nameToken.text);
+      if (alt->named) nameFirstRecord(comp, alt->type->fragments, alt->nameToken.text);
       appendFragment(&group, alt->type->fragments);
     }
     appendFragment(&group, end);
     appendFragment(&head, group);
   });
   appendFragment(&head, close);
-  appendConstraint(node, head);
+  appendConstraint(comp, node, head);
   node->fragments = head;
 }
 
-FragmentItem* genTaggedType(TypeNode* node, bool explicitTag, const char* word, int32_t number) {
+FragmentItem* genTaggedType(Compilation& comp, TypeNode* node, bool explicitTag, const char* word, int32_t number) {
   auto* spec = static_cast<TagSpec*>(node->detail);
-  FragmentItem* tag = namedRecord(explicitTag ? meta::EXPLICIT_TAG : meta::IMPLICIT_TAG, word);
-  FragmentItem* end = newMarker();
+  FragmentItem* tag = namedRecord(comp, explicitTag ? meta::EXPLICIT_TAG : meta::IMPLICIT_TAG, word);
+  FragmentItem* end = newMarker(comp);
   setByteField(tag, 4, spec ? spec->tagClass : node->tagClass);
   setLongField(tag, 8, number);
   setLongField(tag, 12, spec ? spec->param1 : -1);
   setLongField(tag, 16, spec ? spec->param2 : -1);
-  patchField(node->module, tag, 20, end);
+  patchField(comp, node->module, tag, 20, end);
   FragmentItem* chain = tag;
   if (spec && spec->inner) appendFragment(&chain, spec->inner->fragments);
   appendFragment(&chain, end);
@@ -492,58 +492,58 @@ FragmentItem* genTaggedType(TypeNode* node, bool explicitTag, const char* word, 
   return tag;
 }
 
-void genSelectionType(TypeNode* node, TypeNode* alternativeType) {
+void genSelectionType(Compilation& comp, TypeNode* node, TypeNode* alternativeType) {
   auto* sel = static_cast<SelectionSpec*>(node->detail);
   if (!alternativeType || !sel) {
-    node->fragments = newMarker();
+    node->fragments = newMarker(comp);
     return;
   }
-  FragmentItem* head = namedRecord(meta::SELECTION, sel->identifier);
-  FragmentItem* end = newMarker();
+  FragmentItem* head = namedRecord(comp, meta::SELECTION, sel->identifier);
+  FragmentItem* end = newMarker(comp);
   // A CHOICE of another module: its records are numbered in that module, so
   // the selection designates a copy of the alternative's records placed
   // before its end reference instead (ZELC0301 when no copy can be made).
   FragmentItem* copy = nullptr;
   if (alternativeType->module != node->module) {
-    copy = copyAlternativeRecords(alternativeType, sel->identifier, node->module);
-    if (!copy) reportMessageAt(ZELC0301, node->pos);
+    copy = copyAlternativeRecords(comp, alternativeType, sel->identifier, node->module);
+    if (!copy) reportMessageAt(comp, ZELC0301, node->pos);
   }
-  patchField(node->module, head, 4, copy ? copy : alternativeType->fragments);
-  patchField(node->module, head, 6, end);
+  patchField(comp, node->module, head, 4, copy ? copy : alternativeType->fragments);
+  patchField(comp, node->module, head, 6, end);
   if (sel->type) appendFragment(&head, sel->type->fragments);
   appendFragment(&head, copy);
   appendFragment(&head, end);
-  appendConstraint(node, head);
+  appendConstraint(comp, node, head);
   node->fragments = head;
 }
 
-void genDefinedType(TypeNode* node) {
+void genDefinedType(Compilation& comp, TypeNode* node) {
   auto* ref = static_cast<Reference*>(node->detail);
   if (!ref) {
-    node->fragments = newMarker();
+    node->fragments = newMarker(comp);
     return;
   }
-  FragmentItem* chain = resolveTypeReference(node, ref).record;
-  appendConstraint(node, chain);
+  FragmentItem* chain = resolveTypeReference(comp, node, ref).record;
+  appendConstraint(comp, node, chain);
   node->fragments = chain;
 }
 
-TableAssignment* genAnyDefinedBy(TypeNode* anyNode, NamedType* defining) {
+TableAssignment* genAnyDefinedBy(Compilation& comp, TypeNode* anyNode, NamedType* defining) {
   anyNode->checkState = 2;
   if (!defining || !defining->type) {
-    anyNode->fragments = newMarker();
+    anyNode->fragments = newMarker(comp);
     return nullptr;
   }
   auto* spec = static_cast<AnyDefinedBy*>(anyNode->detail);
-  FragmentItem* head = namedRecord(meta::ANY_DEFINED_BY, defining->nameToken.text);
-  patchField(anyNode->module, head, 4, defining->type->fragments);
+  FragmentItem* head = namedRecord(comp, meta::ANY_DEFINED_BY, defining->nameToken.text);
+  patchField(comp, anyNode->module, head, 4, defining->type->fragments);
   TableAssignment* table = nullptr;
   if (spec && spec->tableRef) {
-    ReferenceResolution r = resolveTableReference(anyNode->module, spec->tableRef);
+    ReferenceResolution r = resolveTableReference(comp, anyNode->module, spec->tableRef);
     appendFragment(&head, r.record);
     if (r.found) table = static_cast<TableAssignment*>(r.definition);
   }
-  appendConstraint(anyNode, head);
+  appendConstraint(comp, anyNode, head);
   anyNode->fragments = head;
   return table;
 }
@@ -554,55 +554,55 @@ TableAssignment* genAnyDefinedBy(TypeNode* anyNode, NamedType* defining) {
 
 void setValueRecords(ValueNode* value, FragmentItem* chain) { value->fragment = chain; }
 
-FragmentItem* makeIntegerValue(int32_t number) {
-  FragmentItem* item = newRecord(meta::INTEGER_VALUE);
+FragmentItem* makeIntegerValue(Compilation& comp, int32_t number) {
+  FragmentItem* item = newRecord(comp, meta::INTEGER_VALUE);
   setLongField(item, 4, number);
   return item;
 }
 
-FragmentItem* makeNamedNumberValue(const char* name, int32_t number) {
-  FragmentItem* item = namedRecord(meta::NAMED_NUMBER, name);
+FragmentItem* makeNamedNumberValue(Compilation& comp, const char* name, int32_t number) {
+  FragmentItem* item = namedRecord(comp, meta::NAMED_NUMBER, name);
   setLongField(item, 4, number);
   return item;
 }
 
-FragmentItem* makeNamedReference(const char* name) { return namedRecord(meta::NAMED_REFERENCE, name); }
+FragmentItem* makeNamedReference(Compilation& comp, const char* name) { return namedRecord(comp, meta::NAMED_REFERENCE, name); }
 
-FragmentItem* makeUnsupportedValue() { return newRecord(meta::UNSUPPORTED_VALUE); }
+FragmentItem* makeUnsupportedValue(Compilation& comp) { return newRecord(comp, meta::UNSUPPORTED_VALUE); }
 
-FragmentItem* copyRecord(const FragmentItem* item) {
-  if (!item || !item->record) return newMarker();
+FragmentItem* copyRecord(Compilation& comp, const FragmentItem* item) {
+  if (!item || !item->record) return newMarker(comp);
   size_t size = meta::recordSize(item->record, meta::kMaxRecordSize);
-  if (!size) return newMarker();
-  uint8_t* bytes = newRecordBytes(item->record[0], size);
+  if (!size) return newMarker(comp);
+  uint8_t* bytes = newRecordBytes(comp, item->record[0], size);
   std::memcpy(bytes, item->record, size);
-  return newFragment(item->record[0], bytes);
+  return newFragment(comp, item->record[0], bytes);
 }
 
-void genChoiceValue(ValueNode* value, TypeNode* alternativeType) {
+void genChoiceValue(Compilation& comp, ValueNode* value, TypeNode* alternativeType) {
   auto* choice = static_cast<ChoiceValue*>(value->data);
-  if (!value->fragment || !value->fragment->record) value->fragment = newRecord(meta::CHOICE_VALUE);
+  if (!value->fragment || !value->fragment->record) value->fragment = newRecord(comp, meta::CHOICE_VALUE);
   FragmentItem* head = value->fragment;
   FragmentItem* copy = nullptr;
   if (alternativeType && alternativeType->module != value->module) {
     // As for a selection: the reference designates a copy of the
     // alternative's records, placed after the inner value.
-    copy = copyAlternativeRecords(alternativeType, choice ? choice->nameToken.text : nullptr, value->module);
-    if (!copy) reportMessageAt(ZELC0301, value->pos);
+    copy = copyAlternativeRecords(comp, alternativeType, choice ? choice->nameToken.text : nullptr, value->module);
+    if (!copy) reportMessageAt(comp, ZELC0301, value->pos);
   }
-  if (alternativeType) patchField(value->module, head, 2, copy ? copy : alternativeType->fragments);
+  if (alternativeType) patchField(comp, value->module, head, 2, copy ? copy : alternativeType->fragments);
   if (choice && choice->value) appendFragment(&value->fragment, choice->value->fragment);
   appendFragment(&value->fragment, copy);
 }
 
-void genTypedValue(ValueNode* value) {
+void genTypedValue(Compilation& comp, ValueNode* value) {
   auto* typed = static_cast<TypedValue*>(value->data);
-  if (!value->fragment || !value->fragment->record) value->fragment = newRecord(meta::TYPED_VALUE);
+  if (!value->fragment || !value->fragment->record) value->fragment = newRecord(comp, meta::TYPED_VALUE);
   FragmentItem* head = value->fragment;
-  FragmentItem* end = newMarker();
+  FragmentItem* end = newMarker(comp);
   FragmentItem* inner = typed && typed->value ? typed->value->fragment : nullptr;
-  patchField(value->module, head, 2, inner ? inner : end);
-  patchField(value->module, head, 4, end);
+  patchField(comp, value->module, head, 2, inner ? inner : end);
+  patchField(comp, value->module, head, 4, end);
   if (typed && typed->type) appendFragment(&value->fragment, typed->type->fragments);
   appendFragment(&value->fragment, inner);
   appendFragment(&value->fragment, end);
@@ -638,6 +638,6 @@ int encodeOidContents(const uint8_t* prefix, size_t prefixLen, const uint32_t* a
   return static_cast<int>(n);
 }
 
-FragmentItem* makeOidValue(const uint8_t* contents, size_t count) {
-  return newVariableRecord(meta::OID_VALUE, contents, count);
+FragmentItem* makeOidValue(Compilation& comp, const uint8_t* contents, size_t count) {
+  return newVariableRecord(comp, meta::OID_VALUE, contents, count);
 }

@@ -21,26 +21,28 @@
 
 #include "front/tree.h"
 
+class Compilation;
+
 // ---------------------------------------------------------------------------
 // Low-level record building
 // ---------------------------------------------------------------------------
 
 // A fragment item holding a zero-filled record of `code` (fixed-size codes;
 // for OID_VALUE, HEX_STRING_VALUE, BINARY_STRING_VALUE use newVariableRecord).
-FragmentItem* newRecord(uint8_t code);
+FragmentItem* newRecord(Compilation& comp, uint8_t code);
 // A variable-size record: header of its code plus `count` data bytes copied
 // from `data` (count byte at offset 1 set). count must be at most 255.
-FragmentItem* newVariableRecord(uint8_t code, const uint8_t* data, size_t count);
+FragmentItem* newVariableRecord(Compilation& comp, uint8_t code, const uint8_t* data, size_t count);
 // A position marker (record code 46, no bytes).
-FragmentItem* newMarker();
+FragmentItem* newMarker(Compilation& comp);
 
 // Field setters on the record bytes (little-endian, any offset).
-void setNameField(FragmentItem* item, unsigned offset, const char* text);
+void setNameField(Compilation& comp, FragmentItem* item, unsigned offset, const char* text);
 void setByteField(FragmentItem* item, unsigned offset, uint8_t value);
 void setWordField(FragmentItem* item, unsigned offset, uint16_t value);
 void setLongField(FragmentItem* item, unsigned offset, int32_t value);
 // A patch entry on `module`: field at `offset` of `item` designates `target`.
-void patchField(ModuleNode* module, FragmentItem* item, unsigned offset, FragmentItem* target);
+void patchField(Compilation& comp, ModuleNode* module, FragmentItem* item, unsigned offset, FragmentItem* target);
 
 // Appends chain `tail` (may be null) behind chain `head` (may be null);
 // returns the head of the joined chain. O(1).
@@ -49,7 +51,7 @@ FragmentItem* appendChain(FragmentItem* head, FragmentItem* tail);
 // The name overwrite rule of a named component or alternative: the name
 // field (offset 2) of the first record of `chain` becomes `identifier`;
 // nothing happens when the chain is empty or starts with a position marker.
-void nameFirstRecord(FragmentItem* chain, const char* identifier);
+void nameFirstRecord(Compilation& comp, FragmentItem* chain, const char* identifier);
 
 // Name-field text of a tag record: "EXPLICIT", "IMPLICIT", "DEFAULT IMPLICIT".
 extern const char* const kExplicitWord;
@@ -64,38 +66,38 @@ extern const char* const kDefaultImplicitWord;
 // BOOLEAN, NULL, OCTET STRING, OBJECT IDENTIFIER, REAL, plain ANY (also an
 // ANY DEFINED BY outside a SEQUENCE/SET), character string types, EXTERNAL
 // (with its table reference record): [record name], constraint.
-void genSimpleType(TypeNode* node);
+void genSimpleType(Compilation& comp, TypeNode* node);
 
 // One named number or bit of an INTEGER, ENUMERATED or BIT STRING: when
 // `known`, [NAMED_NUMBER name, value]; else [NAMED_REFERENCE name] and the
 // reference record of its value reference. Returns the chain.
-FragmentItem* genNamedNumber(TypeNode* owner, NamedNumber* entry, bool known, int32_t value);
+FragmentItem* genNamedNumber(Compilation& comp, TypeNode* owner, NamedNumber* entry, bool known, int32_t value);
 // INTEGER, ENUMERATED, BIT STRING: [head name, ->E], `namedRecords`, E, constraint.
-void genNumberedType(TypeNode* node, FragmentItem* namedRecords);
+void genNumberedType(Compilation& comp, TypeNode* node, FragmentItem* namedRecords);
 
 // SEQUENCE OF, SET OF: [head name, ->E], size constraint without header,
 // element records, E. The element was built by chktyps before.
-void genCollectionType(TypeNode* node);
+void genCollectionType(Compilation& comp, TypeNode* node);
 
 // SEQUENCE, SET: head, component groups (the components' types built before,
 // DEFAULT values checked before), SEQUENCE_END, constraint.
-void genStructuredType(TypeNode* node);
+void genStructuredType(Compilation& comp, TypeNode* node);
 
 // CHOICE: head, alternative groups, CHOICE_END, constraint.
-void genChoiceType(TypeNode* node);
+void genChoiceType(Compilation& comp, TypeNode* node);
 
 // Tagged type: [EXPLICIT_TAG/IMPLICIT_TAG word, class, number, param1,
 // param2, ->E], inner records, E. `number` is the tag number to store (the
 // evaluated one for a value reference); the parameters come from the tag
 // spec. Returns the tag record so that ZELD checks can complete offsets 8,
 // 12 and 16 in place.
-FragmentItem* genTaggedType(TypeNode* node, bool explicitTag, const char* word, int32_t number);
+FragmentItem* genTaggedType(Compilation& comp, TypeNode* node, bool explicitTag, const char* word, int32_t number);
 
 // Selection type: when `alternativeType` (the selected alternative's type,
 // already built) is given: [SELECTION identifier, ->first record of the
 // alternative's type, ->E], records of the named type, E, constraint;
 // otherwise a single position marker.
-void genSelectionType(TypeNode* node, TypeNode* alternativeType);
+void genSelectionType(Compilation& comp, TypeNode* node, TypeNode* alternativeType);
 
 // A copy, owned by module `into`, of the records of a CHOICE alternative's
 // type built in another module (records are numbered per module, so a
@@ -107,18 +109,18 @@ void genSelectionType(TypeNode* node, TypeNode* alternativeType);
 // given). Returns null, changing nothing, when the alternative is not built
 // yet or one of its references leads outside it to something that is not
 // an assignment.
-FragmentItem* copyAlternativeRecords(TypeNode* alternativeType, const char* identifier, ModuleNode* into);
+FragmentItem* copyAlternativeRecords(Compilation& comp, TypeNode* alternativeType, const char* identifier, ModuleNode* into);
 
 // Defined type: resolves the reference (resolveTypeReference) and builds the
 // reference record, then the constraint.
-void genDefinedType(TypeNode* node);
+void genDefinedType(Compilation& comp, TypeNode* node);
 
 // ANY DEFINED BY inside a SEQUENCE/SET: with `defining` (found and legal, its
 // type built before): [ANY_DEFINED_BY identifier, ->first record of the
 // defining type], table reference record, constraint; without: a single
 // position marker. Sets the ANY node's check state to 2. Returns the ANY
 // table found through the table reference, or null.
-TableAssignment* genAnyDefinedBy(TypeNode* anyNode, NamedType* defining);
+TableAssignment* genAnyDefinedBy(Compilation& comp, TypeNode* anyNode, NamedType* defining);
 
 // Whether a resolved parent admits a value range / a size constraint.
 bool valueRangeLegal(TypeNode* resolvedParent);
@@ -130,19 +132,19 @@ bool sizeConstraintLegal(TypeNode* resolvedParent);
 
 // Replace the records of `value` by `chain`.
 void setValueRecords(ValueNode* value, FragmentItem* chain);
-FragmentItem* makeIntegerValue(int32_t number);
-FragmentItem* makeNamedNumberValue(const char* name, int32_t number);
-FragmentItem* makeNamedReference(const char* name);
-FragmentItem* makeUnsupportedValue();
+FragmentItem* makeIntegerValue(Compilation& comp, int32_t number);
+FragmentItem* makeNamedNumberValue(Compilation& comp, const char* name, int32_t number);
+FragmentItem* makeNamedReference(Compilation& comp, const char* name);
+FragmentItem* makeUnsupportedValue(Compilation& comp);
 // A copy of one record (for the copy of an OID_VALUE).
-FragmentItem* copyRecord(const FragmentItem* item);
+FragmentItem* copyRecord(Compilation& comp, const FragmentItem* item);
 
 // Choice value: CHOICE_VALUE (made by the parser) designates the first record
 // of `alternativeType`; the inner value's records follow.
-void genChoiceValue(ValueNode* value, TypeNode* alternativeType);
+void genChoiceValue(Compilation& comp, ValueNode* value, TypeNode* alternativeType);
 // Typed value: [TYPED_VALUE ->first value record, ->end], type records,
 // value records, end.
-void genTypedValue(ValueNode* value);
+void genTypedValue(Compilation& comp, ValueNode* value);
 
 // BER contents octets of object identifier arcs. `prefix` (prefixLen octets,
 // the copied contents of referenced values) comes first; the first two arcs
@@ -151,4 +153,4 @@ void genTypedValue(ValueNode* value);
 int encodeOidContents(const uint8_t* prefix, size_t prefixLen, const uint32_t* arcs,
                       size_t arcCount, bool combine, uint8_t* out, size_t space);
 // [OID_VALUE n, contents].
-FragmentItem* makeOidValue(const uint8_t* contents, size_t count);
+FragmentItem* makeOidValue(Compilation& comp, const uint8_t* contents, size_t count);

@@ -49,8 +49,8 @@ struct SemanticIndex : CompilationPart {
   TypeNode* resolutionStop = nullptr;
 };
 
-SemanticIndex& semanticIndex() {
-  return currentCompilation().part<SemanticIndex>(PartId::kSemanticIndex);
+SemanticIndex& semanticIndex(Compilation& comp) {
+  return comp.part<SemanticIndex>(PartId::kSemanticIndex);
 }
 
 template <class T, class F>
@@ -59,8 +59,8 @@ void forEach(ListCell* list, F f) {
     if (c->item) f(static_cast<T*>(c->item));
 }
 
-ModuleIndex& indexOf(ModuleNode* module) {
-  auto [it, fresh] = semanticIndex().moduleIndexes.try_emplace(module);
+ModuleIndex& indexOf(Compilation& comp, ModuleNode* module) {
+  auto [it, fresh] = semanticIndex(comp).moduleIndexes.try_emplace(module);
   if (fresh) {
     ModuleIndex& ix = it->second;
     forEach<TypeAssignment>(module->types, [&](TypeAssignment* a) { ix.types.emplace(a->nameToken.text, a); });
@@ -93,78 +93,78 @@ void fillSlot(OuterTag* slot, const TypeNode* node) {
 std::string lineText(SourcePos pos) { return std::to_string(pos.line); }
 std::string columnText(SourcePos pos) { return std::to_string(pos.column); }
 
-void reportDuplicate(SourcePos at, const char* name, SourcePos earlier) {
-  reportMessageAt(ZELC0401, at, name, lineText(earlier).c_str(), columnText(earlier).c_str());
+void reportDuplicate(Compilation& comp, SourcePos at, const char* name, SourcePos earlier) {
+  reportMessageAt(comp, ZELC0401, at, name, lineText(earlier).c_str(), columnText(earlier).c_str());
 }
 
-ModuleNode* ownerOf(const void* assignment) {
-  SemanticIndex& index = semanticIndex();
+ModuleNode* ownerOf(Compilation& comp, const void* assignment) {
+  SemanticIndex& index = semanticIndex(comp);
   auto& assignmentOwners = index.assignmentOwners;
   if (!index.ownersIndexed) {
     index.ownersIndexed = true;
-    forEach<ModuleNode>(treeState().modules, [&](ModuleNode* m) {
+    forEach<ModuleNode>(comp.tree.modules, [&](ModuleNode* m) {
       forEach<TypeAssignment>(m->types, [&](TypeAssignment* a) { assignmentOwners.emplace(a, m); });
       forEach<ValueAssignment>(m->values, [&](ValueAssignment* a) { assignmentOwners.emplace(a, m); });
       forEach<TableAssignment>(m->tables, [&](TableAssignment* a) { assignmentOwners.emplace(a, m); });
     });
   }
   auto it = assignmentOwners.find(assignment);
-  return it == assignmentOwners.end() ? treeState().globalModule : it->second;
+  return it == assignmentOwners.end() ? comp.tree.globalModule : it->second;
 }
 
 // Module pass steps ---------------------------------------------------------
 
-void checkDuplicateModule(ModuleNode* m, const std::unordered_map<const char*, std::vector<ModuleNode*>>& seen) {
+void checkDuplicateModule(Compilation& comp, ModuleNode* m, const std::unordered_map<const char*, std::vector<ModuleNode*>>& seen) {
   auto it = seen.find(m->nameToken.text);
   if (it == seen.end()) return;
   for (ModuleNode* earlier : it->second)
-    reportMessageAt(ZELC0401, earlier->nameToken.pos, m->nameToken.text, lineText(m->nameToken.pos).c_str(),
+    reportMessageAt(comp, ZELC0401, earlier->nameToken.pos, m->nameToken.text, lineText(m->nameToken.pos).c_str(),
                     columnText(m->nameToken.pos).c_str());
 }
 
-void checkImports(ModuleNode* m) {
+void checkImports(Compilation& comp, ModuleNode* m) {
   std::unordered_map<const char*, std::vector<ImportSymbol*>> earlier;
   forEach<ImportClause>(m->imports, [&](ImportClause* clause) {
     const char* moduleName = clause->moduleToken.text;
-    symbolOffset(moduleName);
-    ModuleNode* from = findModule(moduleName);
+    symbolOffset(comp, moduleName);
+    ModuleNode* from = findModule(comp, moduleName);
     forEach<ImportSymbol>(clause->symbols, [&](ImportSymbol* s) {
       const char* name = s->token.text;
-      symbolOffset(name);
+      symbolOffset(comp, name);
       auto& same = earlier[name];
-      for (ImportSymbol* e : same) reportDuplicate(s->token.pos, name, e->token.pos);
+      for (ImportSymbol* e : same) reportDuplicate(comp, s->token.pos, name, e->token.pos);
       same.push_back(s);
       if (!from) return;  // resolved only at run time
-      if (from->exports && !findExport(name, from))
-        reportMessageAt(ZELC0457, s->token.pos, name, from->nameToken.text);
-      if (!findType(name, from) && !findValue(name, from) && !findTable(name, from) &&
-          !findMacro(name, from))
-        reportMessageAt(ZELC0403, s->token.pos, "Imported symbol", name, from->nameToken.text);
+      if (from->exports && !findExport(comp, name, from))
+        reportMessageAt(comp, ZELC0457, s->token.pos, name, from->nameToken.text);
+      if (!findType(comp, name, from) && !findValue(comp, name, from) && !findTable(comp, name, from) &&
+          !findMacro(comp, name, from))
+        reportMessageAt(comp, ZELC0403, s->token.pos, "Imported symbol", name, from->nameToken.text);
     });
   });
 }
 
-void checkExports(ModuleNode* m) {
+void checkExports(Compilation& comp, ModuleNode* m) {
   std::unordered_map<const char*, std::vector<ExportEntry*>> earlier;
   forEach<ExportEntry>(m->exports, [&](ExportEntry* x) {
     const char* name = x->nameToken.text;
     auto& same = earlier[name];
-    for (ExportEntry* w : same) reportDuplicate(x->nameToken.pos, name, w->nameToken.pos);
+    for (ExportEntry* w : same) reportDuplicate(comp, x->nameToken.pos, name, w->nameToken.pos);
     same.push_back(x);
-    if (TypeAssignment* t = findType(name, m)) {
+    if (TypeAssignment* t = findType(comp, name, m)) {
       x->kind = kSymbolType;
       x->definition = t;
-    } else if (ValueAssignment* v = findValue(name, m)) {
+    } else if (ValueAssignment* v = findValue(comp, name, m)) {
       x->kind = kSymbolValue;
       x->definition = v;
-    } else if (TableAssignment* b = findTable(name, m)) {
+    } else if (TableAssignment* b = findTable(comp, name, m)) {
       x->kind = kSymbolTable;
       x->definition = b;
-    } else if (const MacroDefinition* macro = findMacro(name, m)) {
+    } else if (const MacroDefinition* macro = findMacro(comp, name, m)) {
       x->kind = kSymbolMacro;
       x->definition = const_cast<MacroDefinition*>(macro);
     } else {
-      reportMessageAt(ZELC0403, x->nameToken.pos, "Exported symbol", name, m->nameToken.text);
+      reportMessageAt(comp, ZELC0403, x->nameToken.pos, "Exported symbol", name, m->nameToken.text);
     }
   });
 }
@@ -177,23 +177,23 @@ void checkExports(ModuleNode* m) {
 // there: [UNIVERSAL 12] and [UNIVERSAL 30] are character string types,
 // UniversalString is [UNIVERSAL 28] IMPLICIT OCTET STRING (its constraint,
 // if any, then constrains the OCTET STRING).
-void adoptLaterStringTypes() {
-  forEach<TypeNode>(treeState().laterStringTypes, [](TypeNode* node) {
+void adoptLaterStringTypes(Compilation& comp) {
+  forEach<TypeNode>(comp.tree.laterStringTypes, [&](TypeNode* node) {
     auto* ref = static_cast<Reference*>(node->detail);
     ModuleNode* m = node->module;
     if (node->kind != kTypeDefined || !ref || ref->qualified || !m) return;
     const char* name = ref->nameToken.text;
-    if (findType(name, m) || findTable(name, m) || findImport(name, m).clause) return;
+    if (findType(comp, name, m) || findTable(comp, name, m) || findImport(comp, name, m).clause) return;
     if (std::strcmp(name, "UniversalString") != 0) {
       node->kind = kTypeCharacterString;
       node->detail = const_cast<char*>(name);
       setTag(node, kClassUniversal, std::strcmp(name, "UTF8String") == 0 ? 12 : 30, node);
       return;
     }
-    TypeNode* octets = newTypeNode(m, node->pos, kTypeOctetString);
+    TypeNode* octets = newTypeNode(comp, m, node->pos, kTypeOctetString);
     setTag(octets, kClassUniversal, 4, octets);
     octets->constraints = node->constraints;
-    TagSpec* spec = newTagSpec(28, nullptr, -1, 28);
+    TagSpec* spec = newTagSpec(comp, 28, nullptr, -1, 28);
     spec->tagClass = kClassUniversal;
     spec->mode = kTagImplicit;
     spec->inner = octets;
@@ -204,45 +204,45 @@ void adoptLaterStringTypes() {
   });
 }
 
-void checkModulesBody() {
-  adoptLaterStringTypes();
+void checkModulesBody(Compilation& comp) {
+  adoptLaterStringTypes(comp);
   std::unordered_map<const char*, std::vector<ModuleNode*>> seen;
-  forEach<ModuleNode>(treeState().modules, [&](ModuleNode* m) {
-    checkDuplicateModule(m, seen);
+  forEach<ModuleNode>(comp.tree.modules, [&](ModuleNode* m) {
+    checkDuplicateModule(comp, m, seen);
     seen[m->nameToken.text].push_back(m);
-    if (m->assignedOid && checkObjectIdentifierValue(m->assignedOid) != kCheckDone)
-      reportMessageAt(ZELC0458, m->assignedOid->pos, m->nameToken.text);
-    checkImports(m);
-    checkExports(m);
-    forEach<TypeAssignment>(m->types, [](TypeAssignment* a) { checkTypeAssignment(a); });
-    if (zeldExtensions())
-      forEach<TypeAssignment>(m->types, [](TypeAssignment* a) {
-        if (a->type) checkSegmentation(a->type, false, true);
+    if (m->assignedOid && checkObjectIdentifierValue(comp, m->assignedOid) != kCheckDone)
+      reportMessageAt(comp, ZELC0458, m->assignedOid->pos, m->nameToken.text);
+    checkImports(comp, m);
+    checkExports(comp, m);
+    forEach<TypeAssignment>(m->types, [&](TypeAssignment* a) { checkTypeAssignment(comp, a); });
+    if (zeldExtensions(comp))
+      forEach<TypeAssignment>(m->types, [&](TypeAssignment* a) {
+        if (a->type) checkSegmentation(comp, a->type, false, true);
       });
-    forEach<ValueAssignment>(m->values, [](ValueAssignment* a) { chkvass(a); });
-    forEach<TableAssignment>(m->tables, [](TableAssignment* a) { chkbass(a); });
+    forEach<ValueAssignment>(m->values, [&](ValueAssignment* a) { chkvass(comp, a); });
+    forEach<TableAssignment>(m->tables, [&](TableAssignment* a) { chkbass(comp, a); });
   });
   // The SYNTAX types of OBJECT-TYPE instances are checked as the type of an
   // assignment would be; their records are not written.
-  forEach<TypeNode>(macroSyntaxTypes(), [](TypeNode* type) {
-    auto* probe = arenaNew<TypeAssignment>();
+  forEach<TypeNode>(macroSyntaxTypes(comp), [&](TypeNode* type) {
+    auto* probe = arenaNew<TypeAssignment>(comp);
     probe->type = type;
-    checkTypeAssignment(probe);
+    checkTypeAssignment(comp, probe);
   });
   // The later constraints of a series, each checked against its
   // type; the type's records keep the first one.
-  forEach<SeriesConstraint>(seriesConstraints(), [](SeriesConstraint* s) {
-    chksubty(s->type, s->constraints, true);
+  forEach<SeriesConstraint>(seriesConstraints(comp), [&](SeriesConstraint* s) {
+    chksubty(comp, s->type, s->constraints, true);
   });
   // The import lines of the table file name every qualified reference; make
   // sure their names are in the symbol table before it is written.
-  forEach<ModuleNode>(treeState().modules, [](ModuleNode* m) {
-    forEach<Reference>(m->externalRefs, [](Reference* r) {
-      symbolOffset(r->moduleToken.text);
-      symbolOffset(r->nameToken.text);
+  forEach<ModuleNode>(comp.tree.modules, [&](ModuleNode* m) {
+    forEach<Reference>(m->externalRefs, [&](Reference* r) {
+      symbolOffset(comp, r->moduleToken.text);
+      symbolOffset(comp, r->nameToken.text);
     });
   });
-  rejectNewlineSymbols();
+  rejectNewlineSymbols(comp);
 }
 
 // The pass thread works on the compilation that started it; an exception
@@ -254,9 +254,8 @@ struct PassRun {
 
 void* runPass(void* run) {
   auto* pass = static_cast<PassRun*>(run);
-  CompilationScope scope(*pass->compilation);
   try {
-    checkModulesBody();
+    checkModulesBody(*pass->compilation);
   } catch (...) {
     pass->failure = std::current_exception();
   }
@@ -271,11 +270,11 @@ const char* symbolLabel(uint8_t kind) {
   }
 }
 
-void* findOfKind(uint8_t kind, const char* name, ModuleNode* module) {
+void* findOfKind(Compilation& comp, uint8_t kind, const char* name, ModuleNode* module) {
   switch (kind) {
-    case kSymbolType: return findType(name, module);
-    case kSymbolValue: return findValue(name, module);
-    default: return findTable(name, module);
+    case kSymbolType: return findType(comp, name, module);
+    case kSymbolValue: return findValue(comp, name, module);
+    default: return findTable(comp, name, module);
   }
 }
 
@@ -289,52 +288,52 @@ FragmentItem* headOf(uint8_t kind, void* definition) {
 
 // The found / external classification of one reference, its message and its
 // record. `own` is the module the reference is written in.
-ReferenceResolution classify(uint8_t kind, ModuleNode* own, Reference* ref, SourcePos at) {
+ReferenceResolution classify(Compilation& comp, uint8_t kind, ModuleNode* own, Reference* ref, SourcePos at) {
   ReferenceResolution r{};
   const char* name = ref->nameToken.text;
   if (ref->qualified) {
     r.external = 1;
     r.moduleName = ref->moduleToken.text;
-    r.module = findModule(r.moduleName);
+    r.module = findModule(comp, r.moduleName);
     if (r.module) {
-      r.definition = findOfKind(kind, name, r.module);
+      r.definition = findOfKind(comp, kind, name, r.module);
       if (r.definition)
         r.found = 1;
       else
-        reportMessageAt(ZELC0403, at, symbolLabel(kind), name, r.moduleName);
+        reportMessageAt(comp, ZELC0403, at, symbolLabel(kind), name, r.moduleName);
     }
-  } else if ((r.definition = findOfKind(kind, name, own))) {
+  } else if ((r.definition = findOfKind(comp, kind, name, own))) {
     r.found = 1;
     r.module = own;
     r.moduleName = own->nameToken.text;
-  } else if (ImportLookup imp = findImport(name, own); imp.clause) {
+  } else if (ImportLookup imp = findImport(comp, name, own); imp.clause) {
     // An imported name whose module is in the input but defines nothing of
     // this kind under it stays an external reference: the imports check has
     // already judged the symbol, and the runtime resolves imports by name.
     r.external = 1;
     r.moduleName = imp.clause->moduleToken.text;
-    r.module = findModule(r.moduleName);
-    if (r.module && (r.definition = findOfKind(kind, name, r.module))) r.found = 1;
+    r.module = findModule(comp, r.moduleName);
+    if (r.module && (r.definition = findOfKind(comp, kind, name, r.module))) r.found = 1;
   } else {
     r.module = own;
     r.moduleName = own->nameToken.text;
-    reportMessageAt(ZELC0403, at, symbolLabel(kind), name, r.moduleName);
+    reportMessageAt(comp, ZELC0403, at, symbolLabel(kind), name, r.moduleName);
   }
 
   if (!r.external) {
-    r.record = newRecord(zel::meta::LOCAL_REFERENCE);
-    setNameField(r.record, 2, name);
-    if (r.found) patchField(own, r.record, 4, headOf(kind, r.definition));
+    r.record = newRecord(comp, zel::meta::LOCAL_REFERENCE);
+    setNameField(comp, r.record, 2, name);
+    if (r.found) patchField(comp, own, r.record, 4, headOf(kind, r.definition));
   } else {
-    r.record = newRecord(zel::meta::EXTERNAL_REFERENCE);
+    r.record = newRecord(comp, zel::meta::EXTERNAL_REFERENCE);
     if (kind == kSymbolType) {
-      setNameField(r.record, 2, name);
+      setNameField(comp, r.record, 2, name);
     } else {
       std::string dotted = std::string(r.moduleName) + "." + name;
-      setNameField(r.record, 2, internName(dotted.c_str(), dotted.size()));
+      setNameField(comp, r.record, 2, internName(comp, dotted.c_str(), dotted.size()));
     }
-    setNameField(r.record, 4, r.moduleName);
-    setNameField(r.record, 6, name);
+    setNameField(comp, r.record, 4, r.moduleName);
+    setNameField(comp, r.record, 6, name);
   }
   return r;
 }
@@ -345,54 +344,54 @@ ReferenceResolution classify(uint8_t kind, ModuleNode* own, Reference* ref, Sour
 // Lookups
 // ---------------------------------------------------------------------------
 
-void resetSemanticIndex() {
-  currentCompilation().dropParts({PartId::kSemanticIndex, PartId::kTypeCheck, PartId::kValueCheck,
+void resetSemanticIndex(Compilation& comp) {
+  comp.dropParts({PartId::kSemanticIndex, PartId::kTypeCheck, PartId::kValueCheck,
                                   PartId::kZeldCheck, PartId::kCopyIndex});
 }
 
-ModuleNode* findModule(const char* name) {
-  SemanticIndex& index = semanticIndex();
+ModuleNode* findModule(Compilation& comp, const char* name) {
+  SemanticIndex& index = semanticIndex(comp);
   auto& modulesByName = index.modulesByName;
   if (!index.modulesIndexed) {
     index.modulesIndexed = true;
-    forEach<ModuleNode>(treeState().modules, [&](ModuleNode* m) { modulesByName.emplace(m->nameToken.text, m); });
+    forEach<ModuleNode>(comp.tree.modules, [&](ModuleNode* m) { modulesByName.emplace(m->nameToken.text, m); });
   }
   return lookup(modulesByName, name);
 }
 
-TypeAssignment* findType(const char* name, ModuleNode* module) {
-  return module ? lookup(indexOf(module).types, name) : nullptr;
+TypeAssignment* findType(Compilation& comp, const char* name, ModuleNode* module) {
+  return module ? lookup(indexOf(comp, module).types, name) : nullptr;
 }
-ValueAssignment* findValue(const char* name, ModuleNode* module) {
-  return module ? lookup(indexOf(module).values, name) : nullptr;
+ValueAssignment* findValue(Compilation& comp, const char* name, ModuleNode* module) {
+  return module ? lookup(indexOf(comp, module).values, name) : nullptr;
 }
-TableAssignment* findTable(const char* name, ModuleNode* module) {
-  return module ? lookup(indexOf(module).tables, name) : nullptr;
+TableAssignment* findTable(Compilation& comp, const char* name, ModuleNode* module) {
+  return module ? lookup(indexOf(comp, module).tables, name) : nullptr;
 }
-ExportEntry* findExport(const char* name, ModuleNode* module) {
-  return module ? lookup(indexOf(module).exports, name) : nullptr;
+ExportEntry* findExport(Compilation& comp, const char* name, ModuleNode* module) {
+  return module ? lookup(indexOf(comp, module).exports, name) : nullptr;
 }
-ImportLookup findImport(const char* name, ModuleNode* module) {
-  return module ? lookup(indexOf(module).imports, name) : ImportLookup{};
+ImportLookup findImport(Compilation& comp, const char* name, ModuleNode* module) {
+  return module ? lookup(indexOf(comp, module).imports, name) : ImportLookup{};
 }
 
-SymbolLookup findSymbol(const char* moduleName, const char* name) {
+SymbolLookup findSymbol(Compilation& comp, const char* moduleName, const char* name) {
   SymbolLookup s{};
-  s.module = findModule(moduleName);
+  s.module = findModule(comp, moduleName);
   if (!s.module) return s;
-  if ((s.assignment = findType(name, s.module))) {
+  if ((s.assignment = findType(comp, name, s.module))) {
     s.kind = kSymbolType;
-  } else if ((s.assignment = findValue(name, s.module))) {
+  } else if ((s.assignment = findValue(comp, name, s.module))) {
     s.kind = kSymbolValue;
-  } else if ((s.assignment = findTable(name, s.module))) {
+  } else if ((s.assignment = findTable(comp, name, s.module))) {
     s.kind = kSymbolTable;
   }
   return s;
 }
 
-const char* referenceModuleName(const Reference* ref, ModuleNode* own) {
+const char* referenceModuleName(Compilation& comp, const Reference* ref, ModuleNode* own) {
   if (ref->qualified) return ref->moduleToken.text;
-  if (ImportLookup imp = findImport(ref->nameToken.text, own); imp.clause) return imp.clause->moduleToken.text;
+  if (ImportLookup imp = findImport(comp, ref->nameToken.text, own); imp.clause) return imp.clause->moduleToken.text;
   return own ? own->nameToken.text : nullptr;
 }
 
@@ -400,7 +399,7 @@ const char* referenceModuleName(const Reference* ref, ModuleNode* own) {
 // type_tag
 // ---------------------------------------------------------------------------
 
-int type_tag(TypeNode* node, TypeNode** resolved, OuterTag* slot) {
+int type_tag(Compilation& comp, TypeNode* node, TypeNode** resolved, OuterTag* slot) {
   if (!node) {
     if (resolved) *resolved = nullptr;
     return kTagFailed;
@@ -418,12 +417,12 @@ int type_tag(TypeNode* node, TypeNode** resolved, OuterTag* slot) {
     case kTagRecursive:
     case kTagFailed:
       if (node->tagState == kTagFailed && node->kind == kTypeDefined && !node->referenced)
-        semanticIndex().resolutionStop = node;
+        semanticIndex(comp).resolutionStop = node;
       if (resolved) *resolved = node->resolvedType;
       fillSlot(slot, node);
       return node->tagState;
     default:
-      reportMessageAt(ZELC0402, node->pos, "type_tag:2", "", "");
+      reportMessageAt(comp, ZELC0402, node->pos, "type_tag:2", "", "");
       node->resolvedType = node;
       node->tagState = kTagFailed;
       if (resolved) *resolved = node;
@@ -437,19 +436,19 @@ int type_tag(TypeNode* node, TypeNode** resolved, OuterTag* slot) {
       fillSlot(slot, node);
       auto* spec = static_cast<TagSpec*>(node->detail);
       TypeNode* inner = nullptr;
-      result = type_tag(spec ? spec->inner : nullptr, &inner, slot);
+      result = type_tag(comp, spec ? spec->inner : nullptr, &inner, slot);
       node->resolvedType = inner ? inner : node;
       break;
     }
     case kTypeDefined: {
       auto* ref = static_cast<Reference*>(node->detail);
-      SymbolLookup s = ref ? findSymbol(referenceModuleName(ref, node->module), ref->nameToken.text) : SymbolLookup{};
+      SymbolLookup s = ref ? findSymbol(comp, referenceModuleName(comp, ref, node->module), ref->nameToken.text) : SymbolLookup{};
       if (s.assignment && s.kind == kSymbolType) {
         auto* target = static_cast<TypeAssignment*>(s.assignment);
         node->referenced = target->type;
         OuterTag fresh{};
         TypeNode* inner = nullptr;
-        result = type_tag(target->type, &inner, &fresh);
+        result = type_tag(comp, target->type, &inner, &fresh);
         node->resolvedType = inner ? inner : node;
         if (result == kTagResolved && fresh.filled) {
           node->tagClass = fresh.tagClass;
@@ -461,7 +460,7 @@ int type_tag(TypeNode* node, TypeNode** resolved, OuterTag* slot) {
         fillSlot(slot, node);
         // A module outside the input is left to the runtime.
         result = s.module ? kTagFailed : kTagResolved;
-        if (result == kTagFailed) semanticIndex().resolutionStop = node;
+        if (result == kTagFailed) semanticIndex(comp).resolutionStop = node;
       }
       break;
     }
@@ -469,7 +468,7 @@ int type_tag(TypeNode* node, TypeNode** resolved, OuterTag* slot) {
       auto* sel = static_cast<SelectionSpec*>(node->detail);
       OuterTag fresh{};
       TypeNode* target = nullptr;
-      result = type_tag(sel ? sel->type : nullptr, &target, &fresh);
+      result = type_tag(comp, sel ? sel->type : nullptr, &target, &fresh);
       bool selected = false;
       if (result == kTagResolved && fresh.tagClass == kClassNone && target && target->kind == kTypeChoice) {
         for (ListCell* c = static_cast<ListCell*>(target->detail); c; c = c->next) {
@@ -477,7 +476,7 @@ int type_tag(TypeNode* node, TypeNode** resolved, OuterTag* slot) {
           if (!alt || !alt->named || alt->nameToken.text != sel->identifier) continue;
           OuterTag altTag{};
           TypeNode* altResolved = nullptr;
-          if (type_tag(alt->type, &altResolved, &altTag) == kTagResolved) {
+          if (type_tag(comp, alt->type, &altResolved, &altTag) == kTagResolved) {
             node->resolvedType = altResolved;
             node->tagClass = altTag.tagClass;
             node->tagNumber = altTag.number;
@@ -495,7 +494,7 @@ int type_tag(TypeNode* node, TypeNode** resolved, OuterTag* slot) {
     }
     default:
       if (node->kind > kTypeExternal) {
-        reportMessageAt(ZELC0402, node->pos, "type_tag1", "", "");
+        reportMessageAt(comp, ZELC0402, node->pos, "type_tag1", "", "");
         node->resolvedType = node;
         result = kTagFailed;
       } else {
@@ -513,52 +512,52 @@ int type_tag(TypeNode* node, TypeNode** resolved, OuterTag* slot) {
 // Assignment checks
 // ---------------------------------------------------------------------------
 
-void checkTypeAssignment(TypeAssignment* a) {
+void checkTypeAssignment(Compilation& comp, TypeAssignment* a) {
   if (!a || a->checkState != kCheckNew) return;
   a->checkState = kCheckBusy;
-  semanticIndex().resolutionStop = nullptr;
+  semanticIndex(comp).resolutionStop = nullptr;
   TypeNode* resolved = nullptr;
-  int result = type_tag(a->type, &resolved, nullptr);
+  int result = type_tag(comp, a->type, &resolved, nullptr);
   if (result == kTagResolved) {
-    chktyps(a->type, zeldExtensions());
+    chktyps(comp, a->type, zeldExtensions(comp));
     a->checkState = kCheckDone;
     appendFragment(&a->fragments, a->type->fragments);
   } else if (result == kTagRecursive) {
     if (!a->recursionReported) {
-      reportMessageAt(ZELC0419, a->nameToken.pos, a->nameToken.text, "type assignment");
+      reportMessageAt(comp, ZELC0419, a->nameToken.pos, a->nameToken.text, "type assignment");
       a->recursionReported = 1;
     }
   } else {
-    TypeNode* stop = semanticIndex().resolutionStop;
+    TypeNode* stop = semanticIndex(comp).resolutionStop;
     // One message per unresolvable reference, however many assignments
     // lead to it.
     if (stop && stop->kind == kTypeDefined && !stop->errorReported) {
       auto* ref = static_cast<Reference*>(stop->detail);
-      reportMessageAt(ZELC0403, stop->pos, "Type reference", ref->nameToken.text,
-                      referenceModuleName(ref, stop->module));
+      reportMessageAt(comp, ZELC0403, stop->pos, "Type reference", ref->nameToken.text,
+                      referenceModuleName(comp, ref, stop->module));
       stop->errorReported = 1;
     }
     a->recursionReported = 1;
   }
 }
 
-void chkvass(ValueAssignment* a) {
+void chkvass(Compilation& comp, ValueAssignment* a) {
   if (!a) return;
   switch (a->checkState) {
     case kCheckNew: {
       a->checkState = kCheckBusy;
-      int result = typeval(a->type, a->value, false);
+      int result = typeval(comp, a->type, a->value, false);
       // A recursion found inside the check keeps the assignment recursive.
       if (a->checkState == kCheckRecursive) return;
       if (result != kCheckDone) {
         a->checkState = static_cast<uint8_t>(result == kCheckRecursive ? kCheckRecursive : kCheckFailed);
         return;
       }
-      ModuleNode* m = ownerOf(a);
-      FragmentItem* end = newMarker();
+      ModuleNode* m = ownerOf(comp, a);
+      FragmentItem* end = newMarker(comp);
       FragmentItem* first = a->value->fragment ? a->value->fragment : end;
-      patchField(m, a->fragments, 4, first);
-      patchField(m, a->fragments, 6, end);
+      patchField(comp, m, a->fragments, 4, first);
+      patchField(comp, m, a->fragments, 6, end);
       appendFragment(&a->fragments, a->type->fragments);
       appendFragment(&a->fragments, a->value->fragment);
       appendFragment(&a->fragments, end);
@@ -568,7 +567,7 @@ void chkvass(ValueAssignment* a) {
     case kCheckBusy:
     case kCheckRecursive:
       if (!a->recursionReported) {
-        reportMessageAt(ZELC0419, a->nameToken.pos, a->nameToken.text, "value assignment");
+        reportMessageAt(comp, ZELC0419, a->nameToken.pos, a->nameToken.text, "value assignment");
         a->recursionReported = 1;
       }
       a->checkState = kCheckRecursive;
@@ -576,26 +575,26 @@ void chkvass(ValueAssignment* a) {
     case kCheckDone:
       return;
     default:
-      reportMessageAt(ZELC0402, a->nameToken.pos, "chkvass:1", "", "");
+      reportMessageAt(comp, ZELC0402, a->nameToken.pos, "chkvass:1", "", "");
       a->checkState = kCheckFailed;
       return;
   }
 }
 
-void chkbass(TableAssignment* a) {
+void chkbass(Compilation& comp, TableAssignment* a) {
   if (!a) return;
   switch (a->checkState) {
     case kCheckNew: {
       a->checkState = kCheckBusy;
-      ModuleNode* m = ownerOf(a);
-      FragmentItem* end = newMarker();
-      patchField(m, a->fragments, 4, end);
+      ModuleNode* m = ownerOf(comp, a);
+      FragmentItem* end = newMarker(comp);
+      patchField(comp, m, a->fragments, 4, end);
       forEach<TableRow>(a->rows, [&](TableRow* row) {
-        FragmentItem* entry = newRecord(zel::meta::TABLE_ENTRY);
-        FragmentItem* entryEnd = newMarker();
-        patchField(m, entry, 2, entryEnd);
-        if (row->value) checkTableKey(row->value);
-        if (row->type) chktyps(row->type, false);
+        FragmentItem* entry = newRecord(comp, zel::meta::TABLE_ENTRY);
+        FragmentItem* entryEnd = newMarker(comp);
+        patchField(comp, m, entry, 2, entryEnd);
+        if (row->value) checkTableKey(comp, row->value);
+        if (row->type) chktyps(comp, row->type, false);
         appendFragment(&a->fragments, entry);
         if (row->value) appendFragment(&a->fragments, row->value->fragment);
         if (row->type) appendFragment(&a->fragments, row->type->fragments);
@@ -610,13 +609,13 @@ void chkbass(TableAssignment* a) {
     case kCheckBusy:
     case kCheckRecursive:
       if (!a->recursionReported) {
-        reportMessageAt(ZELC0419, a->nameToken.pos, a->nameToken.text, "table assignment");
+        reportMessageAt(comp, ZELC0419, a->nameToken.pos, a->nameToken.text, "table assignment");
         a->recursionReported = 1;
       }
       a->checkState = kCheckRecursive;
       return;
     default:
-      reportMessageAt(ZELC0402, a->nameToken.pos, "chkbass:1", "", "");
+      reportMessageAt(comp, ZELC0402, a->nameToken.pos, "chkbass:1", "", "");
       a->checkState = kCheckFailed;
       return;
   }
@@ -626,34 +625,34 @@ void chkbass(TableAssignment* a) {
 // References
 // ---------------------------------------------------------------------------
 
-ReferenceResolution resolveTypeReference(TypeNode* node, Reference* ref) {
-  ReferenceResolution r = classify(kSymbolType, node->module, ref, node->pos);
+ReferenceResolution resolveTypeReference(Compilation& comp, TypeNode* node, Reference* ref) {
+  ReferenceResolution r = classify(comp, kSymbolType, node->module, ref, node->pos);
   if (r.found) {
     TypeNode* type = static_cast<TypeAssignment*>(r.definition)->type;
     node->referenced = type;
-    if (ref->qualified && type) chktyps(type, zeldExtensions());
+    if (ref->qualified && type) chktyps(comp, type, zeldExtensions(comp));
   }
   return r;
 }
 
-ReferenceResolution resolveValueReference(ValueNode* node, Reference* ref) {
-  ReferenceResolution r = classify(kSymbolValue, node->module, ref, node->pos);
+ReferenceResolution resolveValueReference(Compilation& comp, ValueNode* node, Reference* ref) {
+  ReferenceResolution r = classify(comp, kSymbolValue, node->module, ref, node->pos);
   node->fragment = r.record;
-  if (r.found) chkvass(static_cast<ValueAssignment*>(r.definition));
+  if (r.found) chkvass(comp, static_cast<ValueAssignment*>(r.definition));
   return r;
 }
 
-ReferenceResolution resolveTableReference(ModuleNode* own, Reference* ref) {
-  return classify(kSymbolTable, own, ref, ref->nameToken.pos);
+ReferenceResolution resolveTableReference(Compilation& comp, ModuleNode* own, Reference* ref) {
+  return classify(comp, kSymbolTable, own, ref, ref->nameToken.pos);
 }
 
-ValueAssignment* followValueReferences(ValueAssignment* a) {
+ValueAssignment* followValueReferences(Compilation& comp, ValueAssignment* a) {
   while (a && a->value && a->value->kind == kValueDefined && a->value->data) {
     auto* ref = static_cast<Reference*>(a->value->data);
-    SymbolLookup s = findSymbol(referenceModuleName(ref, a->value->module), ref->nameToken.text);
+    SymbolLookup s = findSymbol(comp, referenceModuleName(comp, ref, a->value->module), ref->nameToken.text);
     if (!s.assignment || s.kind != kSymbolValue) return a;
     auto* next = static_cast<ValueAssignment*>(s.assignment);
-    chkvass(next);
+    chkvass(comp, next);
     if (next->checkState != kCheckDone || next == a) return a;
     a = next;
   }
@@ -664,29 +663,28 @@ ValueAssignment* followValueReferences(ValueAssignment* a) {
 // Driver
 // ---------------------------------------------------------------------------
 
-int rejectNewlineSymbols() {
+int rejectNewlineSymbols(Compilation& comp) {
   int found = 0;
-  for (size_t i = 0, n = symbolCount(); i < n; ++i) {
-    const char* text = symbolName(i);
+  for (size_t i = 0, n = symbolCount(comp); i < n; ++i) {
+    const char* text = symbolName(comp, i);
     if (!text || !std::strchr(text, '\n')) continue;
     std::string shown;
     for (const char* p = text; *p; ++p) shown += *p == '\n' ? std::string("\\n") : std::string(1, *p);
     std::string message = "The character string value \"" + shown +
                           "\" holds a newline, which the table file cannot carry";
-    reportMessage(ZELC0452, 0, 0, message.c_str());
+    reportMessage(comp, ZELC0452, 0, 0, message.c_str());
     ++found;
   }
   return found;
 }
 
-int checkModules(Compilation& compilation) {
-  CompilationScope scope(compilation);
-  resetSemanticIndex();
+int checkModules(Compilation& comp) {
+  resetSemanticIndex(comp);
   // Reference chains and nesting are followed recursively; the pass runs on
   // a thread with a large stack (committed only as it is touched) so that a
   // long chain of type or value references cannot overflow the stack.
   constexpr size_t kPassStack = size_t{1} << 30;
-  PassRun pass{&compilation, nullptr};
+  PassRun pass{&comp, nullptr};
   pthread_attr_t attr;
   pthread_t thread;
   bool threaded = pthread_attr_init(&attr) == 0;
@@ -699,9 +697,7 @@ int checkModules(Compilation& compilation) {
     pthread_join(thread, nullptr);
     if (pass.failure) std::rethrow_exception(pass.failure);
   } else {
-    checkModulesBody();
+    checkModulesBody(comp);
   }
   return 0;
 }
-
-int checkModules() { return checkModules(currentCompilation()); }

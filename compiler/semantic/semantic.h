@@ -79,54 +79,52 @@ struct ReferenceResolution {
 // order. Returns 0.
 class Compilation;
 int checkModules(Compilation& compilation);
-// The same over the current compilation (front/compilation.h).
-int checkModules();
 
 // Forget the lookup indexes and the caches of the checks (tests that build
 // several trees in one compilation call this between trees; checkModules
 // calls it on entry).
-void resetSemanticIndex();
+void resetSemanticIndex(Compilation& comp);
 
 // Lookups, all by identity of the interned name.
-ModuleNode* findModule(const char* name);
-TypeAssignment* findType(const char* name, ModuleNode* module);
-ValueAssignment* findValue(const char* name, ModuleNode* module);
-TableAssignment* findTable(const char* name, ModuleNode* module);
-ExportEntry* findExport(const char* name, ModuleNode* module);
-ImportLookup findImport(const char* name, ModuleNode* module);
-SymbolLookup findSymbol(const char* moduleName, const char* name);
+ModuleNode* findModule(Compilation& comp, const char* name);
+TypeAssignment* findType(Compilation& comp, const char* name, ModuleNode* module);
+ValueAssignment* findValue(Compilation& comp, const char* name, ModuleNode* module);
+TableAssignment* findTable(Compilation& comp, const char* name, ModuleNode* module);
+ExportEntry* findExport(Compilation& comp, const char* name, ModuleNode* module);
+ImportLookup findImport(Compilation& comp, const char* name, ModuleNode* module);
+SymbolLookup findSymbol(Compilation& comp, const char* moduleName, const char* name);
 
 // The module in which an unqualified or qualified reference written in
 // `own` is looked up: the qualifying module's name, else the module of the
 // import that lists the name, else `own`'s name. Interned text.
-const char* referenceModuleName(const Reference* ref, ModuleNode* own);
+const char* referenceModuleName(Compilation& comp, const Reference* ref, ModuleNode* own);
 
 // Resolve `node` to its resolved type and outermost tag. `resolved` may be
 // null; `slot` may be null (no slot) or filled (left as it is). Returns
 // kTagResolved, kTagRecursive or kTagFailed. The node stopping a failed
 // resolution is remembered for checkTypeAssignment's message.
-int type_tag(TypeNode* node, TypeNode** resolved, OuterTag* slot);
+int type_tag(Compilation& comp, TypeNode* node, TypeNode** resolved, OuterTag* slot);
 
 // The per-assignment checks; each runs its check once and caches the outcome.
-void checkTypeAssignment(TypeAssignment* assignment);
-void chkvass(ValueAssignment* assignment);
-void chkbass(TableAssignment* assignment);
+void checkTypeAssignment(Compilation& comp, TypeAssignment* assignment);
+void chkvass(Compilation& comp, ValueAssignment* assignment);
+void chkbass(Compilation& comp, TableAssignment* assignment);
 
 // Reference classification (found / external, at most one ZELC0403) and the
 // reference record. `node` is the defined type, defined value, or the type
 // node that carries the table reference (ANY DEFINED BY, EXTERNAL); it gives
 // the own module. For a found defined type the node's `referenced` field is
 // set and, for a qualified one, chktyps runs on the found type.
-ReferenceResolution resolveTypeReference(TypeNode* node, Reference* ref);
-ReferenceResolution resolveValueReference(ValueNode* node, Reference* ref);
-ReferenceResolution resolveTableReference(ModuleNode* own, Reference* ref);
+ReferenceResolution resolveTypeReference(Compilation& comp, TypeNode* node, Reference* ref);
+ReferenceResolution resolveValueReference(Compilation& comp, ValueNode* node, Reference* ref);
+ReferenceResolution resolveTableReference(Compilation& comp, ModuleNode* own, Reference* ref);
 
 // Follow a chain of value references from `assignment`; returns the last
 // assignment reached (whose value is no reference when the chain resolved).
-ValueAssignment* followValueReferences(ValueAssignment* assignment);
+ValueAssignment* followValueReferences(Compilation& comp, ValueAssignment* assignment);
 
 // Reports ZELC0452 for every character string text among the registered
 // symbols that holds a newline: the symbol-table body of the table file
 // separates names by newlines and cannot carry one. Run by checkModules at
 // its end; returns the number of such texts.
-int rejectNewlineSymbols();
+int rejectNewlineSymbols(Compilation& comp);

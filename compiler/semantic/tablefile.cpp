@@ -65,14 +65,14 @@ unsigned headIndex(const ExportEntry* e) {
   return head ? head->recordIndex : 0;
 }
 
-void writeBlock(ModuleNode* m, std::string& out) {
+void writeBlock(Compilation& comp, ModuleNode* m, std::string& out) {
   out += "module: ";
   out += m->nameToken.text;
   out += "\nnumber of elements: ";
   appendNumber(out, m->recordCount);
   out += "\n";
   forEachAssignment(m, [&](const char* word, const char* name, FragmentItem* chain) {
-    if (currentCompilation().aborted()) return;
+    if (comp.aborted()) return;
     out += "-2 ";
     out += word;
     out += ": ";
@@ -81,8 +81,8 @@ void writeBlock(ModuleNode* m, std::string& out) {
     for (FragmentItem* f = chain; f; f = f->next) {
       if (!f->record) continue;  // position markers are no lines
       if (f->record[0] > zel::meta::kMaxRecordCode) {
-        reportMessage(ZELC0402, 0, 0, "genfrags", "", "");
-        abortCompilation(1);
+        reportMessage(comp, ZELC0402, 0, 0, "genfrags", "", "");
+        abortCompilation(comp, 1);
         return;
       }
       zel::meta::formatRecord(f->record, zel::meta::kMaxRecordSize, out);
@@ -99,20 +99,20 @@ void writeBlock(ModuleNode* m, std::string& out) {
   std::string lines;
   long long imports = 0;
   forEach<ImportClause>(m->imports, [&](ImportClause* clause) {
-    uint16_t moduleOffset = symbolOffset(clause->moduleToken.text);
+    uint16_t moduleOffset = symbolOffset(comp, clause->moduleToken.text);
     forEach<ImportSymbol>(clause->symbols, [&](ImportSymbol* s) {
-      if (importsMacro(s->token.text, clause->moduleToken.text)) return;  // nothing to resolve
+      if (importsMacro(comp, s->token.text, clause->moduleToken.text)) return;  // nothing to resolve
       appendNumber(lines, moduleOffset);
       lines += " ";
-      appendNumber(lines, symbolOffset(s->token.text));
+      appendNumber(lines, symbolOffset(comp, s->token.text));
       lines += "\n";
       ++imports;
     });
   });
   forEach<Reference>(m->externalRefs, [&](Reference* r) {
-    appendNumber(lines, symbolOffset(r->moduleToken.text));
+    appendNumber(lines, symbolOffset(comp, r->moduleToken.text));
     lines += " ";
-    appendNumber(lines, symbolOffset(r->nameToken.text));
+    appendNumber(lines, symbolOffset(comp, r->nameToken.text));
     lines += "\n";
     ++imports;
   });
@@ -125,7 +125,7 @@ void writeBlock(ModuleNode* m, std::string& out) {
   long long exports = 0;
   forEach<ExportEntry>(m->exports, [&](ExportEntry* e) {
     if (e->kind == kSymbolMacro) return;  // macros have no records
-    appendNumber(lines, symbolOffset(e->nameToken.text));
+    appendNumber(lines, symbolOffset(comp, e->nameToken.text));
     lines += " ";
     appendNumber(lines, headIndex(e));
     lines += "\n";
@@ -139,14 +139,14 @@ void writeBlock(ModuleNode* m, std::string& out) {
   out += "Module: ";
   out += m->nameToken.text;
   out += "\n";
-  appendNumber(out, symbolOffset(m->nameToken.text));
+  appendNumber(out, symbolOffset(comp, m->nameToken.text));
   out += m->explicitTags ? "\nexplicit\n" : "\nimplicit\n";
 }
 
 }  // namespace
 
-void numberRecords() {
-  forEach<ModuleNode>(treeState().modules, [](ModuleNode* m) {
+void numberRecords(Compilation& comp) {
+  forEach<ModuleNode>(comp.tree.modules, [](ModuleNode* m) {
     uint32_t counter = 0;
     int32_t assignments = 0;
     forEachAssignment(m, [&](const char*, const char*, FragmentItem* chain) {
@@ -164,30 +164,29 @@ void numberRecords() {
   });
 }
 
-int writeTableFile(Compilation& compilation, std::FILE* out) {
-  CompilationScope scope(compilation);
-  numberRecords();
+int writeTableFile(Compilation& comp, std::FILE* out) {
+  numberRecords(comp);
 
   // The module blocks are formatted first: every name they print is then
   // surely registered before the symbol table is written.
   std::string blocks;
-  forEach<ModuleNode>(treeState().modules, [&](ModuleNode* m) {
-    if (m->assignmentCount > 0) writeBlock(m, blocks);
+  forEach<ModuleNode>(comp.tree.modules, [&](ModuleNode* m) {
+    if (m->assignmentCount > 0) writeBlock(comp, m, blocks);
   });
   // A record the writer cannot format ends the compilation before anything
   // is written.
-  if (currentCompilation().aborted()) return 0;
+  if (comp.aborted()) return 0;
 
-  uint32_t length = symbolTotalLength();
+  uint32_t length = symbolTotalLength(comp);
   if (length > zel::meta::kMaxSymbolTableSize) {
     std::string total = std::to_string(length);
     std::string limit = std::to_string(zel::meta::kMaxSymbolTableSize);
-    reportMessage(ZELC0202, 0, 0, total.c_str(), limit.c_str());
+    reportMessage(comp, ZELC0202, 0, 0, total.c_str(), limit.c_str());
   }
 
   const char* tableName = "GLOBAL-MODULE";
-  if (treeState().modules && treeState().modules->next && treeState().modules->next->item)
-    tableName = static_cast<ModuleNode*>(treeState().modules->next->item)->nameToken.text;
+  if (comp.tree.modules && comp.tree.modules->next && comp.tree.modules->next->item)
+    tableName = static_cast<ModuleNode*>(comp.tree.modules->next->item)->nameToken.text;
 
   std::string head;
   head += zel::kVersionLine;
@@ -196,8 +195,8 @@ int writeTableFile(Compilation& compilation, std::FILE* out) {
   head += "\nsymbol table name: ";
   head += tableName;
   head += "\n";
-  for (size_t i = 0, n = symbolCount(); i < n; ++i) {
-    head += symbolName(i);
+  for (size_t i = 0, n = symbolCount(comp); i < n; ++i) {
+    head += symbolName(comp, i);
     head += "\n";
   }
   std::fwrite(head.data(), 1, head.size(), out);
@@ -205,5 +204,3 @@ int writeTableFile(Compilation& compilation, std::FILE* out) {
   std::fflush(out);
   return 0;
 }
-
-int writeTableFile(std::FILE* out) { return writeTableFile(currentCompilation(), out); }

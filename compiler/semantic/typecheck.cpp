@@ -30,9 +30,9 @@ constexpr int kMaxChainDepth = 1 << 16;
 // references could otherwise make the descent exponential).
 constexpr long kMaxDistinctSteps = 1L << 16;
 
-void reportAtWithPosition(int number, SourcePos at, const char* arg, SourcePos cited) {
+void reportAtWithPosition(Compilation& comp, int number, SourcePos at, const char* arg, SourcePos cited) {
   Decimal line(cited.line), column(cited.column);
-  reportMessageAt(number, at, arg, line.text, column.text);
+  reportMessageAt(comp, number, at, arg, line.text, column.text);
 }
 
 // ---------------------------------------------------------------------------
@@ -44,15 +44,15 @@ struct TypeCheckState : CompilationPart {
   long distinctSteps = 0;
 };
 
-long& distinctSteps() { return currentCompilation().part<TypeCheckState>(PartId::kTypeCheck).distinctSteps; }
+long& distinctSteps(Compilation& comp) { return comp.part<TypeCheckState>(PartId::kTypeCheck).distinctSteps; }
 
 // The tag by which the distinct-tag rule tells a type apart: its outermost
 // tag, and for an untagged SEQUENCE or SEQUENCE OF the universal tag 16, for
 // an untagged SET or SET OF the universal tag 17 -- the tags their encodings
 // carry. Same results as effectiveOuterTag otherwise.
-int distinctTagOf(TypeNode* node, uint8_t* tagClass, int32_t* number, TypeNode** resolved) {
+int distinctTagOf(Compilation& comp, TypeNode* node, uint8_t* tagClass, int32_t* number, TypeNode** resolved) {
   TypeNode* r = nullptr;
-  int result = effectiveOuterTag(node, tagClass, number, &r);
+  int result = effectiveOuterTag(comp, node, tagClass, number, &r);
   if (resolved) *resolved = r;
   if (result != kTagResolved || !r || *tagClass != kClassNone) return result;
   switch (r->kind) {
@@ -72,19 +72,19 @@ int distinctTagOf(TypeNode* node, uint8_t* tagClass, int32_t* number, TypeNode**
   return result;
 }
 
-void distinctTags(TypeNode* a, TypeNode* b, int depth);
+void distinctTags(Compilation& comp, TypeNode* a, TypeNode* b, int depth);
 
 // Runs `visit` on each alternative type of `choice`, with the visiting
 // marks that detect a CHOICE reached again through its own alternatives.
 template <class Visit>
-void descendAlternatives(TypeNode* choice, Visit visit) {
+void descendAlternatives(Compilation& comp, TypeNode* choice, Visit visit) {
   for (ListCell* c = static_cast<ListCell*>(choice->detail); c; c = c->next) {
     Alternative* alt = static_cast<Alternative*>(c->item);
     TypeNode* x = alt ? alt->type : nullptr;
     if (!x) continue;
     if (x->visited) {
       if (!x->errorReported) {
-        reportMessageAt(ZELC0451, x->pos);
+        reportMessageAt(comp, ZELC0451, x->pos);
         x->errorReported = 1;
       }
       continue;
@@ -95,15 +95,15 @@ void descendAlternatives(TypeNode* choice, Visit visit) {
   }
 }
 
-void reportAny(TypeNode* t) {
+void reportAny(Compilation& comp, TypeNode* t) {
   if (t->errorReported) return;
-  reportMessageAt(ZELC0450, t->pos);
+  reportMessageAt(comp, ZELC0450, t->pos);
   t->errorReported = 1;
 }
 
-void distinctTags(TypeNode* a, TypeNode* b, int depth) {
+void distinctTags(Compilation& comp, TypeNode* a, TypeNode* b, int depth) {
   if (!a || !b) return;
-  if (depth > kMaxChainDepth || ++distinctSteps() > kMaxDistinctSteps) {
+  if (depth > kMaxChainDepth || ++distinctSteps(comp) > kMaxDistinctSteps) {
     a->visited = 0;
     b->visited = 0;
     return;
@@ -112,24 +112,24 @@ void distinctTags(TypeNode* a, TypeNode* b, int depth) {
   int32_t numberA = 0, numberB = 0;
   TypeNode* resolvedA = nullptr;
   TypeNode* resolvedB = nullptr;
-  if (distinctTagOf(a, &classA, &numberA, &resolvedA) == kTagResolved && resolvedA) {
+  if (distinctTagOf(comp, a, &classA, &numberA, &resolvedA) == kTagResolved && resolvedA) {
     if (classA == kClassNone) {
       if (resolvedA->kind == kTypeChoice)
-        descendAlternatives(resolvedA, [&](TypeNode* x) { distinctTags(x, b, depth + 1); });
+        descendAlternatives(comp, resolvedA, [&](TypeNode* x) { distinctTags(comp, x, b, depth + 1); });
       else if (resolvedA->kind == kTypeAny)
-        reportAny(a);
-    } else if (distinctTagOf(b, &classB, &numberB, &resolvedB) == kTagResolved && resolvedB) {
+        reportAny(comp, a);
+    } else if (distinctTagOf(comp, b, &classB, &numberB, &resolvedB) == kTagResolved && resolvedB) {
       if (classB == kClassNone) {
         if (resolvedB->kind == kTypeChoice)
-          descendAlternatives(resolvedB, [&](TypeNode* x) { distinctTags(a, x, depth + 1); });
+          descendAlternatives(comp, resolvedB, [&](TypeNode* x) { distinctTags(comp, a, x, depth + 1); });
         else if (resolvedB->kind == kTypeAny)
-          reportAny(b);
+          reportAny(comp, b);
       } else if (a != b && classA == classB && numberA == numberB && !a->errorReported &&
                  !b->errorReported) {
         // (A type reached again through a CHOICE that contains itself is
         // not compared with itself; the recursion is reported as ZELC0451.)
         Decimal line(b->pos.line), column(b->pos.column);
-        reportMessageAt(ZELC0449, a->pos, line.text, column.text);
+        reportMessageAt(comp, ZELC0449, a->pos, line.text, column.text);
         a->errorReported = 1;
         b->errorReported = 1;
       }
@@ -159,11 +159,12 @@ struct TagIndex {
     int first;
     int last;
   };
+  Compilation& comp;
   std::vector<Info> items;
   std::unordered_map<uint64_t, Chain> sameTag;
   std::vector<int> untagged;  // resolved, class none, in list order
 
-  explicit TagIndex(size_t expected) {
+  TagIndex(Compilation& comp, size_t expected) : comp(comp) {
     items.reserve(expected);
     sameTag.reserve(expected);
   }
@@ -175,7 +176,7 @@ struct TagIndex {
   void add(TypeNode* t) {
     Info info{t, kTagFailed, kClassNone, 0, -1};
     TypeNode* resolved = nullptr;
-    if (t) info.result = distinctTagOf(t, &info.tagClass, &info.number, &resolved);
+    if (t) info.result = distinctTagOf(comp, t, &info.tagClass, &info.number, &resolved);
     if (info.result == kTagResolved && !resolved) info.result = kTagFailed;
     const int index = static_cast<int>(items.size());
     items.push_back(info);
@@ -199,7 +200,7 @@ struct TagIndex {
     const Info& a = items[static_cast<size_t>(i)];
     if (a.result != kTagResolved) return;
     if (a.tagClass == kClassNone) {
-      for (int j = lo; j <= hi; ++j) checkDistinctTags(a.type, items[static_cast<size_t>(j)].type);
+      for (int j = lo; j <= hi; ++j) checkDistinctTags(comp, a.type, items[static_cast<size_t>(j)].type);
       return;
     }
     int s = -1;
@@ -222,7 +223,7 @@ struct TagIndex {
       } else {
         j = *u++;
       }
-      checkDistinctTags(a.type, items[static_cast<size_t>(j)].type);
+      checkDistinctTags(comp, a.type, items[static_cast<size_t>(j)].type);
     }
   }
 };
@@ -242,10 +243,11 @@ struct IdentifierIndex {
     int first;
     int last;
   };
+  Compilation& comp;
   std::vector<Use> uses;
   std::unordered_map<const char*, Chain> byName;
 
-  explicit IdentifierIndex(size_t expected) {
+  IdentifierIndex(Compilation& comp, size_t expected) : comp(comp) {
     uses.reserve(expected);
     byName.reserve(expected);
   }
@@ -257,15 +259,15 @@ struct IdentifierIndex {
     auto [it, made] = byName.try_emplace(name.text, Chain{index, index});
     if (made) return;
     for (int k = it->second.first; k >= 0; k = uses[static_cast<size_t>(k)].next)
-      reportAtWithPosition(ZELC0446, name.pos, name.text, uses[static_cast<size_t>(k)].pos);
+      reportAtWithPosition(comp, ZELC0446, name.pos, name.text, uses[static_cast<size_t>(k)].pos);
     uses[static_cast<size_t>(it->second.last)].next = index;
     it->second.last = index;
   }
 };
 
-void checkIdentifier(IdentifierIndex& earlier, bool named, const TokenValue& name, TypeNode* type) {
+void checkIdentifier(Compilation& comp, IdentifierIndex& earlier, bool named, const TokenValue& name, TypeNode* type) {
   if (!named || !name.text) {
-    if (type) reportMessageAt(ZELC0308, type->pos);
+    if (type) reportMessageAt(comp, ZELC0308, type->pos);
     return;
   }
   earlier.check(name);
@@ -275,7 +277,7 @@ void checkIdentifier(IdentifierIndex& earlier, bool named, const TokenValue& nam
 // Named numbers and named bits
 // ---------------------------------------------------------------------------
 
-void checkNamedNumbers(TypeNode* node) {
+void checkNamedNumbers(Compilation& comp, TypeNode* node) {
   const bool bits = node->kind == kTypeBitString;
   const char* word = bits ? "bit" : "number";
   // Entries in source order; entries with the same name, and known entries
@@ -310,15 +312,15 @@ void checkNamedNumbers(TypeNode* node) {
       known = true;
       value = n->numberToken.number;
     } else {
-      int rc = evaluateNumber(n->valueRef, &value);
+      int rc = evaluateNumber(comp, n->valueRef, &value);
       if (rc == kNumberOk)
         known = true;
       else if (rc != kNumberUnknownHere)
-        reportMessageAt(ZELC0455, n->valueRef->pos, word);
+        reportMessageAt(comp, ZELC0455, n->valueRef->pos, word);
     }
-    records = appendChain(records, genNamedNumber(node, n, known, known ? value : 0));
+    records = appendChain(records, genNamedNumber(comp, node, n, known, known ? value : 0));
     if (bits && known && value < 0) {
-      reportMessageAt(ZELC0430, n->nameToken.pos);
+      reportMessageAt(comp, ZELC0430, n->nameToken.pos);
       known = false;
     }
     // Earlier entries with the same name or the same value, in source order.
@@ -343,9 +345,9 @@ void checkNamedNumbers(TypeNode* node) {
       }
       const Entry& p = entries[static_cast<size_t>(k)];
       if (p.entry->nameToken.text == n->nameToken.text)
-        reportAtWithPosition(ZELC0446, n->nameToken.pos, n->nameToken.text, p.entry->nameToken.pos);
+        reportAtWithPosition(comp, ZELC0446, n->nameToken.pos, n->nameToken.text, p.entry->nameToken.pos);
       if (known && p.known && p.value == value)
-        reportMessageAt(ZELC0456, n->nameToken.pos, word, n->nameToken.text, p.entry->nameToken.text);
+        reportMessageAt(comp, ZELC0456, n->nameToken.pos, word, n->nameToken.text, p.entry->nameToken.text);
     }
     const int index = static_cast<int>(entries.size());
     entries.push_back({n, known, value, -1, -1});
@@ -364,7 +366,7 @@ void checkNamedNumbers(TypeNode* node) {
       }
     }
   }
-  genNumberedType(node, records);
+  genNumberedType(comp, node, records);
 }
 
 // ---------------------------------------------------------------------------
@@ -383,38 +385,38 @@ bool definingTypeLegal(const TypeNode* resolved) {
   }
 }
 
-void handleAnyDefinedBy(TypeNode* componentType, TypeNode* anyNode, AnyDefinedBy* spec,
+void handleAnyDefinedBy(Compilation& comp, TypeNode* componentType, TypeNode* anyNode, AnyDefinedBy* spec,
                         const std::unordered_map<const char*, NamedType*>& byIdentifier) {
   const char* id = spec->identifierToken.text;
   auto it = id ? byIdentifier.find(id) : byIdentifier.end();
   if (it == byIdentifier.end()) {
-    reportMessageAt(ZELC0406, componentType->pos, id ? id : "");
-    genAnyDefinedBy(anyNode, nullptr);
+    reportMessageAt(comp, ZELC0406, componentType->pos, id ? id : "");
+    genAnyDefinedBy(comp, anyNode, nullptr);
     return;
   }
   NamedType* defining = it->second;
   TypeNode* resolved = nullptr;
-  if (!defining->type || type_tag(defining->type, &resolved, nullptr) != kTagResolved || !resolved) {
-    genAnyDefinedBy(anyNode, nullptr);
+  if (!defining->type || type_tag(comp, defining->type, &resolved, nullptr) != kTagResolved || !resolved) {
+    genAnyDefinedBy(comp, anyNode, nullptr);
     return;
   }
   if (!definingTypeLegal(resolved)) {
-    reportMessageAt(ZELC0408, defining->type->pos, defining->nameToken.text);
-    genAnyDefinedBy(anyNode, nullptr);
+    reportMessageAt(comp, ZELC0408, defining->type->pos, defining->nameToken.text);
+    genAnyDefinedBy(comp, anyNode, nullptr);
     return;
   }
   if (defining->mode != kMandatory) {
-    reportMessageAt(ZELC0407, defining->type->pos, defining->nameToken.text);
-    genAnyDefinedBy(anyNode, nullptr);
+    reportMessageAt(comp, ZELC0407, defining->type->pos, defining->nameToken.text);
+    genAnyDefinedBy(comp, anyNode, nullptr);
     return;
   }
-  chktyps(defining->type, false);
-  TableAssignment* table = genAnyDefinedBy(anyNode, defining);
+  chktyps(comp, defining->type, false);
+  TableAssignment* table = genAnyDefinedBy(comp, anyNode, defining);
   if (!table) return;
-  if (table->checkState == kCheckNew) chkbass(table);
+  if (table->checkState == kCheckNew) chkbass(comp, table);
   for (ListCell* c = table->rows; c; c = c->next) {
     TableRow* row = static_cast<TableRow*>(c->item);
-    if (row && row->value) typeval(defining->type, row->value, true);
+    if (row && row->value) typeval(comp, defining->type, row->value, true);
   }
 }
 
@@ -422,7 +424,7 @@ void handleAnyDefinedBy(TypeNode* componentType, TypeNode* anyNode, AnyDefinedBy
 // SEQUENCE, SET, CHOICE
 // ---------------------------------------------------------------------------
 
-void checkStructured(TypeNode* node, bool componentFlag) {
+void checkStructured(Compilation& comp, TypeNode* node, bool componentFlag) {
   const bool isSet = node->kind == kTypeSet;
   std::vector<NamedType*> components;
   for (ListCell* c = static_cast<ListCell*>(node->detail); c; c = c->next) {
@@ -434,13 +436,13 @@ void checkStructured(TypeNode* node, bool componentFlag) {
   std::unordered_map<const char*, NamedType*> byIdentifier;
   bool byIdentifierBuilt = false;
 
-  IdentifierIndex identifiers(components.size());
-  TagIndex tags(components.size());
+  IdentifierIndex identifiers(comp, components.size());
+  TagIndex tags(comp, components.size());
   for (size_t i = 0; i < components.size(); ++i) {
     NamedType* nt = components[i];
     TypeNode* t = nt->type;
     TypeNode* resolved = nullptr;
-    if (type_tag(t, &resolved, nullptr) == kTagResolved && resolved && resolved->kind == kTypeAny &&
+    if (type_tag(comp, t, &resolved, nullptr) == kTagResolved && resolved && resolved->kind == kTypeAny &&
         resolved->checkState == 0) {
       AnyDefinedBy* spec = static_cast<AnyDefinedBy*>(resolved->detail);
       if (spec && spec->definedBy) {
@@ -449,18 +451,18 @@ void checkStructured(TypeNode* node, bool componentFlag) {
             if (other->named && other->nameToken.text) byIdentifier.try_emplace(other->nameToken.text, other);
           byIdentifierBuilt = true;
         }
-        handleAnyDefinedBy(t, resolved, spec, byIdentifier);
+        handleAnyDefinedBy(comp, t, resolved, spec, byIdentifier);
       }
     }
-    chktyps(t, componentFlag);
-    checkIdentifier(identifiers, nt->named, nt->nameToken, t);
-    if (nt->named && nt->nameToken.text) nameFirstRecord(t->fragments, nt->nameToken.text);
-    if (nt->mode == kDefault && nt->defaultValue) typeval(t, nt->defaultValue, false);
-    if (zeldExtensions()) {
+    chktyps(comp, t, componentFlag);
+    checkIdentifier(comp, identifiers, nt->named, nt->nameToken, t);
+    if (nt->named && nt->nameToken.text) nameFirstRecord(comp, t->fragments, nt->nameToken.text);
+    if (nt->mode == kDefault && nt->defaultValue) typeval(comp, t, nt->defaultValue, false);
+    if (zeldExtensions(comp)) {
       if (isSet)
-        checkElementClass(t, "SET", t);
+        checkElementClass(comp, t, "SET", t);
       else if (nt->mode != kMandatory)
-        checkElementClass(t, "SEQUENCE", t);
+        checkElementClass(comp, t, "SEQUENCE", t);
     }
     tags.add(t);
     if (isSet) tags.compare(static_cast<int>(i), 0, static_cast<int>(i) - 1);
@@ -483,28 +485,28 @@ void checkStructured(TypeNode* node, bool componentFlag) {
       tags.compare(i, i + 1, hi);
     }
   }
-  genStructuredType(node);
+  genStructuredType(comp, node);
 }
 
-void checkChoice(TypeNode* node, bool componentFlag) {
+void checkChoice(Compilation& comp, TypeNode* node, bool componentFlag) {
   size_t count = 0;
   for (ListCell* c = static_cast<ListCell*>(node->detail); c; c = c->next) ++count;
-  IdentifierIndex identifiers(count);
-  TagIndex tags(count);
+  IdentifierIndex identifiers(comp, count);
+  TagIndex tags(comp, count);
   int i = 0;
   for (ListCell* c = static_cast<ListCell*>(node->detail); c; c = c->next) {
     Alternative* alt = static_cast<Alternative*>(c->item);
     if (!alt || !alt->type) continue;
     TypeNode* t = alt->type;
-    chktyps(t, componentFlag);
-    checkIdentifier(identifiers, alt->named, alt->nameToken, t);
-    if (alt->named && alt->nameToken.text) nameFirstRecord(t->fragments, alt->nameToken.text);
-    if (zeldExtensions()) checkAlternativeClass(t);
+    chktyps(comp, t, componentFlag);
+    checkIdentifier(comp, identifiers, alt->named, alt->nameToken, t);
+    if (alt->named && alt->nameToken.text) nameFirstRecord(comp, t->fragments, alt->nameToken.text);
+    if (zeldExtensions(comp)) checkAlternativeClass(comp, t);
     tags.add(t);
     tags.compare(i, 0, i - 1);
     ++i;
   }
-  genChoiceType(node);
+  genChoiceType(comp, node);
 }
 
 // ---------------------------------------------------------------------------
@@ -513,27 +515,27 @@ void checkChoice(TypeNode* node, bool componentFlag) {
 
 // The resolved type of `inner` when its outermost tag is "none" (an
 // untagged CHOICE or ANY, possibly through references), else null.
-TypeNode* untaggedResolution(TypeNode* inner) {
+TypeNode* untaggedResolution(Compilation& comp, TypeNode* inner) {
   OuterTag slot{};
   TypeNode* resolved = nullptr;
-  if (type_tag(inner, &resolved, &slot) != kTagResolved || !resolved) return nullptr;
+  if (type_tag(comp, inner, &resolved, &slot) != kTagResolved || !resolved) return nullptr;
   if (slot.filled && slot.tagClass != kClassNone) return nullptr;
   return resolved;
 }
 
-void checkTagged(TypeNode* node) {
+void checkTagged(Compilation& comp, TypeNode* node) {
   TagSpec* spec = static_cast<TagSpec*>(node->detail);
   if (!spec || !spec->inner) return;
   TypeNode* inner = spec->inner;
-  chktyps(inner, false);
+  chktyps(comp, inner, false);
 
   bool explicitTag = true;
   const char* word = kExplicitWord;
   const bool moduleExplicit = !node->module || node->module->explicitTags;
   switch (spec->mode) {
     case kTagImplicit: {
-      TypeNode* r = untaggedResolution(inner);
-      if (r && (r->kind == kTypeChoice || r->kind == kTypeAny)) reportMessageAt(ZELC0444, node->pos);
+      TypeNode* r = untaggedResolution(comp, inner);
+      if (r && (r->kind == kTypeChoice || r->kind == kTypeAny)) reportMessageAt(comp, ZELC0444, node->pos);
       explicitTag = false;
       word = kImplicitWord;
       break;
@@ -542,11 +544,11 @@ void checkTagged(TypeNode* node) {
       break;
     default:
       if (!moduleExplicit) {
-        TypeNode* r = untaggedResolution(inner);
+        TypeNode* r = untaggedResolution(comp, inner);
         if (r && r->kind == kTypeChoice) {
-          reportMessageAt(ZELC0304, node->pos, "a CHOICE");
+          reportMessageAt(comp, ZELC0304, node->pos, "a CHOICE");
         } else if (r && r->kind == kTypeAny) {
-          reportMessageAt(ZELC0304, node->pos, "an ANY");
+          reportMessageAt(comp, ZELC0304, node->pos, "an ANY");
         } else {
           explicitTag = false;
           word = kDefaultImplicitWord;
@@ -554,66 +556,66 @@ void checkTagged(TypeNode* node) {
       }
       break;
   }
-  const bool zeldOption = zeldExtensions();
-  if (explicitTag && zeldOption) reportMessageAt(ZELC0485, node->pos);
+  const bool zeldOption = zeldExtensions(comp);
+  if (explicitTag && zeldOption) reportMessageAt(comp, ZELC0485, node->pos);
 
   int32_t number = spec->number;
   int32_t length = -1;
   if (spec->valueRef) {
     int32_t value = 0;
-    int rc = zeldOption ? evaluateZeldNumber(spec->valueRef, &value, &length)
-                        : evaluateNumber(spec->valueRef, &value);
+    int rc = zeldOption ? evaluateZeldNumber(comp, spec->valueRef, &value, &length)
+                        : evaluateNumber(comp, spec->valueRef, &value);
     if (rc == kNotANumber)
-      reportMessageAt(ZELC0439, node->pos);
+      reportMessageAt(comp, ZELC0439, node->pos);
     else if (rc == kNumberUnknownHere)
-      reportMessageAt(ZELC0201, spec->valueRef->pos, "This tag number");
+      reportMessageAt(comp, ZELC0201, spec->valueRef->pos, "This tag number");
     number = rc == kNumberOk ? value : 0;
     // The node keeps the evaluated number, so that the distinct-tag rule
     // compares tags written with value references by their values.
     node->tagNumber = number;
   }
-  FragmentItem* record = genTaggedType(node, explicitTag, word, number);
+  FragmentItem* record = genTaggedType(comp, node, explicitTag, word, number);
   if (zeldOption) {
-    if (record && record->record) checkTagParameters(node, record->record, length);
-    checkZeldTaggedType(node);
+    if (record && record->record) checkTagParameters(comp, node, record->record, length);
+    checkZeldTaggedType(comp, node);
   }
 }
 
-void checkSelection(TypeNode* node) {
+void checkSelection(Compilation& comp, TypeNode* node) {
   SelectionSpec* spec = static_cast<SelectionSpec*>(node->detail);
   if (!spec || !spec->type) {
-    genSelectionType(node, nullptr);
+    genSelectionType(comp, node, nullptr);
     return;
   }
-  chktyps(spec->type, false);
+  chktyps(comp, spec->type, false);
   OuterTag slot{};
   TypeNode* resolved = nullptr;
-  if (type_tag(spec->type, &resolved, &slot) != kTagResolved || !resolved) {
-    genSelectionType(node, nullptr);
+  if (type_tag(comp, spec->type, &resolved, &slot) != kTagResolved || !resolved) {
+    genSelectionType(comp, node, nullptr);
     return;
   }
   const bool untagged = !slot.filled || slot.tagClass == kClassNone;
   if (!untagged || resolved->kind != kTypeChoice) {
-    reportMessageAt(ZELC0447, node->pos);
-    genSelectionType(node, nullptr);
+    reportMessageAt(comp, ZELC0447, node->pos);
+    genSelectionType(comp, node, nullptr);
     return;
   }
-  Alternative* alt = findNamedAlternative(resolved, spec->identifier);
+  Alternative* alt = findNamedAlternative(comp, resolved, spec->identifier);
   if (!alt || !alt->type) {
-    reportMessageAt(ZELC0448, node->pos, spec->identifier ? spec->identifier : "");
-    genSelectionType(node, nullptr);
+    reportMessageAt(comp, ZELC0448, node->pos, spec->identifier ? spec->identifier : "");
+    genSelectionType(comp, node, nullptr);
     return;
   }
-  chktyps(alt->type, false);
+  chktyps(comp, alt->type, false);
   if (alt->type->checkState != 2 || !alt->type->fragments) {
     // The selected alternative is still being built: the selection lies
     // inside the very alternative it selects.
-    reportMessageAt(ZELC0451, node->pos);
-    genSelectionType(node, nullptr);
+    reportMessageAt(comp, ZELC0451, node->pos);
+    genSelectionType(comp, node, nullptr);
     return;
   }
   spec->alternative = alt->type;
-  genSelectionType(node, alt->type);
+  genSelectionType(comp, node, alt->type);
 }
 
 bool hasClassRule(uint8_t kind) {
@@ -636,22 +638,22 @@ bool hasClassRule(uint8_t kind) {
 
 }  // namespace
 
-void chktyps(TypeNode* node, bool zeld) {
+void chktyps(Compilation& comp, TypeNode* node, bool zeld) {
   if (!node || node->checkState != 0) return;
   node->checkState = 1;
-  const bool zeldOption = zeldExtensions();
+  const bool zeldOption = zeldExtensions(comp);
   const bool componentFlag = zeldOption;
   zeld = zeld && zeldOption;
   switch (node->kind) {
     case kTypeInteger:
     case kTypeEnumerated:
     case kTypeBitString:
-      checkNamedNumbers(node);
+      checkNamedNumbers(comp, node);
       break;
     case kTypeAny: {
       AnyDefinedBy* spec = static_cast<AnyDefinedBy*>(node->detail);
-      if (spec && spec->definedBy) reportMessageAt(ZELC0409, node->pos);
-      genSimpleType(node);
+      if (spec && spec->definedBy) reportMessageAt(comp, ZELC0409, node->pos);
+      genSimpleType(comp, node);
       break;
     }
     case kTypeBoolean:
@@ -661,82 +663,82 @@ void chktyps(TypeNode* node, bool zeld) {
     case kTypeReal:
     case kTypeCharacterString:
     case kTypeExternal:
-      genSimpleType(node);
+      genSimpleType(comp, node);
       break;
     case kTypeSetOf:
     case kTypeSequenceOf: {
       CollectionSpec* spec = static_cast<CollectionSpec*>(node->detail);
       if (spec && spec->element) {
-        chktyps(spec->element, zeld);
+        chktyps(comp, spec->element, zeld);
         if (zeld)
-          checkElementClass(spec->element, node->kind == kTypeSetOf ? "SET OF" : "SEQUENCE OF",
+          checkElementClass(comp, spec->element, node->kind == kTypeSetOf ? "SET OF" : "SEQUENCE OF",
                             spec->element);
       }
-      genCollectionType(node);
+      genCollectionType(comp, node);
       break;
     }
     case kTypeSet:
     case kTypeSequence:
-      checkStructured(node, componentFlag);
+      checkStructured(comp, node, componentFlag);
       break;
     case kTypeChoice:
-      checkChoice(node, componentFlag);
+      checkChoice(comp, node, componentFlag);
       break;
     case kTypeSelection:
-      checkSelection(node);
+      checkSelection(comp, node);
       break;
     case kTypeDefined: {
       const bool untagged = node->tagClass == kClassNone;
-      genDefinedType(node);
-      if (zeld && untagged) checkClassForKind(node->tagClass, kTypeDefined, node);
+      genDefinedType(comp, node);
+      if (zeld && untagged) checkClassForKind(comp, node->tagClass, kTypeDefined, node);
       break;
     }
     case kTypeTagged:
-      checkTagged(node);
+      checkTagged(comp, node);
       break;
     default:
-      reportMessageAt(ZELC0402, node->pos, "chktyps 1", "", "");
+      reportMessageAt(comp, ZELC0402, node->pos, "chktyps 1", "", "");
       break;
   }
-  if (zeld && hasClassRule(node->kind)) checkClassForKind(node->tagClass, node->kind, node);
+  if (zeld && hasClassRule(node->kind)) checkClassForKind(comp, node->tagClass, node->kind, node);
   node->checkState = 2;
 }
 
-void checkDistinctTags(TypeNode* a, TypeNode* b) {
-  distinctSteps() = 0;
-  distinctTags(a, b, 0);
+void checkDistinctTags(Compilation& comp, TypeNode* a, TypeNode* b) {
+  distinctSteps(comp) = 0;
+  distinctTags(comp, a, b, 0);
 }
 
 // ---------------------------------------------------------------------------
 // Shared helpers
 // ---------------------------------------------------------------------------
 
-TypeNode* referencedTypeOf(TypeNode* defined) {
+TypeNode* referencedTypeOf(Compilation& comp, TypeNode* defined) {
   if (!defined || defined->kind != kTypeDefined) return nullptr;
   if (defined->referenced) return defined->referenced;
   Reference* ref = static_cast<Reference*>(defined->detail);
   if (!ref || !ref->nameToken.text) return nullptr;
-  const char* moduleName = referenceModuleName(ref, defined->module);
-  ModuleNode* module = moduleName ? findModule(moduleName) : nullptr;
-  TypeAssignment* a = module ? findType(ref->nameToken.text, module) : nullptr;
+  const char* moduleName = referenceModuleName(comp, ref, defined->module);
+  ModuleNode* module = moduleName ? findModule(comp, moduleName) : nullptr;
+  TypeAssignment* a = module ? findType(comp, ref->nameToken.text, module) : nullptr;
   return a ? a->type : nullptr;
 }
 
-int32_t evaluatedTagNumber(TypeNode* tagged) {
+int32_t evaluatedTagNumber(Compilation& comp, TypeNode* tagged) {
   if (!tagged || tagged->kind != kTypeTagged) return 0;
   TagSpec* spec = static_cast<TagSpec*>(tagged->detail);
   // A checked tagged node holds its final number (evaluated, or reset).
   if (tagged->checkState == 2 || !spec || !spec->valueRef) return tagged->tagNumber;
   int32_t value = 0, length = -1;
-  int rc = zeldExtensions() ? evaluateZeldNumber(spec->valueRef, &value, &length)
-                            : evaluateNumber(spec->valueRef, &value);
+  int rc = zeldExtensions(comp) ? evaluateZeldNumber(comp, spec->valueRef, &value, &length)
+                            : evaluateNumber(comp, spec->valueRef, &value);
   return rc == kNumberOk ? value : 0;
 }
 
-int effectiveOuterTag(TypeNode* node, uint8_t* tagClass, int32_t* number, TypeNode** resolved) {
+int effectiveOuterTag(Compilation& comp, TypeNode* node, uint8_t* tagClass, int32_t* number, TypeNode** resolved) {
   OuterTag slot{};
   TypeNode* r = nullptr;
-  int result = type_tag(node, &r, &slot);
+  int result = type_tag(comp, node, &r, &slot);
   if (resolved) *resolved = r;
   uint8_t cls = slot.filled ? slot.tagClass : static_cast<uint8_t>(kClassNone);
   int32_t num = slot.filled ? slot.number : 0;
@@ -746,7 +748,7 @@ int effectiveOuterTag(TypeNode* node, uint8_t* tagClass, int32_t* number, TypeNo
     TypeNode* source = node;
     for (int depth = 0; source && depth < kMaxChainDepth; ++depth) {
       if (source->kind == kTypeDefined) {
-        source = referencedTypeOf(source);
+        source = referencedTypeOf(comp, source);
       } else if (source->kind == kTypeSelection) {
         SelectionSpec* s = static_cast<SelectionSpec*>(source->detail);
         source = s ? s->alternative : nullptr;
@@ -754,7 +756,7 @@ int effectiveOuterTag(TypeNode* node, uint8_t* tagClass, int32_t* number, TypeNo
         break;
       }
     }
-    if (source && source->kind == kTypeTagged) num = evaluatedTagNumber(source);
+    if (source && source->kind == kTypeTagged) num = evaluatedTagNumber(comp, source);
   }
   if (tagClass) *tagClass = cls;
   if (number) *number = num;

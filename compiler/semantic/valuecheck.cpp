@@ -66,11 +66,11 @@ struct ValueCheckState : CompilationPart {
   int typevalDepth = 0;
 };
 
-ValueCheckState& valueCheckState() {
-  return currentCompilation().part<ValueCheckState>(PartId::kValueCheck);
+ValueCheckState& valueCheckState(Compilation& comp) {
+  return comp.part<ValueCheckState>(PartId::kValueCheck);
 }
 
-NamedNumber* findNamedNumber(TypeNode* type, const char* name) {
+NamedNumber* findNamedNumber(Compilation& comp, TypeNode* type, const char* name) {
   if (!type || !name) return nullptr;
   if (type->kind != kTypeInteger && type->kind != kTypeEnumerated && type->kind != kTypeBitString)
     return nullptr;
@@ -82,7 +82,7 @@ NamedNumber* findNamedNumber(TypeNode* type, const char* name) {
     if (!c->next) return nullptr;
   }
   if (!list) return nullptr;
-  auto [it, made] = valueCheckState().namedNumberIndexes.try_emplace(type);
+  auto [it, made] = valueCheckState(comp).namedNumberIndexes.try_emplace(type);
   if (made) {
     for (ListCell* c = list; c; c = c->next) {
       NamedNumber* n = static_cast<NamedNumber*>(c->item);
@@ -95,7 +95,7 @@ NamedNumber* findNamedNumber(TypeNode* type, const char* name) {
 
 }  // namespace
 
-Alternative* findNamedAlternative(TypeNode* choice, const char* name) {
+Alternative* findNamedAlternative(Compilation& comp, TypeNode* choice, const char* name) {
   if (!choice || choice->kind != kTypeChoice || !name) return nullptr;
   ListCell* list = static_cast<ListCell*>(choice->detail);
   size_t scanned = 0;
@@ -105,7 +105,7 @@ Alternative* findNamedAlternative(TypeNode* choice, const char* name) {
     if (!c->next) return nullptr;
   }
   if (!list) return nullptr;
-  auto [it, made] = valueCheckState().alternativeIndexes.try_emplace(choice);
+  auto [it, made] = valueCheckState(comp).alternativeIndexes.try_emplace(choice);
   if (made) {
     for (ListCell* c = list; c; c = c->next) {
       Alternative* a = static_cast<Alternative*>(c->item);
@@ -125,52 +125,52 @@ struct ValueLookup {
   ValueAssignment* assignment;
 };
 
-ValueLookup lookupValue(const Reference* ref, ModuleNode* own) {
+ValueLookup lookupValue(Compilation& comp, const Reference* ref, ModuleNode* own) {
   ValueLookup l{nullptr, nullptr, nullptr};
   if (!ref || !ref->nameToken.text) return l;
-  l.moduleName = referenceModuleName(ref, own);
-  l.module = l.moduleName ? findModule(l.moduleName) : nullptr;
-  if (l.module) l.assignment = findValue(ref->nameToken.text, l.module);
+  l.moduleName = referenceModuleName(comp, ref, own);
+  l.module = l.moduleName ? findModule(comp, l.moduleName) : nullptr;
+  if (l.module) l.assignment = findValue(comp, ref->nameToken.text, l.module);
   return l;
 }
 
-int evaluateNumberAt(ValueNode* value, int32_t* number, int8_t* beyond, int depth);
+int evaluateNumberAt(Compilation& comp, ValueNode* value, int32_t* number, int8_t* beyond, int depth);
 
 // The value of a named number: its literal, or the evaluation of its
 // reference.
-int namedNumberValue(NamedNumber* entry, int32_t* number, int8_t* beyond, int depth) {
+int namedNumberValue(Compilation& comp, NamedNumber* entry, int32_t* number, int8_t* beyond, int depth) {
   *number = 0;
   if (!entry->valueRef) {
     *number = entry->numberToken.number;
     *beyond = entry->numberToken.beyond;
     return kNumberOk;
   }
-  return evaluateNumberAt(entry->valueRef, number, beyond, depth + 1);
+  return evaluateNumberAt(comp, entry->valueRef, number, beyond, depth + 1);
 }
 
 // Number evaluation once the value assignment is found.
-int evaluateAssignment(ValueAssignment* a, int32_t* number, int8_t* beyond, int depth) {
+int evaluateAssignment(Compilation& comp, ValueAssignment* a, int32_t* number, int8_t* beyond, int depth) {
   *number = 0;
   *beyond = 0;
   if (depth > kMaxEvaluationDepth) return kNotANumber;
-  chkvass(a);
+  chkvass(comp, a);
   if (a->checkState != kCheckDone) return kNotANumber;
   TypeNode* resolved = nullptr;
-  if (type_tag(a->type, &resolved, nullptr) != kTagResolved || !resolved) return kNumberOk;
+  if (type_tag(comp, a->type, &resolved, nullptr) != kTagResolved || !resolved) return kNumberOk;
   if (resolved->kind != kTypeInteger) return kNotANumber;
   ValueNode* v = a->value;
   if (!v) return kNotANumber;
   if (Reference* ref = referenceOf(v); ref && !ref->qualified) {
-    if (NamedNumber* n = findNamedNumber(resolved, ref->nameToken.text)) {
-      int rc = namedNumberValue(n, number, beyond, depth);
+    if (NamedNumber* n = findNamedNumber(comp, resolved, ref->nameToken.text)) {
+      int rc = namedNumberValue(comp, n, number, beyond, depth);
       if (rc != kNumberOk) *number = 0;
       return rc;
     }
   }
-  return evaluateNumberAt(v, number, beyond, depth + 1);
+  return evaluateNumberAt(comp, v, number, beyond, depth + 1);
 }
 
-int evaluateNumberAt(ValueNode* value, int32_t* number, int8_t* beyond, int depth) {
+int evaluateNumberAt(Compilation& comp, ValueNode* value, int32_t* number, int8_t* beyond, int depth) {
   *number = 0;
   *beyond = 0;
   if (!value || depth > kMaxEvaluationDepth) return kNotANumber;
@@ -180,9 +180,9 @@ int evaluateNumberAt(ValueNode* value, int32_t* number, int8_t* beyond, int dept
       *beyond = beyondOf(value);
       return kNumberOk;
     case kValueDefined: {
-      ValueLookup l = lookupValue(referenceOf(value), value->module);
+      ValueLookup l = lookupValue(comp, referenceOf(value), value->module);
       if (!l.assignment) return l.module ? kNotANumber : kNumberUnknownHere;
-      int rc = evaluateAssignment(l.assignment, number, beyond, depth);
+      int rc = evaluateAssignment(comp, l.assignment, number, beyond, depth);
       if (rc != kNumberOk) *number = 0;
       return rc;
     }
@@ -191,7 +191,7 @@ int evaluateNumberAt(ValueNode* value, int32_t* number, int8_t* beyond, int dept
   }
 }
 
-int evaluateZeldAt(ValueNode* value, int32_t* number, int32_t* length, int depth) {
+int evaluateZeldAt(Compilation& comp, ValueNode* value, int32_t* number, int32_t* length, int depth) {
   *number = 0;
   if (!value || depth > kMaxEvaluationDepth) return kNotANumber;
   switch (value->kind) {
@@ -206,15 +206,15 @@ int evaluateZeldAt(ValueNode* value, int32_t* number, int32_t* length, int depth
       return kNumberOk;
     }
     case kValueDefined: {
-      ValueLookup l = lookupValue(referenceOf(value), value->module);
+      ValueLookup l = lookupValue(comp, referenceOf(value), value->module);
       if (!l.assignment) return l.module ? kNotANumber : kNumberUnknownHere;
       ValueAssignment* a = l.assignment;
-      chkvass(a);
+      chkvass(comp, a);
       if (a->checkState != kCheckDone) return kNotANumber;
       TypeNode* resolved = nullptr;
-      if (type_tag(a->type, &resolved, nullptr) != kTagResolved || !resolved) return kNumberOk;
+      if (type_tag(comp, a->type, &resolved, nullptr) != kTagResolved || !resolved) return kNumberOk;
       if (resolved->kind != kTypeInteger && resolved->kind != kTypeOctetString) return kNotANumber;
-      int rc = evaluateZeldAt(a->value, number, length, depth + 1);
+      int rc = evaluateZeldAt(comp, a->value, number, length, depth + 1);
       if (rc != kNumberOk) *number = 0;
       return rc;
     }
@@ -232,23 +232,23 @@ int accept(ValueNode* v) {
   return kValueAccepted;
 }
 
-int incompatible(TypeNode* t, ValueNode* v) {
+int incompatible(Compilation& comp, TypeNode* t, ValueNode* v) {
   Decimal line(t->pos.line), column(t->pos.column);
-  reportMessageAt(ZELC0443, v->pos, line.text, column.text);
+  reportMessageAt(comp, ZELC0443, v->pos, line.text, column.text);
   v->checkState = kValueRejected;
   return kValueRejected;
 }
 
-int unsupported(ValueNode* v, const char* text) {
-  setValueRecords(v, makeUnsupportedValue());
-  reportMessageAt(ZELC0201, v->pos, text);
+int unsupported(Compilation& comp, ValueNode* v, const char* text) {
+  setValueRecords(v, makeUnsupportedValue(comp));
+  reportMessageAt(comp, ZELC0201, v->pos, text);
   return accept(v);
 }
 
 // Resolves a value reference and gives the value its reference record.
 // Returns the assignment found in the input, or null.
-ValueAssignment* resolveReference(ValueNode* v) {
-  ReferenceResolution res = resolveValueReference(v, referenceOf(v));
+ValueAssignment* resolveReference(Compilation& comp, ValueNode* v) {
+  ReferenceResolution res = resolveValueReference(comp, v, referenceOf(v));
   if (res.record) setValueRecords(v, res.record);
   if (!res.found || !res.definition) return nullptr;
   return static_cast<ValueAssignment*>(res.definition);
@@ -256,77 +256,77 @@ ValueAssignment* resolveReference(ValueNode* v) {
 
 // The resolved type of a value assignment's type, or null when it does not
 // resolve.
-TypeNode* resolvedTypeOf(ValueAssignment* a) {
+TypeNode* resolvedTypeOf(Compilation& comp, ValueAssignment* a) {
   TypeNode* r = nullptr;
-  if (!a->type || type_tag(a->type, &r, nullptr) != kTagResolved) return nullptr;
+  if (!a->type || type_tag(comp, a->type, &r, nullptr) != kTagResolved) return nullptr;
   return r;
 }
 
 // "Reference to K": found references must have a type resolving to kind K.
-int referenceTo(TypeNode* t, ValueNode* v, uint8_t kind) {
-  ValueAssignment* a = resolveReference(v);
+int referenceTo(Compilation& comp, TypeNode* t, ValueNode* v, uint8_t kind) {
+  ValueAssignment* a = resolveReference(comp, v);
   if (!a) return accept(v);
-  TypeNode* r = resolvedTypeOf(a);
-  if (!r || r->kind != kind) return incompatible(t, v);
+  TypeNode* r = resolvedTypeOf(comp, a);
+  if (!r || r->kind != kind) return incompatible(comp, t, v);
   return accept(v);
 }
 
 // A copy of the OID_VALUE record of the object identifier value at the end
 // of the chain of references from `a`, or null.
-FragmentItem* copyOidValueOf(ValueAssignment* a) {
-  ValueAssignment* end = followValueReferences(a);
+FragmentItem* copyOidValueOf(Compilation& comp, ValueAssignment* a) {
+  ValueAssignment* end = followValueReferences(comp, a);
   if (!end || !end->value) return nullptr;
   ValueNode* ev = end->value;
   if (ev->kind != kValueObjectIdentifier && ev->kind != kValueList) return nullptr;
-  if (checkObjectIdentifierValue(ev) != kValueAccepted) return nullptr;
+  if (checkObjectIdentifierValue(comp, ev) != kValueAccepted) return nullptr;
   FragmentItem* f = ev->fragment;
   if (!f || !f->record || f->recordCode != zel::meta::OID_VALUE) return nullptr;
-  return copyRecord(f);
+  return copyRecord(comp, f);
 }
 
 // REAL brace list (mantissa, base, exponent). Returns true when it passed.
-bool checkRealList(ValueNode* v) {
+bool checkRealList(Compilation& comp, ValueNode* v) {
   ListCell* list = static_cast<ListCell*>(v->data);
   if (!list) {
-    reportMessageAt(ZELC0462, v->pos);
+    reportMessageAt(comp, ZELC0462, v->pos);
     return false;
   }
   bool ok = true;
   ValueNode* mantissa = static_cast<ValueNode*>(list->item);
   if (!mantissa || mantissa->kind != kValueNumber) {
-    reportMessageAt(ZELC0463, mantissa ? mantissa->pos : v->pos);
+    reportMessageAt(comp, ZELC0463, mantissa ? mantissa->pos : v->pos);
     ok = false;
   }
   ListCell* second = list->next;
   if (!second) {
-    reportMessageAt(ZELC0461, v->pos);
+    reportMessageAt(comp, ZELC0461, v->pos);
     return false;
   }
   ValueNode* base = static_cast<ValueNode*>(second->item);
   if (!base || base->kind != kValueNumber || (numberOf(base) != 2 && numberOf(base) != 10)) {
-    reportMessageAt(ZELC0433, base ? base->pos : v->pos);
+    reportMessageAt(comp, ZELC0433, base ? base->pos : v->pos);
     ok = false;
   }
   ListCell* third = second->next;
   if (!third) {
-    reportMessageAt(ZELC0460, v->pos);
+    reportMessageAt(comp, ZELC0460, v->pos);
     return false;
   }
   ValueNode* exponent = static_cast<ValueNode*>(third->item);
   if (!exponent || exponent->kind != kValueNumber) {
-    reportMessageAt(ZELC0464, exponent ? exponent->pos : v->pos);
+    reportMessageAt(comp, ZELC0464, exponent ? exponent->pos : v->pos);
     ok = false;
   }
   if (ListCell* fourth = third->next) {
     ValueNode* extra = static_cast<ValueNode*>(fourth->item);
-    reportMessageAt(ZELC0459, extra ? extra->pos : v->pos);
+    reportMessageAt(comp, ZELC0459, extra ? extra->pos : v->pos);
     ok = false;
   }
   return ok;
 }
 
-int internalError(TypeNode* t, ValueNode* v, const char* tag) {
-  reportMessageAt(ZELC0402, t->pos, tag, "", "");
+int internalError(Compilation& comp, TypeNode* t, ValueNode* v, const char* tag) {
+  reportMessageAt(comp, ZELC0402, t->pos, tag, "", "");
   v->checkState = kValueRejected;
   return kValueRejected;
 }
@@ -335,165 +335,165 @@ int internalError(TypeNode* t, ValueNode* v, const char* tag) {
 // outside the input.
 bool outsideInput(const TypeNode* resolved) { return resolved && resolved->kind == kTypeDefined; }
 
-int typevalInteger(TypeNode* t, ValueNode* v, bool replace) {
+int typevalInteger(Compilation& comp, TypeNode* t, ValueNode* v, bool replace) {
   if (v->kind == kValueNumber) return accept(v);
-  if (v->kind != kValueDefined) return incompatible(t, v);
+  if (v->kind != kValueDefined) return incompatible(comp, t, v);
   Reference* ref = referenceOf(v);
   if (ref && !ref->qualified) {
-    if (NamedNumber* n = findNamedNumber(t, ref->nameToken.text)) {
+    if (NamedNumber* n = findNamedNumber(comp, t, ref->nameToken.text)) {
       int32_t number = 0;
       if (n->valueRef) {
-        int rc = evaluateNumber(n->valueRef, &number);
+        int rc = evaluateNumber(comp, n->valueRef, &number);
         if (rc == kNumberUnknownHere)
-          reportMessageAt(ZELC0201, n->valueRef->pos, "This named number reference is");
+          reportMessageAt(comp, ZELC0201, n->valueRef->pos, "This named number reference is");
         if (rc != kNumberOk) number = 0;
       } else {
         number = n->numberToken.number;
       }
-      setValueRecords(v, makeNamedNumberValue(n->nameToken.text, number));
+      setValueRecords(v, makeNamedNumberValue(comp, n->nameToken.text, number));
       return accept(v);
     }
   }
-  ValueAssignment* a = resolveReference(v);
+  ValueAssignment* a = resolveReference(comp, v);
   if (!a) return accept(v);
-  TypeNode* r = resolvedTypeOf(a);
+  TypeNode* r = resolvedTypeOf(comp, a);
   if (!r) return accept(v);
-  if (r->kind != kTypeInteger) return incompatible(t, v);
+  if (r->kind != kTypeInteger) return incompatible(comp, t, v);
   if (replace) {
     int32_t number = 0;
-    if (evaluateNumber(v, &number) == kNumberOk) setValueRecords(v, makeIntegerValue(number));
+    if (evaluateNumber(comp, v, &number) == kNumberOk) setValueRecords(v, makeIntegerValue(comp, number));
   }
   return accept(v);
 }
 
-int typevalEnumerated(TypeNode* t, ValueNode* v) {
+int typevalEnumerated(Compilation& comp, TypeNode* t, ValueNode* v) {
   Reference* ref = referenceOf(v);
-  if (!ref || ref->qualified) return incompatible(t, v);
-  NamedNumber* n = findNamedNumber(t, ref->nameToken.text);
-  if (!n) return incompatible(t, v);
+  if (!ref || ref->qualified) return incompatible(comp, t, v);
+  NamedNumber* n = findNamedNumber(comp, t, ref->nameToken.text);
+  if (!n) return incompatible(comp, t, v);
   int32_t number = 0;
   if (n->valueRef) {
-    if (evaluateNumber(n->valueRef, &number) != kNumberOk) number = 0;
+    if (evaluateNumber(comp, n->valueRef, &number) != kNumberOk) number = 0;
   } else {
     number = n->numberToken.number;
   }
-  setValueRecords(v, makeNamedNumberValue(n->nameToken.text, number));
+  setValueRecords(v, makeNamedNumberValue(comp, n->nameToken.text, number));
   return accept(v);
 }
 
-int typevalObjectIdentifier(TypeNode* t, ValueNode* v, bool replace) {
+int typevalObjectIdentifier(Compilation& comp, TypeNode* t, ValueNode* v, bool replace) {
   if (v->kind == kValueDefined) {
-    ValueAssignment* a = resolveReference(v);
+    ValueAssignment* a = resolveReference(comp, v);
     if (!a) return accept(v);
-    TypeNode* r = resolvedTypeOf(a);
-    if (!r || r->kind != kTypeObjectIdentifier) return incompatible(t, v);
+    TypeNode* r = resolvedTypeOf(comp, a);
+    if (!r || r->kind != kTypeObjectIdentifier) return incompatible(comp, t, v);
     if (replace) {
-      if (FragmentItem* copy = copyOidValueOf(a)) setValueRecords(v, copy);
+      if (FragmentItem* copy = copyOidValueOf(comp, a)) setValueRecords(v, copy);
     }
     return accept(v);
   }
   if (v->kind == kValueObjectIdentifier || v->kind == kValueList) {
-    if (checkObjectIdentifierValue(v) != kValueAccepted) return incompatible(t, v);
+    if (checkObjectIdentifierValue(comp, v) != kValueAccepted) return incompatible(comp, t, v);
     return accept(v);
   }
-  return incompatible(t, v);
+  return incompatible(comp, t, v);
 }
 
-int typevalChoice(TypeNode* t, ValueNode* v, bool replace) {
-  if (v->kind != kValueChoice) return incompatible(t, v);
+int typevalChoice(Compilation& comp, TypeNode* t, ValueNode* v, bool replace) {
+  if (v->kind != kValueChoice) return incompatible(comp, t, v);
   ChoiceValue* cv = static_cast<ChoiceValue*>(v->data);
-  Alternative* alt = cv ? findNamedAlternative(t, cv->nameToken.text) : nullptr;
+  Alternative* alt = cv ? findNamedAlternative(comp, t, cv->nameToken.text) : nullptr;
   if (!alt || !alt->type) {
     Decimal line(t->pos.line), column(t->pos.column);
-    reportMessageAt(ZELC0453, cv ? cv->nameToken.pos : v->pos, line.text, column.text);
+    reportMessageAt(comp, ZELC0453, cv ? cv->nameToken.pos : v->pos, line.text, column.text);
     v->checkState = kValueRejected;
     return kValueRejected;
   }
-  int rc = cv->value ? typeval(alt->type, cv->value, replace) : kValueRejected;
-  if (rc == kValueAccepted) genChoiceValue(v, alt->type);
+  int rc = cv->value ? typeval(comp, alt->type, cv->value, replace) : kValueRejected;
+  if (rc == kValueAccepted) genChoiceValue(comp, v, alt->type);
   v->checkState = static_cast<uint8_t>(rc);
   return rc;
 }
 
-int typevalAny(TypeNode* t, ValueNode* v) {
-  if (v->kind == kValueDefined) return referenceTo(t, v, kTypeAny);
-  if (v->kind != kValueTyped) return incompatible(t, v);
+int typevalAny(Compilation& comp, TypeNode* t, ValueNode* v) {
+  if (v->kind == kValueDefined) return referenceTo(comp, t, v, kTypeAny);
+  if (v->kind != kValueTyped) return incompatible(comp, t, v);
   TypedValue* tv = static_cast<TypedValue*>(v->data);
-  int rc = (tv && tv->type && tv->value) ? typeval(tv->type, tv->value, false) : kValueRejected;
-  if (rc == kValueAccepted) genTypedValue(v);
+  int rc = (tv && tv->type && tv->value) ? typeval(comp, tv->type, tv->value, false) : kValueRejected;
+  if (rc == kValueAccepted) genTypedValue(comp, v);
   v->checkState = static_cast<uint8_t>(rc);
   return rc;
 }
 
-int typevalReal(TypeNode* t, ValueNode* v) {
+int typevalReal(Compilation& comp, TypeNode* t, ValueNode* v) {
   switch (v->kind) {
     case kValueNumber:
-      return numberOf(v) == 0 ? accept(v) : incompatible(t, v);
+      return numberOf(v) == 0 ? accept(v) : incompatible(comp, t, v);
     case kValueDefined:
-      return referenceTo(t, v, kTypeReal);
+      return referenceTo(comp, t, v, kTypeReal);
     case kValuePlusInfinity:
     case kValueMinusInfinity:
-      return unsupported(v, "This REAL value");
+      return unsupported(comp, v, "This REAL value");
     case kValueList:
-      if (!checkRealList(v)) {
+      if (!checkRealList(comp, v)) {
         v->checkState = kValueRejected;
         return kValueRejected;
       }
-      return unsupported(v, "This REAL value");
+      return unsupported(comp, v, "This REAL value");
     default:
-      return incompatible(t, v);
+      return incompatible(comp, t, v);
   }
 }
 
-int typevalCharacterString(TypeNode* t, ValueNode* v) {
+int typevalCharacterString(Compilation& comp, TypeNode* t, ValueNode* v) {
   if (v->kind == kValueCharacterString) return accept(v);
-  if (v->kind != kValueDefined) return incompatible(t, v);
-  ValueAssignment* a = resolveReference(v);
+  if (v->kind != kValueDefined) return incompatible(comp, t, v);
+  ValueAssignment* a = resolveReference(comp, v);
   if (!a) return accept(v);
-  TypeNode* r = resolvedTypeOf(a);
+  TypeNode* r = resolvedTypeOf(comp, a);
   if (!r) return accept(v);
   if (r->kind == kTypeCharacterString && r->tagNumber == t->tagNumber) return accept(v);
-  return incompatible(t, v);
+  return incompatible(comp, t, v);
 }
 
-int typevalDefined(TypeNode* t, ValueNode* v, bool replace, TypeNode* resolved) {
+int typevalDefined(Compilation& comp, TypeNode* t, ValueNode* v, bool replace, TypeNode* resolved) {
   if (outsideInput(resolved)) {
     switch (v->kind) {
       case kValueDefined: {
         Reference* ref = referenceOf(v);
-        setValueRecords(v, makeNamedReference(ref ? ref->nameToken.text : ""));
+        setValueRecords(v, makeNamedReference(comp, ref ? ref->nameToken.text : ""));
         return accept(v);
       }
       case kValueChoice:
-        return unsupported(v, "CHOICE value in another module");
+        return unsupported(comp, v, "CHOICE value in another module");
       case kValueList:
-        return unsupported(v, "This value");
+        return unsupported(comp, v, "This value");
       default:
         return accept(v);
     }
   }
   (void)t;
   v->checkState = kValueUnchecked;
-  return typeval(resolved, v, replace);
+  return typeval(comp, resolved, v, replace);
 }
 
-int dispatch(TypeNode* t, ValueNode* v, bool replace, TypeNode* resolved) {
+int dispatch(Compilation& comp, TypeNode* t, ValueNode* v, bool replace, TypeNode* resolved) {
   const uint8_t form = v->kind;
   // Forms outside the table of value kinds are an internal error of the
   // row's routine.
-  auto badForm = [&](const char* tag) { return internalError(t, v, tag); };
+  auto badForm = [&](const char* tag) { return internalError(comp, t, v, tag); };
   switch (t->kind) {
     case kTypeInteger:
       if (form > kValueList) return badForm("typeval:2");
-      return typevalInteger(t, v, replace);
+      return typevalInteger(comp, t, v, replace);
     case kTypeBoolean:
       if (form > kValueList) return badForm("typeval:3");
       if (form == kValueTrue || form == kValueFalse) return accept(v);
-      if (form == kValueDefined) return referenceTo(t, v, kTypeBoolean);
-      return incompatible(t, v);
+      if (form == kValueDefined) return referenceTo(comp, t, v, kTypeBoolean);
+      return incompatible(comp, t, v);
     case kTypeEnumerated:
       if (form > kValueList) return badForm("typeval:4");
-      return typevalEnumerated(t, v);
+      return typevalEnumerated(comp, t, v);
     case kTypeSetOf:
     case kTypeSequenceOf:
     case kTypeSet:
@@ -505,61 +505,61 @@ int dispatch(TypeNode* t, ValueNode* v, bool replace, TypeNode* resolved) {
       static_assert(std::size(kTags) == kTypeSequence - kTypeSetOf + 1 && std::size(kTexts) == std::size(kTags));
       const int row = t->kind - kTypeSetOf;
       if (form > kValueList) return badForm(kTags[row]);
-      if (form == kValueDefined) return referenceTo(t, v, t->kind);
-      if (form == kValueList) return unsupported(v, kTexts[row]);
-      return incompatible(t, v);
+      if (form == kValueDefined) return referenceTo(comp, t, v, t->kind);
+      if (form == kValueList) return unsupported(comp, v, kTexts[row]);
+      return incompatible(comp, t, v);
     }
     case kTypeOctetString:
       if (form > kValueList) return badForm("typeval:9");
       if (form == kValueHexString || form == kValueBitString) return accept(v);
-      if (form == kValueDefined) return referenceTo(t, v, kTypeOctetString);
-      return incompatible(t, v);
+      if (form == kValueDefined) return referenceTo(comp, t, v, kTypeOctetString);
+      return incompatible(comp, t, v);
     case kTypeBitString:
       if (form > kValueList) return badForm("typeval:A");
       if (form == kValueHexString || form == kValueBitString) return accept(v);
-      if (form == kValueDefined) return referenceTo(t, v, kTypeBitString);
-      if (form == kValueList) return unsupported(v, "This BIT STRING value");
-      return incompatible(t, v);
+      if (form == kValueDefined) return referenceTo(comp, t, v, kTypeBitString);
+      if (form == kValueList) return unsupported(comp, v, "This BIT STRING value");
+      return incompatible(comp, t, v);
     case kTypeObjectIdentifier:
       if (form > kValueList) return badForm("typeval:B");
-      return typevalObjectIdentifier(t, v, replace);
+      return typevalObjectIdentifier(comp, t, v, replace);
     case kTypeChoice:
       if (form > kValueList) return badForm("typeval:C");
-      return typevalChoice(t, v, replace);
+      return typevalChoice(comp, t, v, replace);
     case kTypeNull:
       if (form > kValueList) return badForm("typeval:D");
       if (form == kValueNull) return accept(v);
-      if (form == kValueDefined) return referenceTo(t, v, kTypeNull);
-      return incompatible(t, v);
+      if (form == kValueDefined) return referenceTo(comp, t, v, kTypeNull);
+      return incompatible(comp, t, v);
     case kTypeAny:
       if (form > kValueList) return badForm("typeval:E");
-      return typevalAny(t, v);
+      return typevalAny(comp, t, v);
     case kTypeReal:
       if (form > kValueList) return badForm("typeval:F");
-      return typevalReal(t, v);
+      return typevalReal(comp, t, v);
     case kTypeCharacterString:
       if (form > kValueList) return badForm("typeval:G");
-      return typevalCharacterString(t, v);
+      return typevalCharacterString(comp, t, v);
     case kTypeSelection: {
       SelectionSpec* s = static_cast<SelectionSpec*>(t->detail);
-      if (!s || !s->alternative) return incompatible(t, v);
+      if (!s || !s->alternative) return incompatible(comp, t, v);
       v->checkState = kValueUnchecked;
-      return typeval(s->alternative, v, replace);
+      return typeval(comp, s->alternative, v, replace);
     }
     case kTypeDefined:
       if (form > kValueList) return badForm("typeval:F");
-      return typevalDefined(t, v, replace, resolved);
+      return typevalDefined(comp, t, v, replace, resolved);
     case kTypeTagged:
       if (outsideInput(resolved)) return accept(v);
       v->checkState = kValueUnchecked;
-      return typeval(resolved, v, replace);
+      return typeval(comp, resolved, v, replace);
     case kTypeExternal:
       if (form > kValueList) return badForm("typeval:K");
-      if (form == kValueDefined) return referenceTo(t, v, kTypeExternal);
-      if (form == kValueList) return unsupported(v, "This EXTERNAL value");
-      return incompatible(t, v);
+      if (form == kValueDefined) return referenceTo(comp, t, v, kTypeExternal);
+      if (form == kValueList) return unsupported(comp, v, "This EXTERNAL value");
+      return incompatible(comp, t, v);
     default:
-      return internalError(t, v, "typeval:1");
+      return internalError(comp, t, v, "typeval:1");
   }
 }
 
@@ -567,7 +567,7 @@ constexpr int kMaxTypevalDepth = 1 << 18;
 
 }  // namespace
 
-int typeval(TypeNode* type, ValueNode* value, bool numberReplacement) {
+int typeval(Compilation& comp, TypeNode* type, ValueNode* value, bool numberReplacement) {
   if (!value) return kValueRejected;
   switch (value->checkState) {
     case kValueUnchecked:
@@ -579,41 +579,41 @@ int typeval(TypeNode* type, ValueNode* value, bool numberReplacement) {
       return value->checkState;
   }
   value->checkState = kValueInProgress;
-  int& typevalDepth = valueCheckState().typevalDepth;
+  int& typevalDepth = valueCheckState(comp).typevalDepth;
   if (!type || typevalDepth >= kMaxTypevalDepth) {
     value->checkState = kValueRejected;
     return kValueRejected;
   }
-  chktyps(type, false);
+  chktyps(comp, type, false);
   TypeNode* resolved = nullptr;
   if ((type->checkState != 1 && type->checkState != 2) ||
-      type_tag(type, &resolved, nullptr) != kTagResolved || !resolved) {
+      type_tag(comp, type, &resolved, nullptr) != kTagResolved || !resolved) {
     value->checkState = kValueRejected;
     return kValueRejected;
   }
   ++typevalDepth;
-  dispatch(type, value, numberReplacement, resolved);
+  dispatch(comp, type, value, numberReplacement, resolved);
   --typevalDepth;
   return value->checkState;
 }
 
-int evaluateNumber(ValueNode* value, int32_t* number) {
+int evaluateNumber(Compilation& comp, ValueNode* value, int32_t* number) {
   int8_t beyond = 0;
-  return evaluateBound(value, number, &beyond);
+  return evaluateBound(comp, value, number, &beyond);
 }
 
-int evaluateBound(ValueNode* value, int32_t* number, int8_t* beyond) {
+int evaluateBound(Compilation& comp, ValueNode* value, int32_t* number, int8_t* beyond) {
   int32_t n = 0;
   int8_t side = 0;
-  int rc = evaluateNumberAt(value, &n, &side, 0);
+  int rc = evaluateNumberAt(comp, value, &n, &side, 0);
   if (number) *number = rc == kNumberOk ? n : 0;
   if (beyond) *beyond = rc == kNumberOk ? side : 0;
   return rc;
 }
 
-int evaluateZeldNumber(ValueNode* value, int32_t* number, int32_t* length) {
+int evaluateZeldNumber(Compilation& comp, ValueNode* value, int32_t* number, int32_t* length) {
   int32_t n = 0, len = length ? *length : -1;
-  int rc = evaluateZeldAt(value, &n, &len, 0);
+  int rc = evaluateZeldAt(comp, value, &n, &len, 0);
   if (number) *number = rc == kNumberOk ? n : 0;
   if (length && rc == kNumberOk) *length = len;
   return rc;
@@ -653,27 +653,27 @@ bool namedArc(const char* name, uint32_t* arc) {
 // components, and { reference } into a list of that one component (the
 // value of the object identifier it names). Returns false for any other
 // brace list.
-bool rewriteBraceList(ValueNode* v) {
+bool rewriteBraceList(Compilation& comp, ValueNode* v) {
   ListCell* list = static_cast<ListCell*>(v->data);
   if (!list || list->next) return false;
   ValueNode* element = static_cast<ValueNode*>(list->item);
   if (element && !element->named && element->kind == kValueDefined) {
     v->kind = kValueObjectIdentifier;
-    v->data = newOidComponent(nullptr, nullptr, element);
+    v->data = newOidComponent(comp, nullptr, nullptr, element);
     return true;
   }
   if (!element || !element->named) return false;
   if (element->kind != kValueNumber && element->kind != kValueDefined) return false;
-  ListCell* components = newOidComponent(&element->nameToken, nullptr, nullptr);
+  ListCell* components = newOidComponent(comp, &element->nameToken, nullptr, nullptr);
   ListCell* second;
   if (element->kind == kValueNumber) {
     TokenValue number{};
     number.code = 308;
     number.pos = element->pos;
     number.number = numberOf(element);
-    second = newOidComponent(nullptr, &number, nullptr);
+    second = newOidComponent(comp, nullptr, &number, nullptr);
   } else {
-    second = newOidComponent(nullptr, nullptr, element);
+    second = newOidComponent(comp, nullptr, nullptr, element);
   }
   element->named = 0;
   appendCell(&components, second);
@@ -684,10 +684,10 @@ bool rewriteBraceList(ValueNode* v) {
 
 }  // namespace
 
-int checkObjectIdentifierValue(ValueNode* value) {
+int checkObjectIdentifierValue(Compilation& comp, ValueNode* value) {
   if (!value) return kValueRejected;
   if (value->fragment) return kValueAccepted;
-  if (value->kind == kValueList && !rewriteBraceList(value)) return kValueRejected;
+  if (value->kind == kValueList && !rewriteBraceList(comp, value)) return kValueRejected;
   if (value->kind != kValueObjectIdentifier) return kValueRejected;
 
   int result = kValueAccepted;
@@ -734,31 +734,31 @@ int checkObjectIdentifierValue(ValueNode* value) {
     }
     const char* name = ref->nameToken.text ? ref->nameToken.text : "";
     ModuleNode* own = c->valueRef ? c->valueRef->module : value->module;
-    ValueLookup l = lookupValue(ref, own);
+    ValueLookup l = lookupValue(comp, ref, own);
     if (!l.assignment) {
       if (l.module) {
-        reportMessageAt(ZELC0403, c->pos, "OBJECT IDENTIFIER component", name, l.moduleName);
+        reportMessageAt(comp, ZELC0403, c->pos, "OBJECT IDENTIFIER component", name, l.moduleName);
         result = kValueRejected;
       } else {
-        reportMessageAt(ZELC0201, c->pos, "This OBJECT IDENTIFIER component");
+        reportMessageAt(comp, ZELC0201, c->pos, "This OBJECT IDENTIFIER component");
       }
       arcs[arcCount++] = 0;
       continue;
     }
     ValueAssignment* a = l.assignment;
-    chkvass(a);
-    TypeNode* r = a->checkState == kCheckDone ? resolvedTypeOf(a) : nullptr;
+    chkvass(comp, a);
+    TypeNode* r = a->checkState == kCheckDone ? resolvedTypeOf(comp, a) : nullptr;
     if (r && r->kind == kTypeInteger) {
       int32_t number = 0;
       int8_t beyond = 0;
-      int rc = evaluateAssignment(a, &number, &beyond, 0);
+      int rc = evaluateAssignment(comp, a, &number, &beyond, 0);
       if (rc == kNumberOk) {
         arcs[arcCount++] = static_cast<uint32_t>(number);
       } else {
         if (rc == kNumberUnknownHere) {
-          reportMessageAt(ZELC0201, c->pos, "This OBJECT IDENTIFIER component");
+          reportMessageAt(comp, ZELC0201, c->pos, "This OBJECT IDENTIFIER component");
         } else {
-          reportMessageAt(ZELC0442, c->pos, name);
+          reportMessageAt(comp, ZELC0442, c->pos, name);
           result = kValueRejected;
         }
         arcs[arcCount++] = 0;
@@ -766,7 +766,7 @@ int checkObjectIdentifierValue(ValueNode* value) {
       continue;
     }
     if (r && r->kind == kTypeObjectIdentifier) {
-      FragmentItem* copy = copyOidValueOf(a);
+      FragmentItem* copy = copyOidValueOf(comp, a);
       if (copy && copy->record) {
         size_t n = copy->record[1];
         if (prefixLength + n > kMaxOidOctets) {
@@ -776,12 +776,12 @@ int checkObjectIdentifierValue(ValueNode* value) {
           prefixLength += n;
         }
       } else {
-        reportMessageAt(ZELC0442, c->pos, name);
+        reportMessageAt(comp, ZELC0442, c->pos, name);
         result = kValueRejected;
       }
       continue;
     }
-    reportMessageAt(ZELC0442, c->pos, name);
+    reportMessageAt(comp, ZELC0442, c->pos, name);
     result = kValueRejected;
     arcs[arcCount++] = 0;
   }
@@ -797,10 +797,10 @@ int checkObjectIdentifierValue(ValueNode* value) {
     octets = static_cast<int>(prefixLength);
   }
   if (octets < 0) {
-    reportMessageAt(ZELC0441, last ? last->pos : value->pos);
+    reportMessageAt(comp, ZELC0441, last ? last->pos : value->pos);
     return kValueRejected;
   }
-  if (result == kValueAccepted) setValueRecords(value, makeOidValue(contents, static_cast<size_t>(octets)));
+  if (result == kValueAccepted) setValueRecords(value, makeOidValue(comp, contents, static_cast<size_t>(octets)));
   return result;
 }
 
@@ -808,18 +808,18 @@ int checkObjectIdentifierValue(ValueNode* value) {
 // ANY table keys
 // ---------------------------------------------------------------------------
 
-int checkTableKey(ValueNode* key) {
+int checkTableKey(Compilation& comp, ValueNode* key) {
   if (!key) return kValueRejected;
   if (key->checkState != kValueUnchecked) return key->checkState;
   switch (key->kind) {
     case kValueDefined: {
-      if (ValueAssignment* a = resolveReference(key)) {
-        ValueAssignment* end = followValueReferences(a);
+      if (ValueAssignment* a = resolveReference(comp, key)) {
+        ValueAssignment* end = followValueReferences(comp, a);
         ValueNode* ev = end ? end->value : nullptr;
         if (ev && ev->kind == kValueNumber) {
-          setValueRecords(key, makeIntegerValue(numberOf(ev)));
+          setValueRecords(key, makeIntegerValue(comp, numberOf(ev)));
         } else if (ev && ev->kind == kValueObjectIdentifier) {
-          if (FragmentItem* copy = copyOidValueOf(end)) setValueRecords(key, copy);
+          if (FragmentItem* copy = copyOidValueOf(comp, end)) setValueRecords(key, copy);
         }
       }
       key->checkState = kValueAccepted;
@@ -830,17 +830,17 @@ int checkTableKey(ValueNode* key) {
       // Evaluated as an object identifier; the state stays unchecked so that
       // an ANY DEFINED BY naming the table still checks the key against the
       // defining component's type.
-      checkObjectIdentifierValue(key);
+      checkObjectIdentifierValue(comp, key);
       break;
     case kValueChoice:
-      reportMessageAt(ZELC0201, key->pos, "This choice value is");
+      reportMessageAt(comp, ZELC0201, key->pos, "This choice value is");
       key->checkState = kValueAccepted;
       break;
     case kValueTyped: {
       TypedValue* tv = static_cast<TypedValue*>(key->data);
       key->checkState = kValueInProgress;
-      int rc = (tv && tv->type && tv->value) ? typeval(tv->type, tv->value, false) : kValueRejected;
-      if (rc == kValueAccepted) genTypedValue(key);
+      int rc = (tv && tv->type && tv->value) ? typeval(comp, tv->type, tv->value, false) : kValueRejected;
+      if (rc == kValueAccepted) genTypedValue(comp, key);
       key->checkState = kValueAccepted;
       break;
     }

@@ -85,17 +85,17 @@ const KindRule* ruleOf(int kind) {
   }
 }
 
-void classRule(int tagClass, int kind, TypeNode* type, TypeNode* reportAt, int depth) {
+void classRule(Compilation& comp, int tagClass, int kind, TypeNode* type, TypeNode* reportAt, int depth) {
   if (kind == kTypeDefined) {
     // The rule of the referenced type, with that type's own class.
-    TypeNode* ref = depth < kMaxChainDepth ? referencedTypeOf(type) : nullptr;
-    if (ref && ref != type) classRule(ref->tagClass, ref->kind, ref, reportAt, depth + 1);
+    TypeNode* ref = depth < kMaxChainDepth ? referencedTypeOf(comp, type) : nullptr;
+    if (ref && ref != type) classRule(comp, ref->tagClass, ref->kind, ref, reportAt, depth + 1);
     return;
   }
   const KindRule* rule = ruleOf(kind);
   if (!rule || tagClass < 0 || tagClass > kClassNone) return;
   if (rule->legal & bit(tagClass)) return;
-  reportMessageAt(rule->untaggedPrimitive & bit(tagClass) ? ZELC0476 : ZELC0477, reportAt->pos, rule->keyword);
+  reportMessageAt(comp, rule->untaggedPrimitive & bit(tagClass) ? ZELC0476 : ZELC0477, reportAt->pos, rule->keyword);
 }
 
 // ---------------------------------------------------------------------------
@@ -112,31 +112,31 @@ struct ZeldCheckState : CompilationPart {
   std::unordered_map<const TypeNode*, int> segmentationOfReferenced;
 };
 
-ZeldCheckState& zeldCheckState() { return currentCompilation().part<ZeldCheckState>(PartId::kZeldCheck); }
+ZeldCheckState& zeldCheckState(Compilation& comp) { return comp.part<ZeldCheckState>(PartId::kZeldCheck); }
 
 // The CHOICE a defined type designates through a chain of defined types, or
 // null.
-TypeNode* referencedChoice(TypeNode* e) {
+TypeNode* referencedChoice(Compilation& comp, TypeNode* e) {
   TypeNode* t = e;
   for (int depth = 0; t && t->kind == kTypeDefined && depth < kMaxChainDepth; ++depth) {
-    type_tag(t, nullptr, nullptr);
-    TypeNode* next = referencedTypeOf(t);
+    type_tag(comp, t, nullptr, nullptr);
+    TypeNode* next = referencedTypeOf(comp, t);
     if (next == t) return nullptr;
     t = next;
   }
   return t && t != e && t->kind == kTypeChoice ? t : nullptr;
 }
 
-bool elementRule(TypeNode* e, const char* context, TypeNode* reportAt, int depth) {
+bool elementRule(Compilation& comp, TypeNode* e, const char* context, TypeNode* reportAt, int depth) {
   if (!e) return true;
   if (e->kind == kTypeDefined) {
-    if (TypeNode* choice = referencedChoice(e)) {
-      auto& elementChoicesInProgress = zeldCheckState().elementChoicesInProgress;
+    if (TypeNode* choice = referencedChoice(comp, e)) {
+      auto& elementChoicesInProgress = zeldCheckState(comp).elementChoicesInProgress;
       if (depth >= kMaxChainDepth || !elementChoicesInProgress.insert(choice).second) return true;
       bool ok = true;
       for (ListCell* c = static_cast<ListCell*>(choice->detail); c && ok; c = c->next) {
         Alternative* alt = static_cast<Alternative*>(c->item);
-        if (alt && alt->type) ok = elementRule(alt->type, context, reportAt, depth + 1);
+        if (alt && alt->type) ok = elementRule(comp, alt->type, context, reportAt, depth + 1);
       }
       elementChoicesInProgress.erase(choice);
       return ok;
@@ -144,7 +144,7 @@ bool elementRule(TypeNode* e, const char* context, TypeNode* reportAt, int depth
   }
   uint8_t cls = kClassNone;
   int32_t number = 0;
-  effectiveOuterTag(e, &cls, &number, nullptr);
+  effectiveOuterTag(comp, e, &cls, &number, nullptr);
   switch (cls) {
     case kClassZelTL:
     case kClassZelLT:
@@ -154,13 +154,13 @@ bool elementRule(TypeNode* e, const char* context, TypeNode* reportAt, int depth
     case kClassZelSegLL:
     case kClassZelUnknLT:
       if (number != -1) return true;
-      reportMessageAt(ZELC0478, reportAt->pos, className(cls), context);
+      reportMessageAt(comp, ZELC0478, reportAt->pos, className(cls), context);
       return false;
     case kClassZelOccursWhen:
       if (std::strcmp(context, "SEQUENCE") == 0) return true;
       [[fallthrough]];
     default:
-      reportMessageAt(ZELC0480, reportAt->pos, className(cls), context);
+      reportMessageAt(comp, ZELC0480, reportAt->pos, className(cls), context);
       return false;
   }
 }
@@ -169,13 +169,13 @@ bool elementRule(TypeNode* e, const char* context, TypeNode* reportAt, int depth
 // Segmentation
 // ---------------------------------------------------------------------------
 
-int segmentation(TypeNode* t, bool inside, bool report, int depth) {
+int segmentation(Compilation& comp, TypeNode* t, bool inside, bool report, int depth) {
   if (!t || depth > kMaxSegmentationDepth) return 0;
   switch (t->kind) {
     case kTypeSetOf:
     case kTypeSequenceOf: {
       CollectionSpec* spec = static_cast<CollectionSpec*>(t->detail);
-      return spec ? segmentation(spec->element, inside, report, depth + 1) : 0;
+      return spec ? segmentation(comp, spec->element, inside, report, depth + 1) : 0;
     }
     case kTypeSet:
     case kTypeSequence: {
@@ -183,22 +183,22 @@ int segmentation(TypeNode* t, bool inside, bool report, int depth) {
       for (ListCell* c = static_cast<ListCell*>(t->detail); c; c = c->next) {
         NamedType* nt = static_cast<NamedType*>(c->item);
         if (!nt || !nt->type) continue;
-        int r = segmentation(nt->type, inside, report, depth + 1);
+        int r = segmentation(comp, nt->type, inside, report, depth + 1);
         if (r) {
-          if (inside && report) reportMessageAt(ZELC0484, nt->type->pos);
+          if (inside && report) reportMessageAt(comp, ZELC0484, nt->type->pos);
           result = r;
         }
       }
       return result;
     }
     case kTypeDefined: {
-      TypeNode* ref = referencedTypeOf(t);
+      TypeNode* ref = referencedTypeOf(comp, t);
       if (!ref) return 0;
-      auto& segmentationOfReferenced = zeldCheckState().segmentationOfReferenced;
+      auto& segmentationOfReferenced = zeldCheckState(comp).segmentationOfReferenced;
       auto [it, made] = segmentationOfReferenced.try_emplace(ref, -1);
       if (!made) return it->second < 0 ? 0 : it->second;
-      int r = segmentation(ref, false, false, depth + 1);
-      zeldCheckState().segmentationOfReferenced[ref] = r;
+      int r = segmentation(comp, ref, false, false, depth + 1);
+      zeldCheckState(comp).segmentationOfReferenced[ref] = r;
       return r;
     }
     case kTypeTagged: {
@@ -207,19 +207,19 @@ int segmentation(TypeNode* t, bool inside, bool report, int depth) {
       switch (spec->tagClass) {
         case kClassZelSegIss:
         case kClassZelSegLL:
-          if (segmentation(spec->inner, true, report, depth + 1) && report && spec->inner)
-            reportMessageAt(ZELC0484, spec->inner->pos);
+          if (segmentation(comp, spec->inner, true, report, depth + 1) && report && spec->inner)
+            reportMessageAt(comp, ZELC0484, spec->inner->pos);
           return 1;
         case kClassZelTL:
         case kClassZelLT:
         case kClassZelLength:
         case kClassZelFLen: {
-          int r = segmentation(spec->inner, true, report, depth + 1);
-          if (r && report && spec->inner) reportMessageAt(ZELC0484, spec->inner->pos);
+          int r = segmentation(comp, spec->inner, true, report, depth + 1);
+          if (r && report && spec->inner) reportMessageAt(comp, ZELC0484, spec->inner->pos);
           return r;
         }
         default:
-          return segmentation(spec->inner, inside, report, depth + 1);
+          return segmentation(comp, spec->inner, inside, report, depth + 1);
       }
     }
     default:
@@ -229,7 +229,7 @@ int segmentation(TypeNode* t, bool inside, bool report, int depth) {
 
 }  // namespace
 
-void checkTagParameters(TypeNode* tagged, uint8_t* tagRecord, int32_t length) {
+void checkTagParameters(Compilation& comp, TypeNode* tagged, uint8_t* tagRecord, int32_t length) {
   if (!tagged || !tagRecord || tagged->kind != kTypeTagged) return;
   TagSpec* spec = static_cast<TagSpec*>(tagged->detail);
   if (!spec) return;
@@ -251,39 +251,39 @@ void checkTagParameters(TypeNode* tagged, uint8_t* tagRecord, int32_t length) {
       if (p1 == -1) p1 = l;
       if (p2 == -1) p2 = l;
       if (p1 < 1 || p1 > 4) {
-        reportMessageAt(ZELC0470, at);
+        reportMessageAt(comp, ZELC0470, at);
         reset();
       } else if (n < -1) {
-        reportMessageAt(ZELC0487, at);
+        reportMessageAt(comp, ZELC0487, at);
         reset();
       }
       break;
     case kClassZelUnknLT:
       if (p1 == -1 && l != -1) p1 = l;
       if (p1 > 4) {
-        reportMessageAt(ZELC0470, at);
+        reportMessageAt(comp, ZELC0470, at);
         reset();
       } else if (n < -1) {
-        reportMessageAt(ZELC0487, at);
+        reportMessageAt(comp, ZELC0487, at);
         reset();
       }
       break;
     case kClassZelUnique:
       if (p1 == -1) p1 = l;
-      if (p1 < 1 || p1 > 4) reportMessageAt(ZELC0471, at);
+      if (p1 < 1 || p1 > 4) reportMessageAt(comp, ZELC0471, at);
       break;
     case kClassZelSegIss:
-      if (p1 < 5 || p1 > 65535) reportMessageAt(ZELC0472, at, "5", "65535");
+      if (p1 < 5 || p1 > 65535) reportMessageAt(comp, ZELC0472, at, "5", "65535");
       if (l != -1 && l != 3) {
-        reportMessageAt(ZELC0473, at, "3");
+        reportMessageAt(comp, ZELC0473, at, "3");
         reset();
       }
       break;
     case kClassZelSegLL:
       if (l != -1) p2 = l;
-      if (p1 < 2 || p1 > 32767) reportMessageAt(ZELC0472, at, "2", "32767");
+      if (p1 < 2 || p1 > 32767) reportMessageAt(comp, ZELC0472, at, "2", "32767");
       if (l != -1 && l != 2 && l != 3) {
-        reportMessageAt(ZELC0473, at, "2");
+        reportMessageAt(comp, ZELC0473, at, "2");
         reset();
       }
       break;
@@ -291,23 +291,23 @@ void checkTagParameters(TypeNode* tagged, uint8_t* tagRecord, int32_t length) {
     case kClassZelOccursWhen:
     case kClassZelOccursWhile:
       if (l != -1) p2 = l;
-      if (p1 > 255) reportMessageAt(ZELC0479, at, "0", "255");
+      if (p1 > 255) reportMessageAt(comp, ZELC0479, at, "0", "255");
       if (l != -1) {
         if (l > 4) {
-          reportMessageAt(ZELC0486, at, "4");
+          reportMessageAt(comp, ZELC0486, at, "4");
           reset();
         } else if (n < -1) {
-          reportMessageAt(ZELC0488, at);
+          reportMessageAt(comp, ZELC0488, at);
           reset();
         }
       }
       break;
     case kClassZelFLen:
-      if (l != -1) reportMessageAt(ZELC0474, at, "ZELFLEN");
+      if (l != -1) reportMessageAt(comp, ZELC0474, at, "ZELFLEN");
       break;
     case kClassZelLength:
-      if (l != -1) reportMessageAt(ZELC0474, at, "ZELLENGTH");
-      if (n > 4) reportMessageAt(ZELC0475, at);
+      if (l != -1) reportMessageAt(comp, ZELC0474, at, "ZELLENGTH");
+      if (n > 4) reportMessageAt(comp, ZELC0475, at);
       break;
     default:
       break;
@@ -319,28 +319,28 @@ void checkTagParameters(TypeNode* tagged, uint8_t* tagRecord, int32_t length) {
   spec->param2 = p2;
 }
 
-void checkZeldTaggedType(TypeNode* tagged) {
+void checkZeldTaggedType(Compilation& comp, TypeNode* tagged) {
   if (!tagged || tagged->kind != kTypeTagged) return;
   TagSpec* spec = static_cast<TagSpec*>(tagged->detail);
   if (!spec) return;
   const int cls = spec->tagClass;
-  if (cls <= kClassPrivate) reportMessageAt(ZELC0468, tagged->pos, className(cls));
+  if (cls <= kClassPrivate) reportMessageAt(comp, ZELC0468, tagged->pos, className(cls));
   TypeNode* resolved = nullptr;
-  if (type_tag(tagged, &resolved, nullptr) != kTagResolved || !resolved || resolved->kind == kTypeDefined) return;
-  checkClassForKind(cls, resolved->kind, tagged);
+  if (type_tag(comp, tagged, &resolved, nullptr) != kTagResolved || !resolved || resolved->kind == kTypeDefined) return;
+  checkClassForKind(comp, cls, resolved->kind, tagged);
   switch (resolved->kind) {
     case kTypeInteger:
     case kTypeEnumerated:
     case kTypeOctetString:
     case kTypeCharacterString:
-      if (cls == kClassZelUnknLT && tagged->tagNumber == -1) reportMessageAt(ZELC0481, tagged->pos);
+      if (cls == kClassZelUnknLT && tagged->tagNumber == -1) reportMessageAt(comp, ZELC0481, tagged->pos);
       break;
     case kTypeSetOf:
     case kTypeSequenceOf:
       if (cls != kClassZelOccursUntil && cls != kClassZelOccursWhile) {
         CollectionSpec* c = static_cast<CollectionSpec*>(resolved->detail);
         if (c && c->element)
-          checkElementClass(c->element, resolved->kind == kTypeSetOf ? "SET OF" : "SEQUENCE OF", c->element);
+          checkElementClass(comp, c->element, resolved->kind == kTypeSetOf ? "SET OF" : "SEQUENCE OF", c->element);
       }
       break;
     default:
@@ -348,21 +348,21 @@ void checkZeldTaggedType(TypeNode* tagged) {
   }
 }
 
-void checkClassForKind(int tagClass, int kind, TypeNode* node) {
+void checkClassForKind(Compilation& comp, int tagClass, int kind, TypeNode* node) {
   if (!node) return;
-  classRule(tagClass, kind, node, node, 0);
+  classRule(comp, tagClass, kind, node, node, 0);
 }
 
-void checkElementClass(TypeNode* element, const char* context, TypeNode* node) {
+void checkElementClass(Compilation& comp, TypeNode* element, const char* context, TypeNode* node) {
   if (!element || !context) return;
-  elementRule(element, context, node ? node : element, 0);
+  elementRule(comp, element, context, node ? node : element, 0);
 }
 
-void checkAlternativeClass(TypeNode* alternative) {
+void checkAlternativeClass(Compilation& comp, TypeNode* alternative) {
   if (!alternative) return;
   uint8_t cls = kClassNone;
   int32_t number = 0;
-  effectiveOuterTag(alternative, &cls, &number, nullptr);
+  effectiveOuterTag(comp, alternative, &cls, &number, nullptr);
   switch (cls) {
     case kClassZelTL:
     case kClassZelLT:
@@ -372,15 +372,15 @@ void checkAlternativeClass(TypeNode* alternative) {
     case kClassZelSegLL:
     case kClassZelUnknLT:
       if (number != -1) return;
-      reportMessageAt(ZELC0483, alternative->pos, className(cls), "CHOICE");
+      reportMessageAt(comp, ZELC0483, alternative->pos, className(cls), "CHOICE");
       return;
     default:
-      reportMessageAt(ZELC0482, alternative->pos, className(cls), "CHOICE");
+      reportMessageAt(comp, ZELC0482, alternative->pos, className(cls), "CHOICE");
       return;
   }
 }
 
 
-int checkSegmentation(TypeNode* type, bool inside, bool report) {
-  return segmentation(type, inside, report, 0);
+int checkSegmentation(Compilation& comp, TypeNode* type, bool inside, bool report) {
+  return segmentation(comp, type, inside, report, 0);
 }

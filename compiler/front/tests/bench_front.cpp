@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "front/compilation.h"
 #include "front/diag.h"
 #include "front/lexer.h"
 #include "front/settings.h"
@@ -18,20 +19,21 @@ void BM_TypeAssignments(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   std::vector<std::string> names;
   for (int i = 0; i < n; ++i) names.push_back("Type" + std::to_string(i));
-  compilerStreams().listing = std::fopen("/dev/null", "w");
+  Compilation comp;
+  comp.streams.listing = std::fopen("/dev/null", "w");
   for (auto _ : state) {
-    resetTree();
-    newGlobalModule();
+    resetTree(comp);
+    newGlobalModule(comp);
     for (const std::string& name : names) {
       TokenValue t{};
       t.code = TK_TYPEREFERENCE;
-      t.text = internName(name.c_str());
-      TypeNode* type = newBuiltinType(t, kTypeInteger, nullptr);
-      benchmark::DoNotOptimize(newTypeAssignment(t, type));
+      t.text = internName(comp, name.c_str());
+      TypeNode* type = newBuiltinType(comp, t, kTypeInteger, nullptr);
+      benchmark::DoNotOptimize(newTypeAssignment(comp, t, type));
     }
   }
-  std::fclose(compilerStreams().listing);
-  compilerStreams().listing = nullptr;
+  std::fclose(comp.streams.listing);
+  comp.streams.listing = nullptr;
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_TypeAssignments)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
@@ -42,12 +44,13 @@ void BM_LexAssignments(benchmark::State& state) {
   for (int i = 0; i < n; ++i)
     source += "  T" + std::to_string(i) + " ::= SEQUENCE { a INTEGER (1..10), b BOOLEAN } -- c\n";
   source += "END\n";
+  Compilation comp;
   for (auto _ : state) {
-    resetTree();
+    resetTree(comp);
     FILE* in = fmemopen(source.data(), source.size(), "r");
-    lexerReset(in, false);
+    lexerReset(comp, in, false);
     int tokens = 0;
-    while (nextToken() != TK_EOF) ++tokens;
+    while (nextToken(comp) != TK_EOF) ++tokens;
     benchmark::DoNotOptimize(tokens);
     std::fclose(in);
   }

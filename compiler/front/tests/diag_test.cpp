@@ -46,23 +46,23 @@ TEST(Catalogue, SampleTextsAreExact) {
 
 TEST(Report, ListingLineLayout) {
   FrontRun run;
-  reportMessage(ZELC0418, 12, 5, "$");
-  reportMessageAt(ZELC0303, SourcePos{1234, 999});
-  reportMessage(ZELC0401, 7, 1, "T", "3", "1");
-  reportMessage(ZELC0402, 1, 2, "lexmain", "", "");
+  reportMessage(run.comp, ZELC0418, 12, 5, "$");
+  reportMessageAt(run.comp, ZELC0303, SourcePos{1234, 999});
+  reportMessage(run.comp, ZELC0401, 7, 1, "T", "3", "1");
+  reportMessage(run.comp, ZELC0402, 1, 2, "lexmain", "", "");
   EXPECT_EQ(run.listing(),
             "  12   5 E4 ZELC0418 Skipping unrecognized character '$'\n"
             "1234 999 W3 ZELC0303 Not in a syntactic extension - \"%--\" is out of context\n"
             "   7   1 E4 ZELC0401 \"T\" has a duplicate definition at line 3, column 1\n"
             "   1   2 E4 ZELC0402 Internal error: lexmain  \n");
-  EXPECT_EQ(errorCount(), 3);
-  EXPECT_EQ(warningCount(), 1);
-  EXPECT_EQ(returnCode(), 4);
+  EXPECT_EQ(errorCount(run.comp), 3);
+  EXPECT_EQ(warningCount(run.comp), 1);
+  EXPECT_EQ(returnCode(run.comp), 4);
 }
 
 TEST(Report, NegativePositionsKeepTheirSign) {
   FrontRun run;
-  reportMessageAt(ZELC0424, SourcePos{-1, -2});
+  reportMessageAt(run.comp, ZELC0424, SourcePos{-1, -2});
   EXPECT_EQ(run.listing(), "  -1  -2 E4 ZELC0424 Expected an assignment\n");
 }
 
@@ -79,16 +79,16 @@ class WarningFilter : public ::testing::TestWithParam<FilterCase> {};
 TEST_P(WarningFilter, HidesWarningsBelowTheLevel) {
   const FilterCase& c = GetParam();
   FrontRun run("", false, c.warningLevel);
-  reportMessage(ZELC0201, 1, 1, "real value");
-  reportMessage(ZELC0305, 2, 1);
-  EXPECT_EQ(warningCount(), c.warnings);
-  EXPECT_EQ(returnCode(), c.returnCode);
+  reportMessage(run.comp, ZELC0201, 1, 1, "real value");
+  reportMessage(run.comp, ZELC0305, 2, 1);
+  EXPECT_EQ(warningCount(run.comp), c.warnings);
+  EXPECT_EQ(returnCode(run.comp), c.returnCode);
   std::string listing = run.listing();
   EXPECT_EQ(listing.find("ZELC0201") != std::string::npos, c.warningLevel <= 2);
   EXPECT_EQ(listing.find("ZELC0305") != std::string::npos, c.warningLevel <= 3);
-  reportMessage(ZELC0411, 3, 1);  // errors always show
-  EXPECT_EQ(errorCount(), 1);
-  EXPECT_EQ(returnCode(), 4);
+  reportMessage(run.comp, ZELC0411, 3, 1);  // errors always show
+  EXPECT_EQ(errorCount(run.comp), 1);
+  EXPECT_EQ(returnCode(run.comp), 4);
   EXPECT_NE(run.listing().find("E4 ZELC0411"), std::string::npos);
 }
 
@@ -98,9 +98,9 @@ INSTANTIATE_TEST_SUITE_P(Levels, WarningFilter,
 
 TEST(Report, SyntaxErrorAtLastToken) {
   FrontRun run("  foo bar");
-  nextToken();
-  nextToken();  // bar at 1:7
-  reportSyntaxError("syntax error");
+  nextToken(run.comp);
+  nextToken(run.comp);  // bar at 1:7
+  reportSyntaxError(run.comp, "syntax error");
   EXPECT_EQ(run.listing(), "   1   7 E4 ZELC0452 syntax error\n");
 }
 

@@ -129,7 +129,7 @@ class LexTable : public ::testing::TestWithParam<LexCase> {};
 TEST_P(LexTable, TokensAndListing) {
   const LexCase& c = GetParam();
   FrontRun run(c.input, c.script);
-  EXPECT_EQ(render(lexAll()), c.tokens);
+  EXPECT_EQ(render(lexAll(run.comp)), c.tokens);
   EXPECT_EQ(run.listing(), c.listing);
 }
 
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LexTable, ::testing::ValuesIn(kCases),
 
 TEST(Lexer, PositionsOfTokens) {
   FrontRun run("A ::=\n  b  -- c\n\t{ 'AB'H\n");
-  auto tokens = lexAll();
+  auto tokens = lexAll(run.comp);
   ASSERT_EQ(tokens.size(), 6u);
   int expected[][2] = {{1, 1}, {1, 3}, {2, 3}, {3, 2}, {3, 4}, {4, 1}};
   for (size_t i = 0; i < tokens.size(); ++i) {
@@ -151,19 +151,19 @@ TEST(Lexer, PositionsOfTokens) {
 
 TEST(Lexer, NamesAreInternedAndKeywordTextShared) {
   FrontRun run("foo Foo foo IA5String IA5String");
-  nextToken();
-  const char* a = currentTokenValue().text;
-  nextToken();
-  const char* b = currentTokenValue().text;
-  nextToken();
-  EXPECT_EQ(currentTokenValue().text, a);
+  nextToken(run.comp);
+  const char* a = currentTokenValue(run.comp).text;
+  nextToken(run.comp);
+  const char* b = currentTokenValue(run.comp).text;
+  nextToken(run.comp);
+  EXPECT_EQ(currentTokenValue(run.comp).text, a);
   EXPECT_NE(a, b);
-  EXPECT_EQ(a, internName("foo"));
-  nextToken();
-  const char* k = currentTokenValue().text;
-  nextToken();
-  EXPECT_EQ(currentTokenValue().text, k);
-  EXPECT_EQ(k, internName("IA5String"));
+  EXPECT_EQ(a, internName(run.comp, "foo"));
+  nextToken(run.comp);
+  const char* k = currentTokenValue(run.comp).text;
+  nextToken(run.comp);
+  EXPECT_EQ(currentTokenValue(run.comp).text, k);
+  EXPECT_EQ(k, internName(run.comp, "IA5String"));
 }
 
 TEST(Lexer, KeywordTableSortedAndComplete) {
@@ -187,27 +187,27 @@ TEST(Lexer, KeywordTableSortedAndComplete) {
 
 TEST(Lexer, PushBackIsLastInFirstOut) {
   FrontRun run("a b");
-  ASSERT_EQ(nextToken(), TK_LCIDENT);
-  TokenValue a = currentTokenValue();
-  ASSERT_EQ(nextToken(), TK_LCIDENT);
-  TokenValue b = currentTokenValue();
-  pushBackToken(TK_LCIDENT, b);
-  pushBackToken(TK_ASSIGN, a);
-  EXPECT_EQ(nextToken(), TK_ASSIGN);
-  EXPECT_EQ(currentTokenValue().text, a.text);
-  EXPECT_EQ(lastTokenPos().column, 1);
-  EXPECT_EQ(nextToken(), TK_LCIDENT);
-  EXPECT_EQ(currentTokenValue().text, b.text);
-  EXPECT_EQ(nextToken(), TK_EOF);
-  pushBackToken(TK_END, a);
-  resetPushBack();
-  EXPECT_EQ(nextToken(), TK_EOF);
+  ASSERT_EQ(nextToken(run.comp), TK_LCIDENT);
+  TokenValue a = currentTokenValue(run.comp);
+  ASSERT_EQ(nextToken(run.comp), TK_LCIDENT);
+  TokenValue b = currentTokenValue(run.comp);
+  pushBackToken(run.comp, TK_LCIDENT, b);
+  pushBackToken(run.comp, TK_ASSIGN, a);
+  EXPECT_EQ(nextToken(run.comp), TK_ASSIGN);
+  EXPECT_EQ(currentTokenValue(run.comp).text, a.text);
+  EXPECT_EQ(lastTokenPos(run.comp).column, 1);
+  EXPECT_EQ(nextToken(run.comp), TK_LCIDENT);
+  EXPECT_EQ(currentTokenValue(run.comp).text, b.text);
+  EXPECT_EQ(nextToken(run.comp), TK_EOF);
+  pushBackToken(run.comp, TK_END, a);
+  resetPushBack(run.comp);
+  EXPECT_EQ(nextToken(run.comp), TK_EOF);
 }
 
 TEST(Lexer, EndOfInputRepeats) {
   FrontRun run("x");
-  EXPECT_EQ(nextToken(), TK_LCIDENT);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(nextToken(), TK_EOF);
+  EXPECT_EQ(nextToken(run.comp), TK_LCIDENT);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(nextToken(run.comp), TK_EOF);
 }
 
 // The item buffer: the longest item has 198 characters counting the one
@@ -215,7 +215,7 @@ TEST(Lexer, EndOfInputRepeats) {
 TEST(LexerLimit, LongestAcceptedItem) {
   std::string word(197, 'a');
   FrontRun run(word + " b");
-  auto tokens = lexAll();
+  auto tokens = lexAll(run.comp);
   ASSERT_EQ(tokens.size(), 3u);
   EXPECT_EQ(tokens[0].text, word);
 }
@@ -234,8 +234,8 @@ TEST(LexerLimit, CharacterStringsOfAnyLength) {
   for (const std::string& text : cases) {
     SCOPED_TRACE(text.size());
     FrontRun run("\"" + text + "\" next");
-    const size_t arenaBefore = arenaBytesUsed();
-    auto tokens = lexAll();
+    const size_t arenaBefore = arenaBytesUsed(run.comp);
+    auto tokens = lexAll(run.comp);
     std::string expected = text;
     if (size_t at = expected.find("\"\""); at != std::string::npos) expected.erase(at, 1);
     ASSERT_EQ(tokens.size(), 3u);
@@ -243,7 +243,7 @@ TEST(LexerLimit, CharacterStringsOfAnyLength) {
     EXPECT_EQ(tokens[0].text, expected);
     EXPECT_EQ(tokens[1].text, "next");
     EXPECT_EQ(run.listing(), "");
-    EXPECT_LT(arenaBytesUsed() - arenaBefore, text.size() + 4096);
+    EXPECT_LT(arenaBytesUsed(run.comp) - arenaBefore, text.size() + 4096);
   }
 }
 
@@ -270,19 +270,19 @@ TEST(LexerLimit, OverlongItemsEndTheCompilation) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input.substr(0, 20));
     FrontRun run(c.input, c.script);
-    std::vector<Lexed> tokens = lexAll(std::string::npos);
+    std::vector<Lexed> tokens = lexAll(run.comp, std::string::npos);
     ASSERT_FALSE(tokens.empty());
     EXPECT_EQ(tokens.back().code, TK_EOF);
-    EXPECT_EQ(currentCompilation().abortCode, 4);
-    pushBackToken(TK_END, currentTokenValue());
-    EXPECT_EQ(nextToken(), TK_EOF);
-    reportMessage(ZELC0418, 9, 9, "$");
+    EXPECT_EQ(run.comp.abortCode, 4);
+    pushBackToken(run.comp, TK_END, currentTokenValue(run.comp));
+    EXPECT_EQ(nextToken(run.comp), TK_EOF);
+    reportMessage(run.comp, ZELC0418, 9, 9, "$");
     std::string listing = run.listing();
     size_t lastLine = listing.rfind('\n', listing.size() - 2);
     lastLine = lastLine == std::string::npos ? 0 : lastLine + 1;
     EXPECT_EQ(listing.compare(lastLine, std::strlen(c.last), c.last), 0) << listing;
     EXPECT_EQ(listing.find("ZELC0417"), listing.rfind("ZELC0417")) << listing;
-    EXPECT_EQ(errorCount(), static_cast<int>(std::count(listing.begin(), listing.end(), '\n')));
+    EXPECT_EQ(errorCount(run.comp), static_cast<int>(std::count(listing.begin(), listing.end(), '\n')));
   }
 }
 
@@ -295,8 +295,8 @@ TEST(LexerLimit, LongStringsKeepADoubledQuote) {
     FrontRun run("a \"" + text.substr(0, n / 2) + "\"" + text.substr(n / 2) + "\" b");
     std::vector<std::pair<int, std::string>> strings;
     int code;
-    while ((code = nextToken()) != TK_EOF)
-      if (code == TK_CSTRING) strings.emplace_back(code, currentTokenValue().text);
+    while ((code = nextToken(run.comp)) != TK_EOF)
+      if (code == TK_CSTRING) strings.emplace_back(code, currentTokenValue(run.comp).text);
     ASSERT_EQ(strings.size(), 1u) << n;
     EXPECT_EQ(strings[0].second.size(), n) << n;  // the doubled quote counts once
     EXPECT_EQ(strings[0].second[n / 2], '"');
@@ -308,7 +308,7 @@ TEST(LexerHostile, TenMegabyteLinesOfBlanksAndComments) {
   std::string input = std::string(10 * 1024 * 1024, ' ') + "a -- " +
                       std::string(10 * 1024 * 1024, 'c') + "\nb";
   FrontRun run(input);
-  auto tokens = lexAll();
+  auto tokens = lexAll(run.comp);
   EXPECT_EQ(render(tokens), "306:a 306:b 0");
   EXPECT_EQ(run.listing(), "");
 }
@@ -316,7 +316,7 @@ TEST(LexerHostile, TenMegabyteLinesOfBlanksAndComments) {
 TEST(LexerHostile, TenMegabytesSkippedInScriptMode) {
   std::string input = std::string(10 * 1024 * 1024, 'z') + "\n.* asn.1 on\nq";
   FrontRun run(input, true);
-  EXPECT_EQ(render(lexAll()), "306:q 0");
+  EXPECT_EQ(render(lexAll(run.comp)), "306:q 0");
 }
 
 // Random bytes, lexed in a child process so that ZELC0417 may end it: the

@@ -11,23 +11,23 @@
 #include "front/settings.h"
 
 FrontRun::FrontRun(const std::string& input, bool script, int warningLevel) : input_(input) {
-  resetSettings();
-  compilerSettings().warningLevel = warningLevel;
-  compilerSettings().scriptSymbols = script;
-  compilerSettings().zeld = 0;
+  resetSettings(comp);
+  comp.settings.warningLevel = warningLevel;
+  comp.settings.scriptSymbols = script;
+  comp.settings.zeld = 0;
   in_ = input_.empty() ? std::tmpfile() : fmemopen(input_.data(), input_.size(), "r");
   listing_ = open_memstream(&buffer_, &size_);
-  compilerStreams().input = in_;
-  compilerStreams().listing = listing_;
-  lexerReset(in_, script);
-  resetTree();
-  resetDiagnostics();
+  comp.streams.input = in_;
+  comp.streams.listing = listing_;
+  lexerReset(comp, in_, script);
+  resetTree(comp);
+  resetDiagnostics(comp);
 }
 
 FrontRun::~FrontRun() {
-  compilerStreams().listing = nullptr;
-  compilerStreams().input = nullptr;
-  lexerReset(nullptr, false);
+  comp.streams.listing = nullptr;
+  comp.streams.input = nullptr;
+  lexerReset(comp, nullptr, false);
   if (in_) std::fclose(in_);
   if (listing_) std::fclose(listing_);
   std::free(buffer_);
@@ -38,11 +38,11 @@ std::string FrontRun::listing() {
   return std::string(buffer_, size_);
 }
 
-std::vector<Lexed> lexAll(size_t limit) {
+std::vector<Lexed> lexAll(Compilation& comp, size_t limit) {
   std::vector<Lexed> tokens;
   for (size_t i = 0; i < limit; ++i) {
-    int code = nextToken();
-    const TokenValue& v = currentTokenValue();
+    int code = nextToken(comp);
+    const TokenValue& v = currentTokenValue(comp);
     Lexed t{code, "", 0, v.pos.line, v.pos.column};
     if (code == TK_NUMBER) t.number = v.number;
     if ((code == TK_LCIDENT || code == TK_TYPEREFERENCE || code == TK_HSTRING ||

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "front/compilation.h"
 #include "front/tree.h"
 
 // Captures the listing stream in memory for the lifetime of the object and
@@ -16,6 +17,9 @@ class FrontRun {
   ~FrontRun();
   FrontRun(const FrontRun&) = delete;
   FrontRun& operator=(const FrontRun&) = delete;
+
+  // The compilation the run works on.
+  Compilation comp;
 
   // Everything written to the listing so far.
   std::string listing();
@@ -35,7 +39,7 @@ struct Lexed {
   int number;        // for numbers
   int line, column;
 };
-std::vector<Lexed> lexAll(size_t limit = 100000);
+std::vector<Lexed> lexAll(Compilation& comp, size_t limit = 100000);
 
 // Runs `command` through the shell; returns its exit status (or -1 when it
 // did not exit normally) and fills `output` with what it wrote to stdout.

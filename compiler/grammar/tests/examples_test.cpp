@@ -23,7 +23,7 @@ TEST(GrammarExamples, EveryExampleParsesWithoutMessage) {
     SCOPED_TRACE(entry.path().string());
     EXPECT_TRUE(run.messages().empty());
     EXPECT_EQ(run.result(), 0);
-    EXPECT_GT(listLength(treeState().modules), 1u);
+    EXPECT_GT(listLength(run.comp.tree.modules), 1u);
   }
   EXPECT_GE(seen, 5);
 }

@@ -10,24 +10,24 @@
 #include "grammar/parser.h"
 
 ParseRun::ParseRun(const std::string& source, ParseOptions options) : source_(source) {
-  resetSettings();
-  compilerSettings().zeld = options.zeld ? 1 : 0;
-  compilerSettings().warningLevel = options.warningLevel;
+  resetSettings(comp);
+  comp.settings.zeld = options.zeld ? 1 : 0;
+  comp.settings.warningLevel = options.warningLevel;
   in_ = source_.empty() ? std::tmpfile() : fmemopen(source_.data(), source_.size(), "r");
   listing_ = open_memstream(&buffer_, &size_);
-  compilerStreams().input = in_;
-  compilerStreams().listing = listing_;
-  lexerReset(in_, false);
-  resetPushBack();
-  resetTree();
-  resetDiagnostics();
-  result_ = parseInput();
+  comp.streams.input = in_;
+  comp.streams.listing = listing_;
+  lexerReset(comp, in_, false);
+  resetPushBack(comp);
+  resetTree(comp);
+  resetDiagnostics(comp);
+  result_ = parseInput(comp);
 }
 
 ParseRun::~ParseRun() {
-  compilerStreams().listing = nullptr;
-  compilerStreams().input = nullptr;
-  lexerReset(nullptr, false);
+  comp.streams.listing = nullptr;
+  comp.streams.input = nullptr;
+  lexerReset(comp, nullptr, false);
   if (in_) std::fclose(in_);
   if (listing_) std::fclose(listing_);
   std::free(buffer_);
@@ -47,8 +47,8 @@ std::vector<std::string> ParseRun::messages() {
   return lines;
 }
 
-ModuleNode* findModule(const char* name) {
-  for (ListCell* c = treeState().modules; c; c = c->next) {
+ModuleNode* findModule(Compilation& comp, const char* name) {
+  for (ListCell* c = comp.tree.modules; c; c = c->next) {
     auto* m = static_cast<ModuleNode*>(c->item);
     if (m->nameToken.text && std::strcmp(m->nameToken.text, name) == 0) return m;
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "front/compilation.h"
 #include "front/tree.h"
 
 struct ParseOptions {
@@ -18,6 +19,9 @@ class ParseRun {
   ~ParseRun();
   ParseRun(const ParseRun&) = delete;
   ParseRun& operator=(const ParseRun&) = delete;
+
+  // The compilation the run works on.
+  Compilation comp;
 
   int result() const { return result_; }
   // The message lines of the listing, each without its trailing newline.
@@ -33,7 +37,7 @@ class ParseRun {
 };
 
 // The module called `name` (GLOBAL-MODULE for the global one), or null.
-ModuleNode* findModule(const char* name);
+ModuleNode* findModule(Compilation& comp, const char* name);
 // The type / value / table assignment called `name` in `module`, or null.
 TypeAssignment* findType(ModuleNode* module, const char* name);
 ValueAssignment* findValue(ModuleNode* module, const char* name);

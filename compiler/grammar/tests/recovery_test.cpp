@@ -22,11 +22,11 @@ struct RecoveryCase {
   int result = 0;
 };
 
-TypeAssignment* lookupType(const std::string& qualified) {
+TypeAssignment* lookupType(Compilation& comp, const std::string& qualified) {
   size_t dot = qualified.find('.');
   std::string module = dot == std::string::npos ? "GLOBAL-MODULE" : qualified.substr(0, dot);
   std::string name = dot == std::string::npos ? qualified : qualified.substr(dot + 1);
-  return findType(findModule(module.c_str()), name.c_str());
+  return findType(findModule(comp, module.c_str()), name.c_str());
 }
 
 const RecoveryCase kCases[] = {
@@ -321,8 +321,8 @@ TEST_P(RecoveryTest, ListingAndTree) {
   ParseRun run(c.source, options);
   EXPECT_EQ(run.messages(), c.listing);
   EXPECT_EQ(run.result(), c.result);
-  for (const std::string& name : c.made) EXPECT_NE(lookupType(name), nullptr) << name;
-  for (const std::string& name : c.notMade) EXPECT_EQ(lookupType(name), nullptr) << name;
+  for (const std::string& name : c.made) EXPECT_NE(lookupType(run.comp, name), nullptr) << name;
+  for (const std::string& name : c.notMade) EXPECT_EQ(lookupType(run.comp, name), nullptr) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Grammar, RecoveryTest, testing::ValuesIn(kCases),
@@ -340,7 +340,7 @@ TEST(GrammarWarnings, ComponentsOfAndInfinityWithW2) {
             (std::vector<std::string>{
                 "   1  29 W2 ZELC0201 COMPONENTS OF is not supported at runtime",
                 "   2  15 W2 ZELC0201 real value not supported at runtime"}));
-  TypeAssignment* t = findType(findModule("GLOBAL-MODULE"), "T");
+  TypeAssignment* t = findType(findModule(run.comp, "GLOBAL-MODULE"), "T");
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(listLength(static_cast<ListCell*>(t->type->detail)), 1u);
 }
@@ -357,7 +357,7 @@ TEST(GrammarStack, OverflowStopsTheParse) {
             std::string::npos)
       << lines[0];
   EXPECT_EQ(run.result(), 1);
-  EXPECT_EQ(findType(findModule("GLOBAL-MODULE"), "U"), nullptr);
+  EXPECT_EQ(findType(findModule(run.comp, "GLOBAL-MODULE"), "U"), nullptr);
 }
 
 TEST(GrammarStack, ModerateNestingFits) {
@@ -367,7 +367,7 @@ TEST(GrammarStack, ModerateNestingFits) {
   ParseRun run(source);
   EXPECT_TRUE(run.messages().empty());
   EXPECT_EQ(run.result(), 0);
-  EXPECT_NE(findType(findModule("GLOBAL-MODULE"), "T"), nullptr);
+  EXPECT_NE(findType(findModule(run.comp, "GLOBAL-MODULE"), "T"), nullptr);
 }
 
 // The stack may hold exactly 150 entries. With n nested tags the deepest

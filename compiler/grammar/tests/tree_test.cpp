@@ -10,7 +10,7 @@
 
 namespace {
 
-ModuleNode* global() { return findModule("GLOBAL-MODULE"); }
+ModuleNode* global(Compilation& comp) { return findModule(comp, "GLOBAL-MODULE"); }
 
 TypeNode* typeOf(ModuleNode* m, const char* name) {
   TypeAssignment* a = findType(m, name);
@@ -25,11 +25,11 @@ ValueNode* valueOf(ModuleNode* m, const char* name) {
 TEST(GrammarModules, AssignmentOutsideModulesGoesToGlobalModule) {
   ParseRun run("T ::= INTEGER\n");
   ASSERT_TRUE(run.messages().empty());
-  ASSERT_EQ(listLength(treeState().modules), 1u);
-  TypeNode* t = typeOf(global(), "T");
+  ASSERT_EQ(listLength(run.comp.tree.modules), 1u);
+  TypeNode* t = typeOf(global(run.comp), "T");
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->kind, kTypeInteger);
-  EXPECT_EQ(treeState().globalModule, global());
+  EXPECT_EQ(run.comp.tree.globalModule, global(run.comp));
 }
 
 TEST(GrammarModules, HeaderMakesModuleCurrentAndEndReturnsToGlobal) {
@@ -41,18 +41,18 @@ TEST(GrammarModules, HeaderMakesModuleCurrentAndEndReturnsToGlobal) {
       "C ::= BOOLEAN\n"
       "N DEFINITIONS EXPLICIT TAGS ::= BEGIN D ::= NULL END\n");
   ASSERT_TRUE(run.messages().empty());
-  ModuleNode* m = findModule("M");
-  ModuleNode* n = findModule("N");
+  ModuleNode* m = findModule(run.comp, "M");
+  ModuleNode* n = findModule(run.comp, "N");
   ASSERT_NE(m, nullptr);
   ASSERT_NE(n, nullptr);
   EXPECT_EQ(m->explicitTags, 0);
   EXPECT_EQ(n->explicitTags, 1);
-  EXPECT_NE(findType(global(), "A"), nullptr);
+  EXPECT_NE(findType(global(run.comp), "A"), nullptr);
   EXPECT_NE(findType(m, "B"), nullptr);
-  EXPECT_NE(findType(global(), "C"), nullptr);
+  EXPECT_NE(findType(global(run.comp), "C"), nullptr);
   EXPECT_EQ(findType(m, "C"), nullptr);
   EXPECT_NE(findType(n, "D"), nullptr);
-  EXPECT_EQ(treeState().currentModule, global());
+  EXPECT_EQ(run.comp.tree.currentModule, global(run.comp));
   // The assigned identifier is kept: two adjacent names followed by a
   // number make an OBJECT IDENTIFIER value.
   ASSERT_NE(m->assignedOid, nullptr);
@@ -69,7 +69,7 @@ TEST(GrammarModules, ExportsAndImports) {
       "  v INTEGER ::= b\n"
       "END\n");
   ASSERT_TRUE(run.messages().empty());
-  ModuleNode* m = findModule("M");
+  ModuleNode* m = findModule(run.comp, "M");
   ASSERT_NE(m, nullptr);
   ASSERT_EQ(listLength(m->exports), 2u);
   EXPECT_EQ(nameOf(item<ExportEntry>(m->exports, 1)->nameToken), "v");
@@ -85,10 +85,10 @@ TEST(GrammarModules, ExportsAndImports) {
 TEST(GrammarModules, EmptyAnyTableHasNoRows) {
   ParseRun run("--% T ANY_TABLE ::= { } %--\n--% U ANY_TABLE ::= { 1 A, 2 M.B } %--\n");
   ASSERT_TRUE(run.messages().empty());
-  TableAssignment* t = findTable(global(), "T");
+  TableAssignment* t = findTable(global(run.comp), "T");
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->rows, nullptr);
-  TableAssignment* u = findTable(global(), "U");
+  TableAssignment* u = findTable(global(run.comp), "U");
   ASSERT_NE(u, nullptr);
   ASSERT_EQ(listLength(u->rows), 2u);
   auto* row = item<TableRow>(u->rows, 1);
@@ -100,7 +100,7 @@ TEST(GrammarModules, EmptyAnyTableHasNoRows) {
 TEST(GrammarTypes, TaggedImplicitInteger) {
   ParseRun run("T ::= [APPLICATION 5] IMPLICIT INTEGER\nU ::= [7] BOOLEAN\nV ::= [PRIVATE n] EXPLICIT NULL\n");
   ASSERT_TRUE(run.messages().empty());
-  TypeNode* t = typeOf(global(), "T");
+  TypeNode* t = typeOf(global(run.comp), "T");
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->kind, kTypeTagged);
   EXPECT_EQ(t->tagClass, kClassApplication);
@@ -109,10 +109,10 @@ TEST(GrammarTypes, TaggedImplicitInteger) {
   EXPECT_EQ(spec->mode, kTagImplicit);
   ASSERT_NE(spec->inner, nullptr);
   EXPECT_EQ(spec->inner->kind, kTypeInteger);
-  TypeNode* u = typeOf(global(), "U");
+  TypeNode* u = typeOf(global(run.comp), "U");
   EXPECT_EQ(u->tagClass, kClassContext);
   EXPECT_EQ(static_cast<TagSpec*>(u->detail)->mode, kTagAsWritten);
-  TypeNode* v = typeOf(global(), "V");
+  TypeNode* v = typeOf(global(run.comp), "V");
   auto* vspec = static_cast<TagSpec*>(v->detail);
   EXPECT_EQ(v->tagClass, kClassPrivate);
   EXPECT_EQ(v->tagNumber, 0);
@@ -165,7 +165,7 @@ TEST(GrammarTags, ZeldParametersAreStoredInTheTagSpec) {
     ParseOptions options;
     options.zeld = true;
     ParseRun run(std::string("T ::= ") + c.tag + " SEQUENCE { }\n", options);
-    TypeNode* t = typeOf(global(), "T");
+    TypeNode* t = typeOf(global(run.comp), "T");
     ASSERT_NE(t, nullptr);
     ASSERT_EQ(t->kind, kTypeTagged);
     auto* spec = static_cast<TagSpec*>(t->detail);
@@ -214,7 +214,7 @@ TEST(GrammarValues, BraceListRule) {
     SCOPED_TRACE(c.value);
     ParseRun run(std::string("v T ::= ") + c.value + "\n");
     EXPECT_TRUE(run.messages().empty());
-    ValueNode* v = valueOf(global(), "v");
+    ValueNode* v = valueOf(global(run.comp), "v");
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->kind, c.kind);
     EXPECT_EQ(listLength(static_cast<ListCell*>(v->data)), c.items);
@@ -224,7 +224,7 @@ TEST(GrammarValues, BraceListRule) {
 TEST(GrammarValues, OidComponentsKeepTheirForms) {
   ParseRun run("v T ::= { iso b(2) 3 M.c d }\n");
   ASSERT_TRUE(run.messages().empty());
-  ValueNode* v = valueOf(global(), "v");
+  ValueNode* v = valueOf(global(run.comp), "v");
   ASSERT_NE(v, nullptr);
   auto* list = static_cast<ListCell*>(v->data);
   ASSERT_EQ(listLength(list), 5u);
@@ -255,11 +255,11 @@ TEST(GrammarValues, EveryValueForm) {
       {"h", kValueMinusInfinity}, {"i", kValueChoice}, {"j", kValueTyped},
       {"k", kValueDefined}, {"l", kValueDefined}, {"m", kValueList}};
   for (const Expect& e : expected) {
-    ValueNode* v = valueOf(global(), e.name);
+    ValueNode* v = valueOf(global(run.comp), e.name);
     ASSERT_NE(v, nullptr) << e.name;
     EXPECT_EQ(v->kind, e.kind) << e.name;
   }
-  ValueNode* m = valueOf(global(), "m");
+  ValueNode* m = valueOf(global(run.comp), "m");
   auto* first = item<ValueNode>(static_cast<ListCell*>(m->data), 0);
   EXPECT_EQ(first->named, 1);
   EXPECT_EQ(nameOf(first->nameToken), "x");
@@ -283,17 +283,17 @@ TEST(GrammarTypes, EveryTypeKind) {
       {"Q", kTypeSelection}, {"R", kTypeDefined}, {"S", kTypeExternal},
       {"U", kTypeCharacterString}};
   for (const Expect& e : expected) {
-    TypeNode* t = typeOf(global(), e.name);
+    TypeNode* t = typeOf(global(run.comp), e.name);
     ASSERT_NE(t, nullptr) << e.name;
     EXPECT_EQ(t->kind, e.kind) << e.name;
   }
-  EXPECT_EQ(typeOf(global(), "P")->tagNumber, 22);
-  EXPECT_EQ(typeOf(global(), "U")->tagNumber, 23);
-  auto* numbers = static_cast<ListCell*>(typeOf(global(), "B")->detail);
+  EXPECT_EQ(typeOf(global(run.comp), "P")->tagNumber, 22);
+  EXPECT_EQ(typeOf(global(run.comp), "U")->tagNumber, 23);
+  auto* numbers = static_cast<ListCell*>(typeOf(global(run.comp), "B")->detail);
   ASSERT_EQ(listLength(numbers), 2u);
   EXPECT_NE(item<NamedNumber>(numbers, 1)->valueRef, nullptr);
   EXPECT_EQ(item<NamedNumber>(numbers, 0)->numberToken.number, 1);
-  auto* any = static_cast<AnyDefinedBy*>(typeOf(global(), "N")->detail);
+  auto* any = static_cast<AnyDefinedBy*>(typeOf(global(run.comp), "N")->detail);
   EXPECT_EQ(any->definedBy, 1);
   EXPECT_EQ(nameOf(any->identifierToken), "x");
 }
@@ -301,7 +301,7 @@ TEST(GrammarTypes, EveryTypeKind) {
 TEST(GrammarTypes, ComponentsAndModes) {
   ParseRun run("T ::= SEQUENCE { a INTEGER, b BOOLEAN OPTIONAL, c INTEGER DEFAULT 3 }\n");
   ASSERT_TRUE(run.messages().empty());
-  auto* list = static_cast<ListCell*>(typeOf(global(), "T")->detail);
+  auto* list = static_cast<ListCell*>(typeOf(global(run.comp), "T")->detail);
   ASSERT_EQ(listLength(list), 3u);
   EXPECT_EQ(item<NamedType>(list, 0)->mode, kMandatory);
   EXPECT_EQ(item<NamedType>(list, 1)->mode, kOptional);
@@ -312,14 +312,14 @@ TEST(GrammarTypes, ComponentsAndModes) {
 TEST(GrammarConstraints, SizeBeforeOfBecomesCollectionSize) {
   ParseRun run("T ::= SEQUENCE SIZE (1..10) OF INTEGER\nU ::= SET OF INTEGER (SIZE (1..8))\n");
   ASSERT_TRUE(run.messages().empty());
-  auto* spec = static_cast<CollectionSpec*>(typeOf(global(), "T")->detail);
+  auto* spec = static_cast<CollectionSpec*>(typeOf(global(run.comp), "T")->detail);
   ASSERT_EQ(listLength(spec->size), 1u);
   auto* size = item<ConstraintElement>(spec->size, 0);
   EXPECT_EQ(size->kind, kConstraintSize);
   EXPECT_EQ(listLength(static_cast<ListCell*>(size->data)), 1u);
   EXPECT_EQ(spec->element->kind, kTypeInteger);
   // A constraint after the element type belongs to the element.
-  auto* u = static_cast<CollectionSpec*>(typeOf(global(), "U")->detail);
+  auto* u = static_cast<CollectionSpec*>(typeOf(global(run.comp), "U")->detail);
   EXPECT_EQ(u->size, nullptr);
   ASSERT_EQ(listLength(u->element->constraints), 1u);
   EXPECT_EQ(item<ConstraintElement>(u->element->constraints, 0)->kind, kConstraintSize);
@@ -328,7 +328,7 @@ TEST(GrammarConstraints, SizeBeforeOfBecomesCollectionSize) {
 TEST(GrammarConstraints, RangesAndAlternatives) {
   ParseRun run("A ::= INTEGER (MIN..<10)\nB ::= INTEGER (1 | 3..5)\nC ::= INTEGER (0<..MAX)\n");
   ASSERT_TRUE(run.messages().empty());
-  ListCell* a = typeOf(global(), "A")->constraints;
+  ListCell* a = typeOf(global(run.comp), "A")->constraints;
   ASSERT_EQ(listLength(a), 1u);
   auto* range = item<ConstraintElement>(a, 0);
   ASSERT_EQ(range->kind, kConstraintRange);
@@ -337,11 +337,11 @@ TEST(GrammarConstraints, RangesAndAlternatives) {
   EXPECT_EQ(pair->upper->kind, kBoundValue);
   EXPECT_EQ(pair->upper->exclusive, 1);
   EXPECT_EQ(pair->upper->pos.column, 21);  // the "<"
-  ListCell* b = typeOf(global(), "B")->constraints;
+  ListCell* b = typeOf(global(run.comp), "B")->constraints;
   ASSERT_EQ(listLength(b), 2u);
   EXPECT_EQ(item<ConstraintElement>(b, 0)->kind, kConstraintSingle);
   EXPECT_EQ(item<ConstraintElement>(b, 1)->kind, kConstraintRange);
-  auto* c = static_cast<RangePair*>(item<ConstraintElement>(typeOf(global(), "C")->constraints, 0)->data);
+  auto* c = static_cast<RangePair*>(item<ConstraintElement>(typeOf(global(run.comp), "C")->constraints, 0)->data);
   EXPECT_EQ(c->lower->exclusive, 1);
   EXPECT_EQ(c->upper->kind, kBoundMax);
 }
@@ -354,10 +354,10 @@ TEST(GrammarConstraints, DroppedConstraintsLeaveNoRecord) {
       "G ::= INTEGER (FROM (\"a\") | 5)\n");
   ASSERT_TRUE(run.messages().empty());
   for (const char* name : {"A", "B", "D", "E"}) {
-    ASSERT_NE(typeOf(global(), name), nullptr) << name;
-    EXPECT_EQ(typeOf(global(), name)->constraints, nullptr) << name;
+    ASSERT_NE(typeOf(global(run.comp), name), nullptr) << name;
+    EXPECT_EQ(typeOf(global(run.comp), name)->constraints, nullptr) << name;
   }
-  EXPECT_EQ(listLength(typeOf(global(), "G")->constraints), 1u);
+  EXPECT_EQ(listLength(typeOf(global(run.comp), "G")->constraints), 1u);
 }
 
 }  // namespace
@@ -371,9 +371,9 @@ TEST(GrammarModules, BrokenHeaderMakesNoModule) {
   EXPECT_EQ(run.messages(), (std::vector<std::string>{
                                 "   1  10 E4 ZELC0452 syntax error",
                                 "   1  11 E4 ZELC0424 Expected an assignment"}));
-  EXPECT_EQ(findModule("Misspelt"), nullptr);
-  EXPECT_EQ(listLength(treeState().modules), 1u);
-  EXPECT_NE(findType(findModule("GLOBAL-MODULE"), "T"), nullptr);
+  EXPECT_EQ(findModule(run.comp, "Misspelt"), nullptr);
+  EXPECT_EQ(listLength(run.comp.tree.modules), 1u);
+  EXPECT_NE(findType(findModule(run.comp, "GLOBAL-MODULE"), "T"), nullptr);
 }
 
 }  // namespace

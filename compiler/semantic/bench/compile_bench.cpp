@@ -92,8 +92,11 @@ void runCompile(benchmark::State& state, const std::string& source) {
   int n = static_cast<int>(state.range(0));
   size_t tableSize = 0;
   int code = 0;
+  // One compilation serves every iteration; compileSource resets its run
+  // state each time.
+  Compilation comp;
   for (auto _ : state) {
-    zeltest::Compiled out = zeltest::compileSource(source);
+    zeltest::Compiled out = zeltest::compileSource(comp, source);
     tableSize = out.table.size();
     code = out.returnCode;
     benchmark::DoNotOptimize(tableSize);
@@ -104,7 +107,7 @@ void runCompile(benchmark::State& state, const std::string& source) {
       benchmark::Counter(static_cast<double>(n) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
                                                          benchmark::Counter::kInvert);
   state.counters["table_bytes"] = static_cast<double>(tableSize);
-  state.counters["symbol_bytes"] = static_cast<double>(symbolTotalLength());
+  state.counters["symbol_bytes"] = static_cast<double>(symbolTotalLength(comp));
 }
 
 void BM_CompileSchema(benchmark::State& state) {

@@ -78,14 +78,15 @@ TEST(TagRecords, ParametersAfterTheChecks) {
   for (const TagCase& c : kTagCases) {
     SCOPED_TRACE(c.what);
     std::string source = std::string("M DEFINITIONS IMPLICIT TAGS ::= BEGIN\n") + c.body + "\nEND\n";
-    zeltest::Compiled out = zeltest::compileSource(source, c.zeld);
+    Compilation comp;
+    zeltest::Compiled out = zeltest::compileSource(comp, source, c.zeld);
     if (c.clean)
       EXPECT_EQ(out.listing, "") << source;
     else
       EXPECT_NE(out.listing, "") << source;
-    ModuleNode* m = findModule(internName("M"));
+    ModuleNode* m = findModule(comp, internName(comp, "M"));
     ASSERT_NE(m, nullptr);
-    TypeAssignment* a = findType(internName("A"), m);
+    TypeAssignment* a = findType(comp, internName(comp, "A"), m);
     ASSERT_NE(a, nullptr);
     ASSERT_EQ(a->type->kind, kTypeTagged);
     FragmentItem* tag = a->type->fragments;
@@ -117,13 +118,14 @@ TEST(TagRecords, ExplicitOrImplicit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.header) + c.type);
-    zeltest::compileSource(std::string(c.header) + "A ::= " + c.type + "\nEND\n");
-    TypeAssignment* a = findType(internName("A"), findModule(internName("M")));
+    Compilation comp;
+    zeltest::compileSource(comp, std::string(c.header) + "A ::= " + c.type + "\nEND\n");
+    TypeAssignment* a = findType(comp, internName(comp, "A"), findModule(comp, internName(comp, "M")));
     ASSERT_NE(a, nullptr);
     FragmentItem* tag = a->type->fragments;
     ASSERT_TRUE(tag && tag->record);
     EXPECT_EQ(tag->record[0], c.code);
-    EXPECT_EQ(zel::meta::get16(tag->record, 2), symbolOffset(c.word));
+    EXPECT_EQ(zel::meta::get16(tag->record, 2), symbolOffset(comp, c.word));
   }
 }
 

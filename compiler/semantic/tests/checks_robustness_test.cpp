@@ -103,9 +103,10 @@ TEST(RecursiveDefinitions, DeepNestingAndLongValueChains) {
   constexpr int kLinks = 5000;
   for (int i = 0; i < kLinks; ++i) source += "v" + std::to_string(i) + " INTEGER ::= v" + std::to_string(i + 1) + "\n";
   source += "v" + std::to_string(kLinks) + " INTEGER ::= 9\nEND\n";
-  zeltest::Compiled out = zeltest::compileSource(source);
+  Compilation comp;
+  zeltest::Compiled out = zeltest::compileSource(comp, source);
   EXPECT_EQ(out.listing, "");
-  TypeAssignment* u = findType(internName("U"), findModule(internName("M")));
+  TypeAssignment* u = findType(comp, internName(comp, "U"), findModule(comp, internName(comp, "M")));
   ASSERT_NE(u, nullptr);
   EXPECT_EQ(u->type->tagNumber, 9);
 }

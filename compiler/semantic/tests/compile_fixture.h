@@ -47,32 +47,40 @@ class MemoryStream {
   FILE* file_;
 };
 
-// Compiles `source`; `zeld` turns on /ZELD, `warningLevel` is /W.
-inline Compiled compileSource(const std::string& source, bool zeld = false, int warningLevel = 3) {
+// Compiles `source` in `comp`, which keeps the tree and the indexes for
+// the caller to inspect; `zeld` turns on /ZELD, `warningLevel` is /W.
+inline Compiled compileSource(Compilation& comp, const std::string& source, bool zeld = false,
+                              int warningLevel = 3) {
   Compiled out;
   std::string copy = source;
   FILE* input = fmemopen(copy.data(), copy.size(), "r");
   MemoryStream listing;
-  resetSettings();
-  compilerSettings().zeld = zeld ? 1 : 0;
-  compilerSettings().warningLevel = warningLevel;
-  compilerStreams().input = input;
-  compilerStreams().listing = listing.file();
-  resetRunState();
-  parseInput();
+  resetSettings(comp);
+  comp.settings.zeld = zeld ? 1 : 0;
+  comp.settings.warningLevel = warningLevel;
+  comp.streams.input = input;
+  comp.streams.listing = listing.file();
+  resetRunState(comp);
+  parseInput(comp);
   // A compilation ended early (an over-long item) runs no later phase.
-  if (!currentCompilation().aborted()) raiseReturnCode(checkModules());
-  if (returnCode() <= 3 && !currentCompilation().aborted()) {
+  if (!comp.aborted()) raiseReturnCode(comp, checkModules(comp));
+  if (returnCode(comp) <= 3 && !comp.aborted()) {
     MemoryStream table;
-    raiseReturnCode(writeTableFile(table.file()));
+    raiseReturnCode(comp, writeTableFile(comp, table.file()));
     out.table = table.text();
   }
   out.listing = listing.text();
-  out.returnCode = returnCode();
-  compilerStreams().input = nullptr;
-  compilerStreams().listing = nullptr;
+  out.returnCode = returnCode(comp);
+  comp.streams.input = nullptr;
+  comp.streams.listing = nullptr;
   std::fclose(input);
   return out;
+}
+
+// The same in a compilation of its own.
+inline Compiled compileSource(const std::string& source, bool zeld = false, int warningLevel = 3) {
+  Compilation comp;
+  return compileSource(comp, source, zeld, warningLevel);
 }
 
 }  // namespace zeltest

@@ -169,26 +169,27 @@ TEST(ValueChains, NumberThroughThreeAssignments) {
 // Type and value lookups go through the imports: a value imported from a
 // module in the input resolves to that module's assignment.
 TEST(Lookups, FindSymbolFollowsModulesByIdentity) {
-  zeltest::Compiled out = zeltest::compileSource(
+  Compilation comp;
+  zeltest::Compiled out = zeltest::compileSource(comp,
       "A DEFINITIONS ::= BEGIN\n"
       "X ::= INTEGER\n"
       "x INTEGER ::= 3\n"
       "END\n");
   ASSERT_EQ(out.listing, "");
-  const char* a = internName("A");
-  const char* xType = internName("X");
-  const char* xValue = internName("x");
-  SymbolLookup t = findSymbol(a, xType);
+  const char* a = internName(comp, "A");
+  const char* xType = internName(comp, "X");
+  const char* xValue = internName(comp, "x");
+  SymbolLookup t = findSymbol(comp, a, xType);
   ASSERT_NE(t.module, nullptr);
   EXPECT_EQ(t.kind, kSymbolType);
-  EXPECT_EQ(static_cast<TypeAssignment*>(t.assignment), findType(xType, t.module));
-  SymbolLookup v = findSymbol(a, xValue);
+  EXPECT_EQ(static_cast<TypeAssignment*>(t.assignment), findType(comp, xType, t.module));
+  SymbolLookup v = findSymbol(comp, a, xValue);
   EXPECT_EQ(v.kind, kSymbolValue);
-  EXPECT_EQ(static_cast<ValueAssignment*>(v.assignment), findValue(xValue, v.module));
-  SymbolLookup none = findSymbol(internName("Nowhere"), xType);
+  EXPECT_EQ(static_cast<ValueAssignment*>(v.assignment), findValue(comp, xValue, v.module));
+  SymbolLookup none = findSymbol(comp, internName(comp, "Nowhere"), xType);
   EXPECT_EQ(none.module, nullptr);
   EXPECT_EQ(none.assignment, nullptr);
-  SymbolLookup missing = findSymbol(a, internName("Y"));
+  SymbolLookup missing = findSymbol(comp, a, internName(comp, "Y"));
   EXPECT_NE(missing.module, nullptr);
   EXPECT_EQ(missing.assignment, nullptr);
 }

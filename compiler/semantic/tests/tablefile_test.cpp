@@ -130,12 +130,13 @@ TEST(Layout, ModuleNameStaysInSymbolTableWithoutBlock) {
 TEST(Layout, ExportOfUndefinedSymbolWritesIndexZero) {
   // The export check reports the undefined symbol as an error, so zelasn1
   // writes no file; the writer itself still gives such an entry index 0.
+  Compilation comp;
   zeltest::Compiled out = zeltest::compileSource(
-      "A DEFINITIONS ::= BEGIN EXPORTS T, Gone; X ::= BOOLEAN T ::= INTEGER END\n");
+      comp, "A DEFINITIONS ::= BEGIN EXPORTS T, Gone; X ::= BOOLEAN T ::= INTEGER END\n");
   EXPECT_EQ(out.returnCode, 4);
   EXPECT_EQ(out.table, "");
   zeltest::MemoryStream file;
-  writeTableFile(file.file());
+  writeTableFile(comp, file.file());
   zeltest::ParsedTable t = zeltest::parseTableText(file.text());
   ASSERT_TRUE(t.ok) << t.error;
   ASSERT_EQ(t.modules.size(), 1u);
@@ -160,8 +161,9 @@ TEST(Limits, SymbolTableOverLimitWarnsAndWrites) {
   zeltest::Compiled quiet = zeltest::compileSource(source);
   EXPECT_EQ(quiet.listing, "");  // level 2 is below the default warning level
   EXPECT_EQ(quiet.returnCode, 0);
-  zeltest::Compiled out = zeltest::compileSource(source, false, 1);
-  uint32_t total = symbolTotalLength();
+  Compilation comp;
+  zeltest::Compiled out = zeltest::compileSource(comp, source, false, 1);
+  uint32_t total = symbolTotalLength(comp);
   ASSERT_GT(total, 65535u);
   EXPECT_EQ(out.listing, "   0   0 W2 ZELC0202 Total length of symbols is " + std::to_string(total) +
                              "; the maximum is 65535\n");
@@ -186,16 +188,18 @@ TEST(Limits, NewlineInCharacterStringIsRejected) {
 // A record the writer cannot format ends the compilation with exit code 1
 // after ZELC0402, before anything is written to the table file.
 TEST(Writer, RecordCodeAbove45EndsTheCompilation) {
-  zeltest::Compiled out = zeltest::compileSource("A DEFINITIONS ::= BEGIN T ::= BOOLEAN U ::= INTEGER END\n");
+  Compilation comp;
+  zeltest::Compiled out =
+      zeltest::compileSource(comp, "A DEFINITIONS ::= BEGIN T ::= BOOLEAN U ::= INTEGER END\n");
   ASSERT_EQ(out.returnCode, 0);
-  auto* module = static_cast<ModuleNode*>(treeState().modules->next->item);
+  auto* module = static_cast<ModuleNode*>(comp.tree.modules->next->item);
   for (ListCell* c = module->types; c; c = c->next)
     static_cast<TypeAssignment*>(c->item)->fragments->next->record[0] = 47;
   zeltest::MemoryStream listing, table;
-  compilerStreams().listing = listing.file();
-  writeTableFile(table.file());
-  compilerStreams().listing = nullptr;
-  EXPECT_EQ(currentCompilation().abortCode, 1);
+  comp.streams.listing = listing.file();
+  writeTableFile(comp, table.file());
+  comp.streams.listing = nullptr;
+  EXPECT_EQ(comp.abortCode, 1);
   EXPECT_EQ(listing.text(), "   0   0 E4 ZELC0402 Internal error: genfrags  \n");
   EXPECT_EQ(table.text(), "");
 }
