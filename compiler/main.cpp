@@ -42,8 +42,8 @@ int runCompiler(Compilation& comp, int argc, char** argv) {
 #endif
   if (comp.aborted()) return comp.abortCode;
 
-  // Semantic analysis over all modules in source order (builds the
-  // fragments as it checks them).
+    // Semantic analysis over all modules in source order (builds the
+    // fragments as it checks them).
 #ifdef ZELC_HAVE_SEMANTIC
   raiseReturnCode(comp, checkModules(comp));
 #endif

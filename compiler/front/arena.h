@@ -23,7 +23,7 @@ void arenaRelease(ArenaState& arena);
 
 // A zero-filled area of `size` bytes, aligned for any object type; null for
 // a request of 0 bytes. A request too large for an ordinary block gets a
-// block of its own. Comes from the current compilation's arena; when the C
+// block of its own. Comes from the arena of `comp`; when the C
 // heap is exhausted, memoryExhausted() ends the compilation.
 void* arenaAlloc(Compilation& comp, size_t size);
 
@@ -40,7 +40,7 @@ char* arenaCopy(Compilation& comp, const char* text, size_t length);
 size_t arenaBytesUsed(Compilation& comp);
 size_t arenaBlockCount(Compilation& comp);
 
-// Returns every block of the current compilation's arena to the C heap: all
+// Returns every block of the arena of `comp` to the C heap: all
 // areas handed out become invalid and the counts start again at 0. A
 // Compilation releases its arena when it ends.
 void arenaReleaseAll(Compilation& comp);

@@ -190,27 +190,25 @@ void raiseReturnCode(Compilation& comp, int code) {
 }
 
 void resetDiagnostics(Compilation& comp) {
-  Compilation& c = comp;
-  c.counts = {0, 0, 0};
-  c.abortCode = 0;
+  comp.counts = {0, 0, 0};
+  comp.abortCode = 0;
 }
 
-void reportMessage(Compilation& comp, int number, int32_t line, int32_t column, const char* arg1, const char* arg2,
-                   const char* arg3) {
+void reportMessage(Compilation& comp, int number, int32_t line, int32_t column, const char* arg1,
+                   const char* arg2, const char* arg3) {
   const Message* message = findMessage(number);
   if (!message) return;
-  Compilation& c = comp;
-  if (c.aborted()) return;  // the run has ended; nothing follows its last message
+  if (comp.aborted()) return;  // the run has ended; nothing follows its last message
   int level = message->level;
-  if (level < 4 && level < c.settings.warningLevel) return;
-  FILE* out = c.streams.listing ? c.streams.listing : stdout;
+  if (level < 4 && level < comp.settings.warningLevel) return;
+  FILE* out = comp.streams.listing ? comp.streams.listing : stdout;
   fprintf(out, level >= 4 ? "%4i %3i E%i " : "%4i %3i W%i ", line, column, level);
   formatMessage(out, message->text, arg1, arg2, arg3);
   if (level >= 4)
-    ++c.counts.errors;
+    ++comp.counts.errors;
   else
-    ++c.counts.warnings;
-  if (level > c.counts.returnCode) c.counts.returnCode = level;
+    ++comp.counts.warnings;
+  if (level > comp.counts.returnCode) comp.counts.returnCode = level;
 }
 
 void reportMessageAt(Compilation& comp, int number, SourcePos pos, const char* arg1, const char* arg2,
@@ -218,7 +216,9 @@ void reportMessageAt(Compilation& comp, int number, SourcePos pos, const char* a
   reportMessage(comp, number, pos.line, pos.column, arg1, arg2, arg3);
 }
 
-void reportSyntaxError(Compilation& comp, const char* text) { reportMessageAt(comp, ZELC0452, lastTokenPos(comp), text); }
+void reportSyntaxError(Compilation& comp, const char* text) {
+  reportMessageAt(comp, ZELC0452, lastTokenPos(comp), text);
+}
 
 void printListingHeader(FILE* out) {
   fputs("Line Col Lv Number   Message Text\n", out);
@@ -232,6 +232,5 @@ void printListingTrailer(FILE* out, int warnings, int errors, int code) {
 }
 
 void abortCompilation(Compilation& comp, int code) {
-  Compilation& c = comp;
-  if (!c.aborted()) c.abortCode = code;
+  if (!comp.aborted()) comp.abortCode = code;
 }

@@ -8,7 +8,6 @@
 
 #include "front/tree.h"
 
-class Compilation;
 
 // Message numbers. The value is the four-digit number of the catalogue;
 // the first digit is the message's level.
@@ -86,7 +85,7 @@ void printListingTrailer(FILE* out, int warnings, int errors, int code);
 void formatMessage(FILE* out, const char* text, const char* arg1, const char* arg2,
                    const char* arg3);
 
-// Ends the current compilation early with exit code `code` (used after
+// Ends `comp` early with exit code `code` (used after
 // ZELC0417): nothing more is reported, and the driver returns `code`
 // without the later phases and the trailer. Everything already written to
 // the listing and table streams stays. The first abort's code is kept.

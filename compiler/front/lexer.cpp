@@ -175,7 +175,7 @@ struct Lexer : CompilationPart {
 };
 
 
-// The lexer of the current compilation.
+// The lexer of `comp`.
 Lexer& lexer(Compilation& comp) { return comp.part<Lexer>(PartId::kLexer); }
 
 SourcePos makePos(int line, int column) { return SourcePos{line, column}; }
@@ -425,8 +425,8 @@ int scanToken(Compilation& comp, Lexer& lex) {
     }
     if (lex.keep)
       lex.keep = false;
-    else
-      if (!advance(comp, lex)) return deliver(lex, TK_EOF, lex.charPos);
+    else if (!advance(comp, lex))
+      return deliver(lex, TK_EOF, lex.charPos);
     const int c = lex.ch;
 
     switch (lex.state) {
@@ -747,7 +747,9 @@ int nextToken(Compilation& comp, TokenValue& value) {
 
 const TokenValue& currentTokenValue(Compilation& comp) { return lexer(comp).value; }
 
-void pushBackToken(Compilation& comp, int code, const TokenValue& value) { lexer(comp).pushed.emplace_back(code, value); }
+void pushBackToken(Compilation& comp, int code, const TokenValue& value) {
+  lexer(comp).pushed.emplace_back(code, value);
+}
 
 void resetPushBack(Compilation& comp) { lexer(comp).pushed.clear(); }
 

@@ -9,7 +9,6 @@
 
 #include "front/tree.h"
 
-class Compilation;
 
 enum TokenCode : int {
   TK_EOF = 0,

@@ -3,11 +3,9 @@
 
 #include "front/compilation.h"
 
-
 bool zeldExtensions(Compilation& comp) { return comp.settings.zeld == 1; }
 
 void resetSettings(Compilation& comp) {
-  Compilation& c = comp;
-  c.settings = CompilerSettings();
-  c.streams = CompilerStreams();
+  comp.settings = CompilerSettings();
+  comp.streams = CompilerStreams();
 }

@@ -24,7 +24,6 @@
 
 using namespace frontrec;
 
-
 namespace {
 
 struct SymbolTable {
@@ -55,7 +54,9 @@ struct TreeTables : CompilationPart {
 TreeTables& treeTables(Compilation& comp) { return comp.part<TreeTables>(PartId::kTree); }
 std::unordered_set<std::string_view>& nameTable(Compilation& comp) { return treeTables(comp).names; }
 SymbolTable& symbols(Compilation& comp) { return treeTables(comp).symbols; }
-std::unordered_map<const ModuleNode*, ModuleIndex>& moduleIndexes(Compilation& comp) { return treeTables(comp).moduleIndexes; }
+std::unordered_map<const ModuleNode*, ModuleIndex>& moduleIndexes(Compilation& comp) {
+  return treeTables(comp).moduleIndexes;
+}
 
 void indexImportClause(ModuleIndex& index, const ImportClause* clause) {
   if (!clause) return;
@@ -135,7 +136,9 @@ const char* internName(Compilation& comp, const char* text, size_t length) {
   return copy;
 }
 
-const char* internName(Compilation& comp, const char* text) { return internName(comp, text, std::strlen(text)); }
+const char* internName(Compilation& comp, const char* text) {
+  return internName(comp, text, std::strlen(text));
+}
 
 uint16_t symbolOffset(Compilation& comp, const char* name) {
   SymbolTable& s = symbols(comp);
@@ -300,7 +303,8 @@ TypeAssignment* newTypeAssignment(Compilation& comp, const TokenValue& nameToken
   return assignment;
 }
 
-ValueAssignment* newValueAssignment(Compilation& comp, const TokenValue& nameToken, TypeNode* type, ValueNode* value) {
+ValueAssignment* newValueAssignment(Compilation& comp, const TokenValue& nameToken, TypeNode* type,
+                                    ValueNode* value) {
   ModuleNode* module = assignmentModule(comp);
   ModuleIndex& index = indexOf(comp, module);
   const char* name = nameToken.text;
@@ -426,7 +430,8 @@ TypeNode* newDefinedType(Compilation& comp, const TokenValue* moduleToken, const
   return node;
 }
 
-TypeNode* newTaggedType(Compilation& comp, const TokenValue& openBracketToken, uint8_t tagClass, TagSpec* spec) {
+TypeNode* newTaggedType(Compilation& comp, const TokenValue& openBracketToken, uint8_t tagClass,
+                        TagSpec* spec) {
   if (!spec) return nullptr;
   spec->tagClass = tagClass;
   TypeNode* node = newTypeNode(comp, assignmentModule(comp), openBracketToken.pos, kTypeTagged);
@@ -465,8 +470,8 @@ TypeNode* newAnyType(Compilation& comp, const TokenValue& anyToken, const TokenV
   return newBuiltinType(comp, anyToken, kTypeAny, spec);
 }
 
-TypeNode* newCollectionType(Compilation& comp, const TokenValue& keywordToken, uint8_t kind, TypeNode* element,
-                            ListCell* size) {
+TypeNode* newCollectionType(Compilation& comp, const TokenValue& keywordToken, uint8_t kind,
+                            TypeNode* element, ListCell* size) {
   if (!element) return nullptr;
   auto* spec = arenaNew<CollectionSpec>(comp);
   spec->element = element;
@@ -474,7 +479,8 @@ TypeNode* newCollectionType(Compilation& comp, const TokenValue& keywordToken, u
   return newBuiltinType(comp, keywordToken, kind, spec);
 }
 
-TypeNode* newStructuredType(Compilation& comp, const TokenValue& keywordToken, uint8_t kind, ListCell* components) {
+TypeNode* newStructuredType(Compilation& comp, const TokenValue& keywordToken, uint8_t kind,
+                            ListCell* components) {
   return newBuiltinType(comp, keywordToken, kind, components);
 }
 

@@ -438,12 +438,14 @@ ModuleNode* newGlobalModule(Compilation& comp);
 // otherwise make the record with its head fragment and append it to the
 // current module. Return the record or null.
 TypeAssignment* newTypeAssignment(Compilation& comp, const TokenValue& nameToken, TypeNode* type);
-ValueAssignment* newValueAssignment(Compilation& comp, const TokenValue& nameToken, TypeNode* type, ValueNode* value);
+ValueAssignment* newValueAssignment(Compilation& comp, const TokenValue& nameToken, TypeNode* type,
+                                    ValueNode* value);
 TableAssignment* newTableAssignment(Compilation& comp, const TokenValue& nameToken, ListCell* rows);
 
-ListCell* newExportEntry(Compilation& comp, const TokenValue& token);                      // cell of ExportEntry
-ListCell* newImportSymbol(Compilation& comp, const TokenValue& token);                     // cell of ImportSymbol
-ListCell* newImportClause(Compilation& comp, ListCell* symbols, const TokenValue& moduleToken);  // cell of ImportClause
+ListCell* newExportEntry(Compilation& comp, const TokenValue& token);   // cell of ExportEntry
+ListCell* newImportSymbol(Compilation& comp, const TokenValue& token);  // cell of ImportSymbol
+ListCell* newImportClause(Compilation& comp, ListCell* symbols,
+                          const TokenValue& moduleToken);  // cell of ImportClause
 
 // moduleToken may be null (unqualified). A qualified reference is appended
 // to the current module's externalRefs.
@@ -461,12 +463,16 @@ void setDetail(TypeNode* node, void* detail);
 // number 0 for CHOICE and ANY, none for the constructed kinds).
 TypeNode* newBuiltinType(Compilation& comp, const TokenValue& keywordToken, uint8_t kind, void* detail);
 TypeNode* newDefinedType(Compilation& comp, const TokenValue* moduleToken, const TokenValue& nameToken);
-TypeNode* newTaggedType(Compilation& comp, const TokenValue& openBracketToken, uint8_t tagClass, TagSpec* spec);
+TypeNode* newTaggedType(Compilation& comp, const TokenValue& openBracketToken, uint8_t tagClass,
+                        TagSpec* spec);
 TypeNode* attachTagged(uint8_t mode, TypeNode* taggedNode, TypeNode* innerType);
 TypeNode* newSelectionType(Compilation& comp, const TokenValue& identifierToken, TypeNode* type);
-TypeNode* newAnyType(Compilation& comp, const TokenValue& anyToken, const TokenValue* identifierToken, Reference* tableRef);
-TypeNode* newCollectionType(Compilation& comp, const TokenValue& keywordToken, uint8_t kind, TypeNode* element, ListCell* size);
-TypeNode* newStructuredType(Compilation& comp, const TokenValue& keywordToken, uint8_t kind, ListCell* components);
+TypeNode* newAnyType(Compilation& comp, const TokenValue& anyToken, const TokenValue* identifierToken,
+                     Reference* tableRef);
+TypeNode* newCollectionType(Compilation& comp, const TokenValue& keywordToken, uint8_t kind,
+                            TypeNode* element, ListCell* size);
+TypeNode* newStructuredType(Compilation& comp, const TokenValue& keywordToken, uint8_t kind,
+                            ListCell* components);
 TypeNode* newChoiceType(Compilation& comp, const TokenValue& keywordToken, ListCell* alternatives);
 TypeNode* newCharacterStringType(Compilation& comp, const TokenValue& keywordToken, int32_t universalNumber);
 TypeNode* newExternalType(Compilation& comp, const TokenValue& keywordToken, Reference* tableRef);

@@ -352,8 +352,8 @@ TypeNode* macroInstanceType(Compilation& comp, const TokenValue& macroRef, TypeN
   return newAnyType(comp, macroRef, nullptr, nullptr);
 }
 
-ValueAssignment* newMacroValueAssignment(Compilation& comp, const TokenValue& nameToken, const TokenValue& macroRef,
-                                         TypeNode* syntax, ValueNode* value) {
+ValueAssignment* newMacroValueAssignment(Compilation& comp, const TokenValue& nameToken,
+                                         const TokenValue& macroRef, TypeNode* syntax, ValueNode* value) {
   if (!value) return nullptr;
   uint8_t kind = kTypeObjectIdentifier;
   switch (macroRef.number) {
@@ -467,7 +467,8 @@ int nextFilteredToken(Compilation& comp, Filter& filter) {
       if (isWord(code, value, "BITS") && peekCode(comp) == TK_LBRACE) return deliver(filter, TK_BITS, value);
       MacroUse use;
       if (filter.mode == kNormal && !macroSubstance &&
-          (filter.previous == TK_LCIDENT || filter.previous == TK_ASSIGN) && knownMacro(comp, value.text, &use)) {
+          (filter.previous == TK_LCIDENT || filter.previous == TK_ASSIGN) &&
+          knownMacro(comp, value.text, &use)) {
         startInstance(comp, use);
         value.number = use;
         return deliver(filter, TK_MACRO_REF, value);

@@ -21,7 +21,6 @@
 
 #include "front/tree.h"
 
-class Compilation;
 
 // Token codes the filter adds to the lexer's.
 enum MacroTokenCode : int {
@@ -81,8 +80,8 @@ TypeNode* macroInstanceType(Compilation& comp, const TokenValue& macroRef, TypeN
 // macro's meaning says. For any other macro (warning ZELC0320) a number
 // makes an INTEGER value, a brace list or object identifier value an OBJECT
 // IDENTIFIER value; any other value is skipped (ZELC0321).
-ValueAssignment* newMacroValueAssignment(Compilation& comp, const TokenValue& nameToken, const TokenValue& macroRef,
-                                         TypeNode* syntax, ValueNode* value);
+ValueAssignment* newMacroValueAssignment(Compilation& comp, const TokenValue& nameToken,
+                                         const TokenValue& macroRef, TypeNode* syntax, ValueNode* value);
 
 // Next token for the parser (and for its error recovery), and its value.
 int nextFilteredToken(Compilation& comp);

@@ -56,9 +56,7 @@ struct ConstraintSeries : CompilationPart {
   ListCell* checked = nullptr;
 };
 
-ConstraintSeries& series(Compilation& comp) {
-  return comp.part<ConstraintSeries>(PartId::kConstraintSeries);
-}
+ConstraintSeries& series(Compilation& comp) { return comp.part<ConstraintSeries>(PartId::kConstraintSeries); }
 }  // namespace
 
 ListCell* startConstraintSeries(Compilation& comp, ListCell* first, ListCell* later) {
@@ -90,6 +88,5 @@ void constrainTypeInSeries(Compilation& comp, TypeNode* type, ListCell* constrai
   }
   pendingSeries.erase(it);
 }
-
 
 ListCell* seriesConstraints(Compilation& comp) { return series(comp).checked; }

@@ -126,7 +126,8 @@ void checkZeldTaggedType(Compilation& comp, TypeNode* tagged);
 // the first tag met on the way to the resolved type, where a tag number given
 // by a value reference counts with its evaluated value (and a ZELD reset
 // counts as -1). Returns the type_tag result (2 when resolved).
-int effectiveOuterTag(Compilation& comp, TypeNode* node, uint8_t* tagClass, int32_t* number, TypeNode** resolved);
+int effectiveOuterTag(Compilation& comp, TypeNode* node, uint8_t* tagClass, int32_t* number,
+                      TypeNode** resolved);
 
 // The type node a defined type references (its `referenced` field, looked up
 // when not yet set), or null when not found in the input.

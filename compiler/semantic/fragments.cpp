@@ -48,7 +48,8 @@ void setByteField(FragmentItem* item, unsigned offset, uint8_t value) { item->re
 void setWordField(FragmentItem* item, unsigned offset, uint16_t value) { putField16(item->record + offset, value); }
 void setLongField(FragmentItem* item, unsigned offset, int32_t value) { putField32(item->record + offset, value); }
 
-void patchField(Compilation& comp, ModuleNode* module, FragmentItem* item, unsigned offset, FragmentItem* target) {
+void patchField(Compilation& comp, ModuleNode* module, FragmentItem* item, unsigned offset,
+                FragmentItem* target) {
   if (module && item && item->record && target) addPatch(comp, module, item->record + offset, target);
 }
 
@@ -211,8 +212,8 @@ void addImportLine(Compilation& comp, ModuleNode* into, const char* module, cons
 
 }  // namespace
 
-
-FragmentItem* copyAlternativeRecords(Compilation& comp, TypeNode* alternativeType, const char* identifier, ModuleNode* into) {
+FragmentItem* copyAlternativeRecords(Compilation& comp, TypeNode* alternativeType, const char* identifier,
+                                     ModuleNode* into) {
   ModuleNode* from = alternativeType ? alternativeType->module : nullptr;
   FragmentItem* first = alternativeType ? alternativeType->fragments : nullptr;
   if (!from || !into || !first || alternativeType->checkState != 2) return nullptr;
@@ -313,7 +314,8 @@ FragmentItem* chksubty(Compilation& comp, TypeNode* parent, ListCell* constraint
         return;
       case kConstraintSingle: {
         auto* value = static_cast<ValueNode*>(e->data);
-        if (value && typeval(comp, parent, value, true) == kValueAccepted) appendFragment(&elements, value->fragment);
+        if (value && typeval(comp, parent, value, true) == kValueAccepted)
+          appendFragment(&elements, value->fragment);
         return;
       }
       case kConstraintSize: {
@@ -356,12 +358,24 @@ FragmentItem* chksubty(Compilation& comp, TypeNode* parent, ListCell* constraint
 void genSimpleType(Compilation& comp, TypeNode* node) {
   FragmentItem* chain = nullptr;
   switch (node->kind) {
-    case kTypeBoolean: chain = namedRecord(comp, meta::BOOLEAN, "BOOLEAN"); break;
-    case kTypeNull: chain = namedRecord(comp, meta::NULL_TYPE, "NULL"); break;
-    case kTypeOctetString: chain = namedRecord(comp, meta::OCTET_STRING, "OCTET STRING"); break;
-    case kTypeObjectIdentifier: chain = namedRecord(comp, meta::OBJECT_IDENTIFIER, "OBJECT IDENTIFIER"); break;
-    case kTypeReal: chain = namedRecord(comp, meta::REAL, "REAL"); break;
-    case kTypeAny: chain = namedRecord(comp, meta::ANY, "ANY"); break;
+    case kTypeBoolean:
+      chain = namedRecord(comp, meta::BOOLEAN, "BOOLEAN");
+      break;
+    case kTypeNull:
+      chain = namedRecord(comp, meta::NULL_TYPE, "NULL");
+      break;
+    case kTypeOctetString:
+      chain = namedRecord(comp, meta::OCTET_STRING, "OCTET STRING");
+      break;
+    case kTypeObjectIdentifier:
+      chain = namedRecord(comp, meta::OBJECT_IDENTIFIER, "OBJECT IDENTIFIER");
+      break;
+    case kTypeReal:
+      chain = namedRecord(comp, meta::REAL, "REAL");
+      break;
+    case kTypeAny:
+      chain = namedRecord(comp, meta::ANY, "ANY");
+      break;
     case kTypeCharacterString: {
       const char* keyword = static_cast<const char*>(node->detail);
       chain = namedRecord(comp, meta::CharacterString, keyword ? keyword : "");
@@ -382,7 +396,8 @@ void genSimpleType(Compilation& comp, TypeNode* node) {
   node->fragments = chain;
 }
 
-FragmentItem* genNamedNumber(Compilation& comp, TypeNode* owner, NamedNumber* entry, bool known, int32_t value) {
+FragmentItem* genNamedNumber(Compilation& comp, TypeNode* owner, NamedNumber* entry, bool known,
+                             int32_t value) {
   (void)owner;
   if (known) {
     FragmentItem* item = namedRecord(comp, meta::NAMED_NUMBER, entry->nameToken.text);
@@ -398,9 +413,15 @@ FragmentItem* genNamedNumber(Compilation& comp, TypeNode* owner, NamedNumber* en
 void genNumberedType(Compilation& comp, TypeNode* node, FragmentItem* namedRecords) {
   FragmentItem* head = nullptr;
   switch (node->kind) {
-    case kTypeInteger: head = namedRecord(comp, meta::INTEGER, "INTEGER"); break;
-    case kTypeEnumerated: head = namedRecord(comp, meta::ENUMERATED, "ENUMERATED"); break;
-    case kTypeBitString: head = namedRecord(comp, meta::BIT_STRING, "BIT STRING"); break;
+    case kTypeInteger:
+      head = namedRecord(comp, meta::INTEGER, "INTEGER");
+      break;
+    case kTypeEnumerated:
+      head = namedRecord(comp, meta::ENUMERATED, "ENUMERATED");
+      break;
+    case kTypeBitString:
+      head = namedRecord(comp, meta::BIT_STRING, "BIT STRING");
+      break;
     default: return;
   }
   FragmentItem* end = newMarker(comp);
@@ -414,7 +435,8 @@ void genNumberedType(Compilation& comp, TypeNode* node, FragmentItem* namedRecor
 void genCollectionType(Compilation& comp, TypeNode* node) {
   auto* spec = static_cast<CollectionSpec*>(node->detail);
   bool sequence = node->kind == kTypeSequenceOf;
-  FragmentItem* head = namedRecord(comp, sequence ? meta::SEQUENCE_OF : meta::SET_OF, sequence ? "SEQUENCE OF" : "SET OF");
+  FragmentItem* head =
+      namedRecord(comp, sequence ? meta::SEQUENCE_OF : meta::SET_OF, sequence ? "SEQUENCE OF" : "SET OF");
   FragmentItem* end = newMarker(comp);
   patchField(comp, node->module, head, 4, end);
   if (spec) appendFragment(&head, chksubty(comp, node, spec->size, false));
@@ -427,7 +449,8 @@ void genCollectionType(Compilation& comp, TypeNode* node) {
 void genStructuredType(Compilation& comp, TypeNode* node) {
   bool sequence = node->kind == kTypeSequence;
   auto* components = static_cast<ListCell*>(node->detail);
-  FragmentItem* head = namedRecord(comp, sequence ? meta::SEQUENCE : meta::SET, sequence ? "SEQUENCE" : "SET");
+  FragmentItem* head =
+      namedRecord(comp, sequence ? meta::SEQUENCE : meta::SET, sequence ? "SEQUENCE" : "SET");
   if (!sequence) {
     uint16_t count = 0;
     for (ListCell* c = components; c; c = c->next) ++count;
@@ -476,7 +499,8 @@ void genChoiceType(Compilation& comp, TypeNode* node) {
   node->fragments = head;
 }
 
-FragmentItem* genTaggedType(Compilation& comp, TypeNode* node, bool explicitTag, const char* word, int32_t number) {
+FragmentItem* genTaggedType(Compilation& comp, TypeNode* node, bool explicitTag, const char* word,
+                            int32_t number) {
   auto* spec = static_cast<TagSpec*>(node->detail);
   FragmentItem* tag = namedRecord(comp, explicitTag ? meta::EXPLICIT_TAG : meta::IMPLICIT_TAG, word);
   FragmentItem* end = newMarker(comp);
@@ -566,7 +590,9 @@ FragmentItem* makeNamedNumberValue(Compilation& comp, const char* name, int32_t 
   return item;
 }
 
-FragmentItem* makeNamedReference(Compilation& comp, const char* name) { return namedRecord(comp, meta::NAMED_REFERENCE, name); }
+FragmentItem* makeNamedReference(Compilation& comp, const char* name) {
+  return namedRecord(comp, meta::NAMED_REFERENCE, name);
+}
 
 FragmentItem* makeUnsupportedValue(Compilation& comp) { return newRecord(comp, meta::UNSUPPORTED_VALUE); }
 
@@ -587,7 +613,8 @@ void genChoiceValue(Compilation& comp, ValueNode* value, TypeNode* alternativeTy
   if (alternativeType && alternativeType->module != value->module) {
     // As for a selection: the reference designates a copy of the
     // alternative's records, placed after the inner value.
-    copy = copyAlternativeRecords(comp, alternativeType, choice ? choice->nameToken.text : nullptr, value->module);
+    copy = copyAlternativeRecords(comp, alternativeType, choice ? choice->nameToken.text : nullptr,
+                                  value->module);
     if (!copy) reportMessageAt(comp, ZELC0301, value->pos);
   }
   if (alternativeType) patchField(comp, value->module, head, 2, copy ? copy : alternativeType->fragments);

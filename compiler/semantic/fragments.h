@@ -21,7 +21,6 @@
 
 #include "front/tree.h"
 
-class Compilation;
 
 // ---------------------------------------------------------------------------
 // Low-level record building
@@ -42,7 +41,8 @@ void setByteField(FragmentItem* item, unsigned offset, uint8_t value);
 void setWordField(FragmentItem* item, unsigned offset, uint16_t value);
 void setLongField(FragmentItem* item, unsigned offset, int32_t value);
 // A patch entry on `module`: field at `offset` of `item` designates `target`.
-void patchField(Compilation& comp, ModuleNode* module, FragmentItem* item, unsigned offset, FragmentItem* target);
+void patchField(Compilation& comp, ModuleNode* module, FragmentItem* item, unsigned offset,
+                FragmentItem* target);
 
 // Appends chain `tail` (may be null) behind chain `head` (may be null);
 // returns the head of the joined chain. O(1).
@@ -71,7 +71,8 @@ void genSimpleType(Compilation& comp, TypeNode* node);
 // One named number or bit of an INTEGER, ENUMERATED or BIT STRING: when
 // `known`, [NAMED_NUMBER name, value]; else [NAMED_REFERENCE name] and the
 // reference record of its value reference. Returns the chain.
-FragmentItem* genNamedNumber(Compilation& comp, TypeNode* owner, NamedNumber* entry, bool known, int32_t value);
+FragmentItem* genNamedNumber(Compilation& comp, TypeNode* owner, NamedNumber* entry, bool known,
+                             int32_t value);
 // INTEGER, ENUMERATED, BIT STRING: [head name, ->E], `namedRecords`, E, constraint.
 void genNumberedType(Compilation& comp, TypeNode* node, FragmentItem* namedRecords);
 
@@ -91,7 +92,8 @@ void genChoiceType(Compilation& comp, TypeNode* node);
 // evaluated one for a value reference); the parameters come from the tag
 // spec. Returns the tag record so that ZELD checks can complete offsets 8,
 // 12 and 16 in place.
-FragmentItem* genTaggedType(Compilation& comp, TypeNode* node, bool explicitTag, const char* word, int32_t number);
+FragmentItem* genTaggedType(Compilation& comp, TypeNode* node, bool explicitTag, const char* word,
+                            int32_t number);
 
 // Selection type: when `alternativeType` (the selected alternative's type,
 // already built) is given: [SELECTION identifier, ->first record of the
@@ -109,7 +111,8 @@ void genSelectionType(Compilation& comp, TypeNode* node, TypeNode* alternativeTy
 // given). Returns null, changing nothing, when the alternative is not built
 // yet or one of its references leads outside it to something that is not
 // an assignment.
-FragmentItem* copyAlternativeRecords(Compilation& comp, TypeNode* alternativeType, const char* identifier, ModuleNode* into);
+FragmentItem* copyAlternativeRecords(Compilation& comp, TypeNode* alternativeType, const char* identifier,
+                                     ModuleNode* into);
 
 // Defined type: resolves the reference (resolveTypeReference) and builds the
 // reference record, then the constraint.

@@ -49,9 +49,7 @@ struct SemanticIndex : CompilationPart {
   TypeNode* resolutionStop = nullptr;
 };
 
-SemanticIndex& semanticIndex(Compilation& comp) {
-  return comp.part<SemanticIndex>(PartId::kSemanticIndex);
-}
+SemanticIndex& semanticIndex(Compilation& comp) { return comp.part<SemanticIndex>(PartId::kSemanticIndex); }
 
 template <class T, class F>
 void forEach(ListCell* list, F f) {
@@ -114,12 +112,13 @@ ModuleNode* ownerOf(Compilation& comp, const void* assignment) {
 
 // Module pass steps ---------------------------------------------------------
 
-void checkDuplicateModule(Compilation& comp, ModuleNode* m, const std::unordered_map<const char*, std::vector<ModuleNode*>>& seen) {
+void checkDuplicateModule(Compilation& comp, ModuleNode* m,
+                          const std::unordered_map<const char*, std::vector<ModuleNode*>>& seen) {
   auto it = seen.find(m->nameToken.text);
   if (it == seen.end()) return;
   for (ModuleNode* earlier : it->second)
-    reportMessageAt(comp, ZELC0401, earlier->nameToken.pos, m->nameToken.text, lineText(m->nameToken.pos).c_str(),
-                    columnText(m->nameToken.pos).c_str());
+    reportMessageAt(comp, ZELC0401, earlier->nameToken.pos, m->nameToken.text,
+                    lineText(m->nameToken.pos).c_str(), columnText(m->nameToken.pos).c_str());
 }
 
 void checkImports(Compilation& comp, ModuleNode* m) {
@@ -231,9 +230,8 @@ void checkModulesBody(Compilation& comp) {
   });
   // The later constraints of a series, each checked against its
   // type; the type's records keep the first one.
-  forEach<SeriesConstraint>(seriesConstraints(comp), [&](SeriesConstraint* s) {
-    chksubty(comp, s->type, s->constraints, true);
-  });
+  forEach<SeriesConstraint>(seriesConstraints(comp),
+                            [&](SeriesConstraint* s) { chksubty(comp, s->type, s->constraints, true); });
   // The import lines of the table file name every qualified reference; make
   // sure their names are in the symbol table before it is written.
   forEach<ModuleNode>(comp.tree.modules, [&](ModuleNode* m) {
@@ -272,9 +270,12 @@ const char* symbolLabel(uint8_t kind) {
 
 void* findOfKind(Compilation& comp, uint8_t kind, const char* name, ModuleNode* module) {
   switch (kind) {
-    case kSymbolType: return findType(comp, name, module);
-    case kSymbolValue: return findValue(comp, name, module);
-    default: return findTable(comp, name, module);
+    case kSymbolType:
+      return findType(comp, name, module);
+    case kSymbolValue:
+      return findValue(comp, name, module);
+    default:
+      return findTable(comp, name, module);
   }
 }
 
@@ -345,8 +346,8 @@ ReferenceResolution classify(Compilation& comp, uint8_t kind, ModuleNode* own, R
 // ---------------------------------------------------------------------------
 
 void resetSemanticIndex(Compilation& comp) {
-  comp.dropParts({PartId::kSemanticIndex, PartId::kTypeCheck, PartId::kValueCheck,
-                                  PartId::kZeldCheck, PartId::kCopyIndex});
+  comp.dropParts({PartId::kSemanticIndex, PartId::kTypeCheck, PartId::kValueCheck, PartId::kZeldCheck,
+                  PartId::kCopyIndex});
 }
 
 ModuleNode* findModule(Compilation& comp, const char* name) {
@@ -354,7 +355,8 @@ ModuleNode* findModule(Compilation& comp, const char* name) {
   auto& modulesByName = index.modulesByName;
   if (!index.modulesIndexed) {
     index.modulesIndexed = true;
-    forEach<ModuleNode>(comp.tree.modules, [&](ModuleNode* m) { modulesByName.emplace(m->nameToken.text, m); });
+    forEach<ModuleNode>(comp.tree.modules,
+                        [&](ModuleNode* m) { modulesByName.emplace(m->nameToken.text, m); });
   }
   return lookup(modulesByName, name);
 }
@@ -391,7 +393,8 @@ SymbolLookup findSymbol(Compilation& comp, const char* moduleName, const char* n
 
 const char* referenceModuleName(Compilation& comp, const Reference* ref, ModuleNode* own) {
   if (ref->qualified) return ref->moduleToken.text;
-  if (ImportLookup imp = findImport(comp, ref->nameToken.text, own); imp.clause) return imp.clause->moduleToken.text;
+  if (ImportLookup imp = findImport(comp, ref->nameToken.text, own); imp.clause)
+    return imp.clause->moduleToken.text;
   return own ? own->nameToken.text : nullptr;
 }
 
@@ -442,7 +445,9 @@ int type_tag(Compilation& comp, TypeNode* node, TypeNode** resolved, OuterTag* s
     }
     case kTypeDefined: {
       auto* ref = static_cast<Reference*>(node->detail);
-      SymbolLookup s = ref ? findSymbol(comp, referenceModuleName(comp, ref, node->module), ref->nameToken.text) : SymbolLookup{};
+      SymbolLookup s =
+          ref ? findSymbol(comp, referenceModuleName(comp, ref, node->module), ref->nameToken.text)
+              : SymbolLookup{};
       if (s.assignment && s.kind == kSymbolType) {
         auto* target = static_cast<TypeAssignment*>(s.assignment);
         node->referenced = target->type;

@@ -77,7 +77,6 @@ struct ReferenceResolution {
 
 // The whole semantic pass over every module of `compilation` in list
 // order. Returns 0.
-class Compilation;
 int checkModules(Compilation& compilation);
 
 // Forget the lookup indexes and the caches of the checks (tests that build

@@ -50,7 +50,8 @@ long& distinctSteps(Compilation& comp) { return comp.part<TypeCheckState>(PartId
 // tag, and for an untagged SEQUENCE or SEQUENCE OF the universal tag 16, for
 // an untagged SET or SET OF the universal tag 17 -- the tags their encodings
 // carry. Same results as effectiveOuterTag otherwise.
-int distinctTagOf(Compilation& comp, TypeNode* node, uint8_t* tagClass, int32_t* number, TypeNode** resolved) {
+int distinctTagOf(Compilation& comp, TypeNode* node, uint8_t* tagClass, int32_t* number,
+                  TypeNode** resolved) {
   TypeNode* r = nullptr;
   int result = effectiveOuterTag(comp, node, tagClass, number, &r);
   if (resolved) *resolved = r;
@@ -265,7 +266,8 @@ struct IdentifierIndex {
   }
 };
 
-void checkIdentifier(Compilation& comp, IdentifierIndex& earlier, bool named, const TokenValue& name, TypeNode* type) {
+void checkIdentifier(Compilation& comp, IdentifierIndex& earlier, bool named, const TokenValue& name,
+                     TypeNode* type) {
   if (!named || !name.text) {
     if (type) reportMessageAt(comp, ZELC0308, type->pos);
     return;
@@ -731,11 +733,12 @@ int32_t evaluatedTagNumber(Compilation& comp, TypeNode* tagged) {
   if (tagged->checkState == 2 || !spec || !spec->valueRef) return tagged->tagNumber;
   int32_t value = 0, length = -1;
   int rc = zeldExtensions(comp) ? evaluateZeldNumber(comp, spec->valueRef, &value, &length)
-                            : evaluateNumber(comp, spec->valueRef, &value);
+                                : evaluateNumber(comp, spec->valueRef, &value);
   return rc == kNumberOk ? value : 0;
 }
 
-int effectiveOuterTag(Compilation& comp, TypeNode* node, uint8_t* tagClass, int32_t* number, TypeNode** resolved) {
+int effectiveOuterTag(Compilation& comp, TypeNode* node, uint8_t* tagClass, int32_t* number,
+                      TypeNode** resolved) {
   OuterTag slot{};
   TypeNode* r = nullptr;
   int result = type_tag(comp, node, &r, &slot);

@@ -800,7 +800,8 @@ int checkObjectIdentifierValue(Compilation& comp, ValueNode* value) {
     reportMessageAt(comp, ZELC0441, last ? last->pos : value->pos);
     return kValueRejected;
   }
-  if (result == kValueAccepted) setValueRecords(value, makeOidValue(comp, contents, static_cast<size_t>(octets)));
+  if (result == kValueAccepted)
+    setValueRecords(value, makeOidValue(comp, contents, static_cast<size_t>(octets)));
   return result;
 }
 

@@ -95,7 +95,8 @@ void classRule(Compilation& comp, int tagClass, int kind, TypeNode* type, TypeNo
   const KindRule* rule = ruleOf(kind);
   if (!rule || tagClass < 0 || tagClass > kClassNone) return;
   if (rule->legal & bit(tagClass)) return;
-  reportMessageAt(comp, rule->untaggedPrimitive & bit(tagClass) ? ZELC0476 : ZELC0477, reportAt->pos, rule->keyword);
+  reportMessageAt(comp, rule->untaggedPrimitive & bit(tagClass) ? ZELC0476 : ZELC0477, reportAt->pos,
+                  rule->keyword);
 }
 
 // ---------------------------------------------------------------------------
@@ -326,7 +327,9 @@ void checkZeldTaggedType(Compilation& comp, TypeNode* tagged) {
   const int cls = spec->tagClass;
   if (cls <= kClassPrivate) reportMessageAt(comp, ZELC0468, tagged->pos, className(cls));
   TypeNode* resolved = nullptr;
-  if (type_tag(comp, tagged, &resolved, nullptr) != kTagResolved || !resolved || resolved->kind == kTypeDefined) return;
+  if (type_tag(comp, tagged, &resolved, nullptr) != kTagResolved || !resolved ||
+      resolved->kind == kTypeDefined)
+    return;
   checkClassForKind(comp, cls, resolved->kind, tagged);
   switch (resolved->kind) {
     case kTypeInteger:
@@ -340,7 +343,8 @@ void checkZeldTaggedType(Compilation& comp, TypeNode* tagged) {
       if (cls != kClassZelOccursUntil && cls != kClassZelOccursWhile) {
         CollectionSpec* c = static_cast<CollectionSpec*>(resolved->detail);
         if (c && c->element)
-          checkElementClass(comp, c->element, resolved->kind == kTypeSetOf ? "SET OF" : "SEQUENCE OF", c->element);
+          checkElementClass(comp, c->element, resolved->kind == kTypeSetOf ? "SET OF" : "SEQUENCE OF",
+                            c->element);
       }
       break;
     default:
@@ -379,7 +383,6 @@ void checkAlternativeClass(Compilation& comp, TypeNode* alternative) {
       return;
   }
 }
-
 
 int checkSegmentation(Compilation& comp, TypeNode* type, bool inside, bool report) {
   return segmentation(comp, type, inside, report, 0);

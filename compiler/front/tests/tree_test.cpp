@@ -96,7 +96,7 @@ TEST(Lists, AppendKeepsOrderForCellsAndChains) {
   ListCell* b = newCell(run.comp, &v[2]);
   appendCell(&b, newCell(run.comp, &v[3]));
   EXPECT_EQ(appendCell(&a, b), a);  // a chain is linked, not copied
-  appendCell(&b, newCell(run.comp, &v[4]));   // grows through the inner head: a's tail is stale now
+  appendCell(&b, newCell(run.comp, &v[4]));  // grows through the inner head: a's tail is stale now
   appendCell(&a, newCell(run.comp, &v[5]));
   EXPECT_EQ(items(a), (std::vector<void*>{&v[0], &v[1], &v[2], &v[3], &v[4], &v[5]}));
   ListCell* empty = nullptr;
@@ -180,7 +180,8 @@ TEST(Values, StringPacking) {
 TEST(Values, StringBuilderRejectsOtherKinds) {
   FrontRun run;
   newGlobalModule(run.comp);
-  ValueNode* v = newStringValue(run.comp, token(run.comp, TK_CSTRING, nullptr, 4, 9), kValueCharacterString, "x");
+  ValueNode* v =
+      newStringValue(run.comp, token(run.comp, TK_CSTRING, nullptr, 4, 9), kValueCharacterString, "x");
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->fragment->recordCode, kPositionMarker);
   EXPECT_EQ(v->fragment->record, nullptr);
@@ -214,7 +215,8 @@ TEST(Values, RealSpecialsWarnAtLevelTwo) {
   for (int level : {2, 3}) {
     FrontRun run("", false, level);
     newGlobalModule(run.comp);
-    ValueNode* v = newInfinityValue(run.comp, token(run.comp, TK_PLUS_INFINITY, nullptr, 6, 3), kValuePlusInfinity);
+    ValueNode* v =
+        newInfinityValue(run.comp, token(run.comp, TK_PLUS_INFINITY, nullptr, 6, 3), kValuePlusInfinity);
     EXPECT_EQ(v->kind, kValuePlusInfinity);
     EXPECT_EQ(v->fragment->recordCode, 44);
     EXPECT_EQ(run.listing(),
@@ -241,9 +243,12 @@ TEST(Assignments, DuplicateRule) {
   newGlobalModule(run.comp);
   ModuleNode* m = newModule(run.comp, token(run.comp, TK_TYPEREFERENCE, "M", 1, 1), nullptr);
   // IMPORTS X FROM Other;
-  m->imports = newImportClause(run.comp, newImportSymbol(run.comp, token(run.comp, TK_TYPEREFERENCE, "X", 2, 9)),
-                               token(run.comp, TK_TYPEREFERENCE, "Other", 2, 16));
-  auto integer = [&] { return newBuiltinType(run.comp, token(run.comp, TK_INTEGER, nullptr, 1, 1), kTypeInteger, nullptr); };
+  m->imports =
+      newImportClause(run.comp, newImportSymbol(run.comp, token(run.comp, TK_TYPEREFERENCE, "X", 2, 9)),
+                      token(run.comp, TK_TYPEREFERENCE, "Other", 2, 16));
+  auto integer = [&] {
+    return newBuiltinType(run.comp, token(run.comp, TK_INTEGER, nullptr, 1, 1), kTypeInteger, nullptr);
+  };
   TypeAssignment* t = newTypeAssignment(run.comp, token(run.comp, TK_TYPEREFERENCE, "T", 3, 1), integer());
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->fragments->recordCode, 2);
@@ -261,7 +266,8 @@ TEST(Assignments, DuplicateRule) {
   // A duplicate is reported even when its type failed.
   EXPECT_EQ(newTypeAssignment(run.comp, token(run.comp, TK_TYPEREFERENCE, "U", 11, 4), nullptr), nullptr);
   // A table with no rows is made.
-  TableAssignment* table = newTableAssignment(run.comp, token(run.comp, TK_TYPEREFERENCE, "Tab", 12, 1), nullptr);
+  TableAssignment* table =
+      newTableAssignment(run.comp, token(run.comp, TK_TYPEREFERENCE, "Tab", 12, 1), nullptr);
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(table->fragments->recordCode, 30);
   // Another module may reuse every name.
@@ -282,8 +288,9 @@ TEST(Assignments, OutsideAModuleGoToTheGlobalModule) {
   ModuleNode* g = newGlobalModule(run.comp);
   newModule(run.comp, token(run.comp, TK_TYPEREFERENCE, "M", 1, 1), nullptr);
   run.comp.tree.currentModule = g;  // after END
-  newTypeAssignment(run.comp, token(run.comp, TK_TYPEREFERENCE, "T", 3, 1),
-                    newBuiltinType(run.comp, token(run.comp, TK_BOOLEAN, nullptr, 3, 6), kTypeBoolean, nullptr));
+  newTypeAssignment(
+      run.comp, token(run.comp, TK_TYPEREFERENCE, "T", 3, 1),
+      newBuiltinType(run.comp, token(run.comp, TK_BOOLEAN, nullptr, 3, 6), kTypeBoolean, nullptr));
   EXPECT_EQ(items(g->types).size(), 1u);
 }
 
@@ -319,9 +326,10 @@ TEST(Types, BuiltinTagsByKind) {
 TEST(Types, TaggedTypes) {
   FrontRun run;
   newGlobalModule(run.comp);
-  TypeNode* inner = newBuiltinType(run.comp, token(run.comp, TK_INTEGER, nullptr, 1, 20), kTypeInteger, nullptr);
-  TypeNode* tagged =
-      newTaggedType(run.comp, token(run.comp, TK_LBRACKET, nullptr, 1, 1), kClassApplication, newTagSpec(run.comp, 5, nullptr, -1, 5));
+  TypeNode* inner =
+      newBuiltinType(run.comp, token(run.comp, TK_INTEGER, nullptr, 1, 20), kTypeInteger, nullptr);
+  TypeNode* tagged = newTaggedType(run.comp, token(run.comp, TK_LBRACKET, nullptr, 1, 1), kClassApplication,
+                                   newTagSpec(run.comp, 5, nullptr, -1, 5));
   EXPECT_EQ(attachTagged(kTagImplicit, tagged, inner), tagged);
   auto* spec = static_cast<TagSpec*>(tagged->detail);
   EXPECT_EQ(tagged->kind, kTypeTagged);
@@ -332,8 +340,8 @@ TEST(Types, TaggedTypes) {
   EXPECT_EQ(spec->inner, inner);
   // A tag number given as a defined value: number 0, the value in valueRef.
   ValueNode* ref = newDefinedValue(run.comp, nullptr, token(run.comp, TK_LCIDENT, "n", 2, 3));
-  TypeNode* byRef =
-      newTaggedType(run.comp, token(run.comp, TK_LBRACKET, nullptr, 2, 1), kClassContext, newTagSpec(run.comp, 0, ref, -1, -1));
+  TypeNode* byRef = newTaggedType(run.comp, token(run.comp, TK_LBRACKET, nullptr, 2, 1), kClassContext,
+                                  newTagSpec(run.comp, 0, ref, -1, -1));
   attachTagged(kTagAsWritten, byRef, inner);
   EXPECT_EQ(byRef->tagNumber, 0);
   EXPECT_EQ(byRef->tagClass, kClassContext);
@@ -374,7 +382,8 @@ TEST(Constraints, RangesSingleValuesAndSize) {
   // (MIN..<10)
   TokenValue min = token(run.comp, TK_MIN, nullptr, 1, 2);
   RangeBound* lower = newRangeBound(run.comp, kBoundMin, nullptr, &min);
-  RangeBound* upper = newRangeBound(run.comp, kBoundValue, newNumberValue(run.comp, numberToken(run.comp, 10, 1, 8)), nullptr);
+  RangeBound* upper = newRangeBound(run.comp, kBoundValue,
+                                    newNumberValue(run.comp, numberToken(run.comp, 10, 1, 8)), nullptr);
   upper->exclusive = 1;
   ListCell* range = newValueRange(run.comp, lower, upper);
   ASSERT_NE(range, nullptr);
@@ -388,9 +397,14 @@ TEST(Constraints, RangesSingleValuesAndSize) {
   EXPECT_EQ(newValueRange(run.comp, lower, nullptr), nullptr);
   // (1 | 3..5) on an INTEGER type.
   ListCell* list = newSingleValue(run.comp, newNumberValue(run.comp, numberToken(run.comp, 1)));
-  appendCell(&list, newValueRange(run.comp, newRangeBound(run.comp, kBoundValue, newNumberValue(run.comp, numberToken(run.comp, 3)), nullptr),
-                                  newRangeBound(run.comp, kBoundValue, newNumberValue(run.comp, numberToken(run.comp, 5)), nullptr)));
-  TypeNode* t = constrainType(newBuiltinType(run.comp, token(run.comp, TK_INTEGER, nullptr, 1, 1), kTypeInteger, nullptr), list);
+  appendCell(
+      &list,
+      newValueRange(
+          run.comp,
+          newRangeBound(run.comp, kBoundValue, newNumberValue(run.comp, numberToken(run.comp, 3)), nullptr),
+          newRangeBound(run.comp, kBoundValue, newNumberValue(run.comp, numberToken(run.comp, 5)), nullptr)));
+  TypeNode* t = constrainType(
+      newBuiltinType(run.comp, token(run.comp, TK_INTEGER, nullptr, 1, 1), kTypeInteger, nullptr), list);
   ASSERT_EQ(items(t->constraints).size(), 2u);
   EXPECT_EQ(static_cast<ConstraintElement*>(t->constraints->item)->kind, kConstraintSingle);
   ListCell* size = newSizeConstraint(run.comp, token(run.comp, TK_SIZE, nullptr, 1, 1), list);
@@ -413,7 +427,8 @@ TEST(ObjectIdentifiers, ComponentPositions) {
   auto* numberOnly = static_cast<OidComponent*>(newOidComponent(run.comp, nullptr, &number, nullptr)->item);
   EXPECT_EQ(numberOnly->pos.column, 7);
   EXPECT_EQ(newOidComponent(run.comp, nullptr, nullptr, nullptr), nullptr);
-  ValueNode* oid = newOidValue(run.comp, token(run.comp, TK_LBRACE, nullptr, 1, 1), newOidComponent(run.comp, &name, nullptr, nullptr));
+  ValueNode* oid = newOidValue(run.comp, token(run.comp, TK_LBRACE, nullptr, 1, 1),
+                               newOidComponent(run.comp, &name, nullptr, nullptr));
   EXPECT_EQ(oid->kind, kValueObjectIdentifier);
   EXPECT_EQ(newOidValue(run.comp, token(run.comp, TK_LBRACE, nullptr, 1, 1), nullptr), nullptr);
 }

@@ -341,7 +341,8 @@ TEST(GrammarConstraints, RangesAndAlternatives) {
   ASSERT_EQ(listLength(b), 2u);
   EXPECT_EQ(item<ConstraintElement>(b, 0)->kind, kConstraintSingle);
   EXPECT_EQ(item<ConstraintElement>(b, 1)->kind, kConstraintRange);
-  auto* c = static_cast<RangePair*>(item<ConstraintElement>(typeOf(global(run.comp), "C")->constraints, 0)->data);
+  auto* c =
+      static_cast<RangePair*>(item<ConstraintElement>(typeOf(global(run.comp), "C")->constraints, 0)->data);
   EXPECT_EQ(c->lower->exclusive, 1);
   EXPECT_EQ(c->upper->kind, kBoundMax);
 }

@@ -84,7 +84,7 @@ class PhasedRun {
   Compilation c_;
 };
 
-// What a separate run in the thread's own compilation gives.
+// What a separate run, each in a compilation of its own, gives.
 std::vector<zeltest::Compiled> separateRuns() {
   std::vector<zeltest::Compiled> out;
   for (const Source& s : sources()) out.push_back(zeltest::compileSource(s.text, s.zeld));

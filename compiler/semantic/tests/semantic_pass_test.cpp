@@ -171,10 +171,10 @@ TEST(ValueChains, NumberThroughThreeAssignments) {
 TEST(Lookups, FindSymbolFollowsModulesByIdentity) {
   Compilation comp;
   zeltest::Compiled out = zeltest::compileSource(comp,
-      "A DEFINITIONS ::= BEGIN\n"
-      "X ::= INTEGER\n"
-      "x INTEGER ::= 3\n"
-      "END\n");
+                                                 "A DEFINITIONS ::= BEGIN\n"
+                                                 "X ::= INTEGER\n"
+                                                 "x INTEGER ::= 3\n"
+                                                 "END\n");
   ASSERT_EQ(out.listing, "");
   const char* a = internName(comp, "A");
   const char* xType = internName(comp, "X");
