@@ -17,6 +17,7 @@
 #include <array>
 #include <initializer_list>
 #include <memory>
+#include <type_traits>
 
 #include "front/arena.h"
 #include "front/diag.h"
@@ -82,7 +83,12 @@ class Compilation {
  private:
   template <class T>
   [[gnu::noinline]] T& makePart(PartId id) {
-    auto made = std::make_unique<T>();
+    // A part that reports or allocates on its own keeps its compilation.
+    std::unique_ptr<T> made;
+    if constexpr (std::is_constructible_v<T, Compilation&>)
+      made = std::make_unique<T>(*this);
+    else
+      made = std::make_unique<T>();
     T& part = *made;
     parts_[static_cast<size_t>(id)] = std::move(made);
     return part;

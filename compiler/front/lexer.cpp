@@ -144,6 +144,9 @@ enum State {
 };
 
 struct Lexer : CompilationPart {
+  explicit Lexer(Compilation& compilation) : comp(compilation) {}
+  // The compilation the lexer reports to and copies strings into.
+  Compilation& comp;
   FILE* input = nullptr;
   bool scriptMode = false;
   // Flags.
@@ -215,7 +218,7 @@ constexpr size_t kScriptSymbolMax = 12;
 // Text of one character for a message.
 std::string charText(int c) { return std::string(1, static_cast<char>(c == kEnd ? 0xFF : c)); }
 
-int readSourceChar(Compilation& comp, Lexer& lex) {
+int readSourceChar(Lexer& lex) {
   int c = readByte(lex);
   bump(lex.column);
   lex.charPos = makePos(lex.line, lex.column);
@@ -249,7 +252,7 @@ int readSourceChar(Compilation& comp, Lexer& lex) {
       lex.fromSymbol = true;
       return c;
     }
-    reportMessageAt(comp, ZELC0420, ampersand, symbol.c_str());
+    reportMessageAt(lex.comp, ZELC0420, ampersand, symbol.c_str());
     c = ender;
     lex.charPos = makePos(lex.line, lex.column);
   }
@@ -265,9 +268,9 @@ void resetBuffer(Lexer& lex) { lex.length = 0; }
 
 // ZELC0417 at the current item, which ends the compilation: from here on
 // the lexer delivers only the end of input.
-void abortOnLongItem(Compilation& comp, Lexer& lex) {
-  reportMessageAt(comp, ZELC0417, lex.itemPos);
-  abortCompilation(comp, 4);
+void abortOnLongItem(Lexer& lex) {
+  reportMessageAt(lex.comp, ZELC0417, lex.itemPos);
+  abortCompilation(lex.comp, 4);
   lex.aborted = true;
 }
 
@@ -275,13 +278,13 @@ void abortOnLongItem(Compilation& comp, Lexer& lex) {
 // reaches kItemBufferSize characters ends the compilation (false), unless it
 // is a character string (scanned in DQUOTE and DQUOTE_END), for which the
 // buffer grows instead.
-bool advance(Compilation& comp, Lexer& lex) {
-  lex.ch = readSourceChar(comp, lex);
+bool advance(Lexer& lex) {
+  lex.ch = readSourceChar(lex);
   if (lex.length >= kItemBufferSize - 1) {
     // The buffer never holds fewer than kItemBufferSize characters, so only
     // a long item gets here.
     if (lex.state != DQUOTE && lex.state != DQUOTE_END) {
-      abortOnLongItem(comp, lex);
+      abortOnLongItem(lex);
       return false;
     }
     if (static_cast<size_t>(lex.length) == lex.buffer.size()) {
@@ -311,14 +314,14 @@ int deliver(Lexer& lex, int code, SourcePos pos) {
 }
 
 // A word of `n` characters at the start of the buffer.
-int classifyWord(Compilation& comp, Lexer& lex, int n) {
+int classifyWord(Lexer& lex, int n) {
   std::string text(lex.buffer.data(), static_cast<size_t>(n));
   const Keyword* keyword = findKeyword(text.c_str());
   if (keyword) {
-    if (keyword->keepText) lex.value.text = internName(comp, text.c_str(), text.size());
+    if (keyword->keepText) lex.value.text = internName(lex.comp, text.c_str(), text.size());
     return deliver(lex, keyword->code, lex.itemPos);
   }
-  lex.value.text = internName(comp, text.c_str(), text.size());
+  lex.value.text = internName(lex.comp, text.c_str(), text.size());
   int code = (text[0] >= 'a' && text[0] <= 'z') ? TK_LCIDENT : TK_TYPEREFERENCE;
   return deliver(lex, code, lex.itemPos);
 }
@@ -338,19 +341,19 @@ int32_t numberValue(Lexer& lex, int n, int8_t* beyond) {
 
 // Bit (bit=true) or hexadecimal string: the characters between the quotes
 // are buffer[1 .. length-3]; the buffer ends with the closing quote and B/H.
-int quotedString(Compilation& comp, Lexer& lex, bool bit) {
+int quotedString(Lexer& lex, bool bit) {
   int n = lex.length - 3;
   const char* digits = lex.buffer.data() + 1;
   for (int i = 0; i < n; ++i) {
     char c = digits[i];
     bool good = bit ? (c == '0' || c == '1') : (isDigit(c) || (c >= 'A' && c <= 'F'));
     if (!good) {
-      reportMessage(comp, bit ? ZELC0414 : ZELC0415, lex.itemPos.line, lex.itemPos.column + i + 1);
+      reportMessage(lex.comp, bit ? ZELC0414 : ZELC0415, lex.itemPos.line, lex.itemPos.column + i + 1);
       n = 0;
       break;
     }
   }
-  lex.value.text = arenaCopy(comp, digits, static_cast<size_t>(n));
+  lex.value.text = arenaCopy(lex.comp, digits, static_cast<size_t>(n));
   return deliver(lex, bit ? TK_BSTRING : TK_HSTRING, lex.itemPos);
 }
 
@@ -377,7 +380,7 @@ bool controlLineIs(Lexer& lex, const char* third) {
 
 }  // namespace
 
-int readSourceChar(Compilation& comp) { return readSourceChar(comp, lexer(comp)); }
+int readSourceChar(Compilation& comp) { return readSourceChar(lexer(comp)); }
 
 void lexerReset(Compilation& comp, FILE* input, bool scriptMode) {
   Lexer& lex = lexer(comp);
@@ -407,7 +410,7 @@ void lexerReset(Compilation& comp, FILE* input, bool scriptMode) {
 
 namespace {
 
-int scanToken(Compilation& comp, Lexer& lex) {
+int scanToken(Lexer& lex) {
   if (lex.aborted) return TK_EOF;
   for (;;) {
     if (lex.state == START) {
@@ -425,7 +428,7 @@ int scanToken(Compilation& comp, Lexer& lex) {
     }
     if (lex.keep)
       lex.keep = false;
-    else if (!advance(comp, lex))
+    else if (!advance(lex))
       return deliver(lex, TK_EOF, lex.charPos);
     const int c = lex.ch;
 
@@ -461,7 +464,7 @@ int scanToken(Compilation& comp, Lexer& lex) {
         } else if (c == '-') {
           lex.state = DASH;
         } else if (c == '%') {
-          if (!lex.inExtension) reportMessageAt(comp, ZELC0303, lex.charPos);
+          if (!lex.inExtension) reportMessageAt(lex.comp, ZELC0303, lex.charPos);
           lex.state = PERCENT;
         } else if (c == '.' || c == ':') {
           if (lex.scriptMode && lex.charPos.column == 1 && !lex.fromSymbol)
@@ -475,7 +478,7 @@ int scanToken(Compilation& comp, Lexer& lex) {
           keepCurrent(lex);
           return deliver(lex, TK_EOF, lex.charPos);
         } else {
-          reportMessageAt(comp, ZELC0418, lex.charPos, charText(c).c_str());
+          reportMessageAt(lex.comp, ZELC0418, lex.charPos, charText(c).c_str());
           resetBuffer(lex);
         }
         break;
@@ -486,7 +489,7 @@ int scanToken(Compilation& comp, Lexer& lex) {
         } else if (isDigit(c)) {
           lex.state = NUMBER;
         } else {
-          reportMessageAt(comp, ZELC0411, lex.charPos);
+          reportMessageAt(lex.comp, ZELC0411, lex.charPos);
           resetBuffer(lex);
           lex.state = IDLE;
         }
@@ -494,12 +497,12 @@ int scanToken(Compilation& comp, Lexer& lex) {
 
       case DASH2:
         if (c == '%') {
-          if (lex.inExtension) reportMessageAt(comp, ZELC0307, lex.itemPos);
+          if (lex.inExtension) reportMessageAt(lex.comp, ZELC0307, lex.itemPos);
           lex.inExtension = true;
           resetBuffer(lex);
           lex.state = IDLE;
         } else {
-          if (lex.inExtension) reportMessageAt(comp, ZELC0305, lex.itemPos);
+          if (lex.inExtension) reportMessageAt(lex.comp, ZELC0305, lex.itemPos);
           lex.inComment = true;
           lex.state = COMMENT;
           keepCurrent(lex);
@@ -535,9 +538,9 @@ int scanToken(Compilation& comp, Lexer& lex) {
           lex.dashPos = lex.charPos;
           lex.state = WORD_DASH;
         } else if (c == '_') {
-          if (!lex.inExtension) reportMessageAt(comp, ZELC0306, lex.charPos);
+          if (!lex.inExtension) reportMessageAt(lex.comp, ZELC0306, lex.charPos);
         } else {
-          int code = classifyWord(comp, lex, lex.length - 1);
+          int code = classifyWord(lex, lex.length - 1);
           lex.state = IDLE;
           keepCurrent(lex);
           return code;
@@ -550,14 +553,14 @@ int scanToken(Compilation& comp, Lexer& lex) {
         } else if (c == '-') {
           // "--" ends the word and begins a comment (or a syntactic
           // extension), exactly as it would after a blank.
-          int code = classifyWord(comp, lex, lex.length - 2);
+          int code = classifyWord(lex, lex.length - 2);
           lex.itemPos = lex.dashPos;
           resetBuffer(lex);
           lex.state = DASH2;
           return code;
         } else {
-          reportMessageAt(comp, ZELC0412, lex.charPos);
-          int code = classifyWord(comp, lex, lex.length - 2);
+          reportMessageAt(lex.comp, ZELC0412, lex.charPos);
+          int code = classifyWord(lex, lex.length - 2);
           resetBuffer(lex);
           lex.state = IDLE;
           return code;
@@ -587,7 +590,7 @@ int scanToken(Compilation& comp, Lexer& lex) {
           resetBuffer(lex);
           return deliver(lex, TK_ASSIGN, lex.itemPos);
         }
-        reportMessageAt(comp, ZELC0413, lex.charPos, "=");
+        reportMessageAt(lex.comp, ZELC0413, lex.charPos, "=");
         keepCurrent(lex);
         break;
 
@@ -617,11 +620,11 @@ int scanToken(Compilation& comp, Lexer& lex) {
       case QUOTE_END:
         lex.state = IDLE;
         if (c == 'B' || c == 'H') {
-          int code = quotedString(comp, lex, c == 'B');
+          int code = quotedString(lex, c == 'B');
           resetBuffer(lex);
           return code;
         }
-        reportMessageAt(comp, ZELC0416, lex.charPos);
+        reportMessageAt(lex.comp, ZELC0416, lex.charPos);
         keepCurrent(lex);
         break;
 
@@ -631,7 +634,7 @@ int scanToken(Compilation& comp, Lexer& lex) {
         } else if (c == kEnd && inputEnded(lex)) {
           // A character string still open at the end of the input never
           // ends: it is an over-long item, as any other item would become.
-          abortOnLongItem(comp, lex);
+          abortOnLongItem(lex);
           return deliver(lex, TK_EOF, lex.charPos);
         }
         break;
@@ -641,7 +644,7 @@ int scanToken(Compilation& comp, Lexer& lex) {
           --lex.length;  // a doubled quote stands for one quote
           lex.state = DQUOTE;
         } else {
-          lex.value.text = arenaCopy(comp, lex.buffer.data() + 1, static_cast<size_t>(lex.length - 3));
+          lex.value.text = arenaCopy(lex.comp, lex.buffer.data() + 1, static_cast<size_t>(lex.length - 3));
           lex.state = IDLE;
           keepCurrent(lex);
           return deliver(lex, TK_CSTRING, lex.itemPos);
@@ -652,7 +655,7 @@ int scanToken(Compilation& comp, Lexer& lex) {
         if (c == '-') {
           lex.state = PERCENT_DASH;
         } else {
-          reportMessageAt(comp, ZELC0303, lex.charPos);
+          reportMessageAt(lex.comp, ZELC0303, lex.charPos);
           lex.state = IDLE;
           keepCurrent(lex);
         }
@@ -664,7 +667,7 @@ int scanToken(Compilation& comp, Lexer& lex) {
           lex.inExtension = false;
           resetBuffer(lex);
         } else {
-          reportMessageAt(comp, ZELC0303, lex.charPos);
+          reportMessageAt(lex.comp, ZELC0303, lex.charPos);
           keepCurrent(lex);
         }
         break;
@@ -688,7 +691,7 @@ int scanToken(Compilation& comp, Lexer& lex) {
           lex.state = OFF_LINE;
         } else if (c == kEnd) {
           keepCurrent(lex);
-          if (!lex.introducerSeen) reportMessageAt(comp, ZELC0309, lex.charPos);
+          if (!lex.introducerSeen) reportMessageAt(lex.comp, ZELC0309, lex.charPos);
           return deliver(lex, TK_EOF, lex.charPos);
         } else {
           resetBuffer(lex);
@@ -710,7 +713,7 @@ int scanToken(Compilation& comp, Lexer& lex) {
         break;
 
       default:
-        reportMessageAt(comp, ZELC0402, lex.charPos, "lexmain", "", "");
+        reportMessageAt(lex.comp, ZELC0402, lex.charPos, "lexmain", "", "");
         lex.state = IDLE;
         resetBuffer(lex);
         break;
@@ -718,7 +721,7 @@ int scanToken(Compilation& comp, Lexer& lex) {
   }
 }
 
-int nextToken(Compilation& comp, Lexer& lex) {
+int nextToken(Lexer& lex) {
   if (lex.aborted) return TK_EOF;
   if (!lex.pushed.empty()) {
     auto [code, value] = lex.pushed.back();
@@ -727,20 +730,20 @@ int nextToken(Compilation& comp, Lexer& lex) {
     lex.lastDelivered = value.pos;
     return code;
   }
-  int code = scanToken(comp, lex);
+  int code = scanToken(lex);
   lex.lastDelivered = lex.value.pos;
   return code;
 }
 
 }  // namespace
 
-int scanToken(Compilation& comp) { return scanToken(comp, lexer(comp)); }
+int scanToken(Compilation& comp) { return scanToken(lexer(comp)); }
 
-int nextToken(Compilation& comp) { return nextToken(comp, lexer(comp)); }
+int nextToken(Compilation& comp) { return nextToken(lexer(comp)); }
 
 int nextToken(Compilation& comp, TokenValue& value) {
   Lexer& lex = lexer(comp);
-  int code = nextToken(comp, lex);
+  int code = nextToken(lex);
   value = lex.value;
   return code;
 }
