@@ -6,11 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "front/compilation.h"
 #include "front/diag.h"
-#include "front/lexer.h"
-#include "front/settings.h"
-#include "front/tree.h"
+#include "front/tests/memory_run.h"
 #include "grammar/parser.h"
 
 namespace {
@@ -42,14 +39,7 @@ std::string generatedSchema(int scale) {
 
 void parseOnce(Compilation& comp, std::string& source, FILE* sink) {
   FILE* in = fmemopen(source.data(), source.size(), "r");
-  resetSettings(comp);
-  comp.settings.zeld = 0;
-  comp.streams.input = in;
-  comp.streams.listing = sink;
-  lexerReset(comp, in, false);
-  resetPushBack(comp);
-  resetTree(comp);
-  resetDiagnostics(comp);
+  startRun(comp, in, sink, RunOptions{});
   benchmark::DoNotOptimize(parseInput(comp));
   comp.streams.input = nullptr;
   std::fclose(in);

@@ -246,28 +246,27 @@ void checkTagParameters(Compilation& comp, TypeNode* tagged, uint8_t* tagRecord,
     spec->number = -1;
   };
   const SourcePos at = tagged->pos;
+  // Reports `number` (with `arg`) when `outOfRange`, else `belowMinusOne`
+  // for a tag number below -1; either report drops the tag number.
+  auto rejectRange = [&](bool outOfRange, int number, const char* arg, int belowMinusOne) {
+    if (outOfRange)
+      reportMessageAt(comp, number, at, arg);
+    else if (n < -1)
+      reportMessageAt(comp, belowMinusOne, at);
+    else
+      return;
+    reset();
+  };
   switch (spec->tagClass) {
     case kClassZelTL:
     case kClassZelLT:
       if (p1 == -1) p1 = l;
       if (p2 == -1) p2 = l;
-      if (p1 < 1 || p1 > 4) {
-        reportMessageAt(comp, ZELC0470, at);
-        reset();
-      } else if (n < -1) {
-        reportMessageAt(comp, ZELC0487, at);
-        reset();
-      }
+      rejectRange(p1 < 1 || p1 > 4, ZELC0470, nullptr, ZELC0487);
       break;
     case kClassZelUnknLT:
       if (p1 == -1 && l != -1) p1 = l;
-      if (p1 > 4) {
-        reportMessageAt(comp, ZELC0470, at);
-        reset();
-      } else if (n < -1) {
-        reportMessageAt(comp, ZELC0487, at);
-        reset();
-      }
+      rejectRange(p1 > 4, ZELC0470, nullptr, ZELC0487);
       break;
     case kClassZelUnique:
       if (p1 == -1) p1 = l;
@@ -293,15 +292,7 @@ void checkTagParameters(Compilation& comp, TypeNode* tagged, uint8_t* tagRecord,
     case kClassZelOccursWhile:
       if (l != -1) p2 = l;
       if (p1 > 255) reportMessageAt(comp, ZELC0479, at, "0", "255");
-      if (l != -1) {
-        if (l > 4) {
-          reportMessageAt(comp, ZELC0486, at, "4");
-          reset();
-        } else if (n < -1) {
-          reportMessageAt(comp, ZELC0488, at);
-          reset();
-        }
-      }
+      if (l != -1) rejectRange(l > 4, ZELC0486, "4", ZELC0488);
       break;
     case kClassZelFLen:
       if (l != -1) reportMessageAt(comp, ZELC0474, at, "ZELFLEN");

@@ -10,34 +10,6 @@
 #include "front/lexer.h"
 #include "front/settings.h"
 
-FrontRun::FrontRun(const std::string& input, bool script, int warningLevel) : input_(input) {
-  resetSettings(comp);
-  comp.settings.warningLevel = warningLevel;
-  comp.settings.scriptSymbols = script;
-  comp.settings.zeld = 0;
-  in_ = input_.empty() ? std::tmpfile() : fmemopen(input_.data(), input_.size(), "r");
-  listing_ = open_memstream(&buffer_, &size_);
-  comp.streams.input = in_;
-  comp.streams.listing = listing_;
-  lexerReset(comp, in_, script);
-  resetTree(comp);
-  resetDiagnostics(comp);
-}
-
-FrontRun::~FrontRun() {
-  comp.streams.listing = nullptr;
-  comp.streams.input = nullptr;
-  lexerReset(comp, nullptr, false);
-  if (in_) std::fclose(in_);
-  if (listing_) std::fclose(listing_);
-  std::free(buffer_);
-}
-
-std::string FrontRun::listing() {
-  std::fflush(listing_);
-  return std::string(buffer_, size_);
-}
-
 std::vector<Lexed> lexAll(Compilation& comp, size_t limit) {
   std::vector<Lexed> tokens;
   for (size_t i = 0; i < limit; ++i) {

@@ -1,35 +1,20 @@
-// Helpers shared by the front-door tests: in-memory input and listing
-// streams and a fresh run state.
+// Helpers shared by the front-door tests: a fresh run over an in-memory
+// input, the tokens it gives, files and commands.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "front/compilation.h"
+#include "front/tests/memory_run.h"
 #include "front/tree.h"
 
-// Captures the listing stream in memory for the lifetime of the object and
-// sets up a fresh run (settings, tree, counts, lexer over `input`).
-class FrontRun {
+// A fresh run (settings, tree, counts, lexer over `input`) with the
+// listing captured in memory.
+class FrontRun : public MemoryRun {
  public:
-  explicit FrontRun(const std::string& input = "", bool script = false, int warningLevel = 3);
-  ~FrontRun();
-  FrontRun(const FrontRun&) = delete;
-  FrontRun& operator=(const FrontRun&) = delete;
-
-  // The compilation the run works on.
-  Compilation comp;
-
-  // Everything written to the listing so far.
-  std::string listing();
-
- private:
-  std::string input_;
-  FILE* in_ = nullptr;
-  FILE* listing_ = nullptr;
-  char* buffer_ = nullptr;
-  size_t size_ = 0;
+  explicit FrontRun(const std::string& input = "", bool script = false, int warningLevel = 3)
+      : MemoryRun(input, RunOptions{script, false, warningLevel}) {}
 };
 
 // One token as the lexer delivered it.

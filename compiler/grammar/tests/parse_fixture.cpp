@@ -9,34 +9,9 @@
 #include "front/settings.h"
 #include "grammar/parser.h"
 
-ParseRun::ParseRun(const std::string& source, ParseOptions options) : source_(source) {
-  resetSettings(comp);
-  comp.settings.zeld = options.zeld ? 1 : 0;
-  comp.settings.warningLevel = options.warningLevel;
-  in_ = source_.empty() ? std::tmpfile() : fmemopen(source_.data(), source_.size(), "r");
-  listing_ = open_memstream(&buffer_, &size_);
-  comp.streams.input = in_;
-  comp.streams.listing = listing_;
-  lexerReset(comp, in_, false);
-  resetPushBack(comp);
-  resetTree(comp);
-  resetDiagnostics(comp);
-  result_ = parseInput(comp);
-}
-
-ParseRun::~ParseRun() {
-  comp.streams.listing = nullptr;
-  comp.streams.input = nullptr;
-  lexerReset(comp, nullptr, false);
-  if (in_) std::fclose(in_);
-  if (listing_) std::fclose(listing_);
-  std::free(buffer_);
-}
-
 std::vector<std::string> ParseRun::messages() {
-  std::fflush(listing_);
   std::vector<std::string> lines;
-  std::string text(buffer_, size_);
+  std::string text = listing();
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);

@@ -5,35 +5,26 @@
 #include <string>
 #include <vector>
 
-#include "front/compilation.h"
+#include "front/tests/memory_run.h"
 #include "front/tree.h"
+#include "grammar/parser.h"
 
 struct ParseOptions {
   bool zeld = false;
   int warningLevel = 3;
 };
 
-class ParseRun {
+class ParseRun : public MemoryRun {
  public:
-  explicit ParseRun(const std::string& source, ParseOptions options = {});
-  ~ParseRun();
-  ParseRun(const ParseRun&) = delete;
-  ParseRun& operator=(const ParseRun&) = delete;
-
-  // The compilation the run works on.
-  Compilation comp;
+  explicit ParseRun(const std::string& source, ParseOptions options = {})
+      : MemoryRun(source, RunOptions{false, options.zeld, options.warningLevel}), result_(parseInput(comp)) {}
 
   int result() const { return result_; }
   // The message lines of the listing, each without its trailing newline.
   std::vector<std::string> messages();
 
  private:
-  std::string source_;
-  FILE* in_ = nullptr;
-  FILE* listing_ = nullptr;
-  char* buffer_ = nullptr;
-  size_t size_ = 0;
-  int result_ = -1;
+  int result_;
 };
 
 // The module called `name` (GLOBAL-MODULE for the global one), or null.
