@@ -509,15 +509,26 @@ TypeNode* constrainType(TypeNode* type, ListCell* constraints) {
 // Components, alternatives, named numbers
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// A component (NamedType) or an alternative holding `type`, named by
+// `identifierToken` when there is one.
+template <class T>
+T* newNamedItem(Compilation& comp, const TokenValue* identifierToken, TypeNode* type) {
+  auto* item = arenaNew<T>(comp);
+  if (identifierToken) {
+    item->named = 1;
+    item->nameToken = *identifierToken;
+  }
+  item->type = type;
+  return item;
+}
+
+}  // namespace
+
 NamedType* newNamedType(Compilation& comp, const TokenValue* identifierToken, TypeNode* type) {
   if (!type) return nullptr;
-  auto* named = arenaNew<NamedType>(comp);
-  if (identifierToken) {
-    named->named = 1;
-    named->nameToken = *identifierToken;
-  }
-  named->type = type;
-  return named;
+  return newNamedItem<NamedType>(comp, identifierToken, type);
 }
 
 ListCell* makeComponent(Compilation& comp, NamedType* namedType, uint8_t mode, ValueNode* defaultValue) {
@@ -530,13 +541,7 @@ ListCell* makeComponent(Compilation& comp, NamedType* namedType, uint8_t mode, V
 
 ListCell* newAlternative(Compilation& comp, const TokenValue* identifierToken, TypeNode* type) {
   if (!type) return nullptr;
-  auto* alternative = arenaNew<Alternative>(comp);
-  if (identifierToken) {
-    alternative->named = 1;
-    alternative->nameToken = *identifierToken;
-  }
-  alternative->type = type;
-  return newCell(comp, alternative);
+  return newCell(comp, newNamedItem<Alternative>(comp, identifierToken, type));
 }
 
 ListCell* newNamedNumberValue(Compilation& comp, const TokenValue* numberToken, ValueNode* valueRef) {

@@ -118,22 +118,14 @@ void BM_CompileMibSchema(benchmark::State& state) {
   runCompile(state, generateMibSchema(static_cast<int>(state.range(0))));
 }
 
-// The semantic pass runs on a thread of its own: measure wall time and the
-// CPU time of the whole process.
-BENCHMARK(BM_CompileMibSchema)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
-BENCHMARK(BM_CompileSchema)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
+// Schemas of 1,000, 10,000 and 100,000 assignments. The semantic pass runs
+// on a thread of its own: measure wall time and the CPU time of the whole
+// process.
+void compileRuns(benchmark::internal::Benchmark* b) {
+  b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+}
+BENCHMARK(BM_CompileMibSchema)->Apply(compileRuns);
+BENCHMARK(BM_CompileSchema)->Apply(compileRuns);
 
 }  // namespace
 
