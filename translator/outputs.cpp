@@ -94,6 +94,21 @@ bool groupEnd(const uint8_t* rec, uint16_t& end) {
 const char* const kStars =
     "*******************************************************************************\n";
 
+// The C array `struct <type> <module>_<suffix>[]` of the import or export
+// entries, one row per entry written by `row` after its separator; nothing
+// when there are no entries.
+template <class Entry, class Row>
+void appendCArray(std::string& c, const char* type, const std::string& module, const char* suffix,
+                  const std::vector<Entry>& entries, Row row) {
+    if (entries.empty()) return;
+    appendf(c, "\nstruct %s %s_%s[] = {", type, module.c_str(), suffix);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        c += i == 0 ? " \n\t" : ",\n\t";
+        row(entries[i]);
+    }
+    c += "\n\t};\n";
+}
+
 }  // namespace
 
 void Outputs::datU16(uint16_t v) {
@@ -297,12 +312,10 @@ void Outputs::imports(const std::vector<ImportEntry>& entries) {
             dat_.append(modfile::kImportEntrySize - modfile::kImportResolved, '\0');
         }
     }
-    if (s_.cdata == nullptr || entries.empty()) return;
-    appendf(c_, "\nstruct berimp %s_imp[] = {", moduleId_.c_str());
-    for (size_t i = 0; i < entries.size(); ++i)
-        appendf(c_, "%c\n\t{%i, %i, NULL, 0}\t/* %s.%s */", i == 0 ? ' ' : ',', entries[i].module,
-                entries[i].symbol, sym(entries[i].module), sym(entries[i].symbol));
-    c_ += "\n\t};\n";
+    if (s_.cdata == nullptr) return;
+    appendCArray(c_, "berimp", moduleId_, "imp", entries, [&](const ImportEntry& e) {
+        appendf(c_, "{%i, %i, NULL, 0}\t/* %s.%s */", e.module, e.symbol, sym(e.module), sym(e.symbol));
+    });
 }
 
 void Outputs::exports(const std::vector<ExportEntry>& entries) {
@@ -313,12 +326,10 @@ void Outputs::exports(const std::vector<ExportEntry>& entries) {
             datU16(e.offset);
         }
     }
-    if (s_.cdata == nullptr || entries.empty()) return;
-    appendf(c_, "\nstruct berexp %s_exp[] = {", moduleId_.c_str());
-    for (size_t i = 0; i < entries.size(); ++i)
-        appendf(c_, "%c\n\t{%i, %i}\t/* %s */", i == 0 ? ' ' : ',', entries[i].name, entries[i].offset,
-                sym(entries[i].name));
-    c_ += "\n\t};\n";
+    if (s_.cdata == nullptr) return;
+    appendCArray(c_, "berexp", moduleId_, "exp", entries, [&](const ExportEntry& e) {
+        appendf(c_, "{%i, %i}\t/* %s */", e.name, e.offset, sym(e.name));
+    });
 }
 
 void Outputs::moduleEnd(uint16_t nameOffset, uint8_t tagging, uint32_t tableSize, size_t numIndex,

@@ -18,20 +18,17 @@ std::string makeTable(int modules, long* records) {
     std::string symbols = "GLOBAL-MODULE\nSEQUENCE\nINTEGER\nc\n";
     size_t seqName = 14, intName = 23, compName = 31;
     size_t next = 33;
+    // Appends `name` to the symbol table; returns its offset.
+    auto addSymbol = [&](const std::string& name) {
+        size_t offset = next;
+        symbols += name + "\n";
+        next += name.size() + 1;
+        return offset;
+    };
     std::vector<size_t> typeNames;
-    for (int t = 0; t < kTypesPerModule; ++t) {
-        std::string name = "T" + std::to_string(t);
-        typeNames.push_back(next);
-        symbols += name + "\n";
-        next += name.size() + 1;
-    }
+    for (int t = 0; t < kTypesPerModule; ++t) typeNames.push_back(addSymbol("T" + std::to_string(t)));
     std::vector<size_t> moduleNames;
-    for (int m = 0; m < modules; ++m) {
-        std::string name = "Mod" + std::to_string(m);
-        moduleNames.push_back(next);
-        symbols += name + "\n";
-        next += name.size() + 1;
-    }
+    for (int m = 0; m < modules; ++m) moduleNames.push_back(addSymbol("Mod" + std::to_string(m)));
     std::string text = std::string(zel::kVersionLine) + "\nsymbol table len: " + std::to_string(next) +
                        "\nsymbol table name: Mod0\n" + symbols;
     *records = 0;

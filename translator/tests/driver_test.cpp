@@ -10,24 +10,8 @@ using namespace zt;
 namespace {
 
 const std::string kBanner = "\nZELTABLE ASN.1 Table Translator - Kodrex version 1.00 - 4172-309\n\n";
-const std::string kUsage =
-    "\n Syntax:\n\tZELTABLE options\n\n Options:\n"
-    "\t/Tfn\twhere fn is a path/filename for table file input\n"
-    "\t\tdefault is standard input\n"
-    "\t/Dfn\twhere fn is a path/filename for data file output\n"
-    "\t\tdefault is no output\n"
-    "\t/Cfn\twhere fn is a path/filename for output C data file\n"
-    "\t\tdefault is no output\n"
-    "\t/Efn\twhere fn is a path/filename for errors\n"
-    "\t\tdefault is to the console (stdout)\n"
-    "\t/Bfn\twhere fn is a path/filename for debugging output\n"
-    "\t/Hfn\twhere fn is a path/filename for output C header file\n"
-    "\t\tdefault is no output\n"
-    "\t/Sfn\twhere fn is a path/filename for output TEST TOOL input file\n"
-    "\t\tdefault is no output\n"
-    "\n"
-    "Note: options may be preceded with '-' instead of '/'\n"
-    "Note: options are in any order; later options override earlier ones\n";
+// The usage text, written out in full in the golden file.
+const std::string kUsage = readFile(fs::path(ZELTABLE_GOLDEN_DIR) / "usage.out");
 
 // A small valid table file: one module with one INTEGER type.
 const std::string kTable = std::string(kVersionLine) +
