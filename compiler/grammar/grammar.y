@@ -97,8 +97,8 @@ void rejectForZeld(Compilation& comp, int number, const TokenValue& at, const ch
 }
 
 // A tag spec for a ZELD parameter phrase.
-TokenValue spec(Compilation& comp, const TokenValue& at, int32_t number, ValueNode* valueRef, int32_t param1,
-                int32_t param2) {
+TokenValue spec(Compilation& comp, const TokenValue& at, int32_t number, ValueNode* valueRef,
+                int32_t param1, int32_t param2) {
   return yields(at, newTagSpec(comp, number, valueRef, param1, param2));
 }
 
@@ -121,7 +121,7 @@ ModuleNode* current(Compilation& comp) { return comp.tree.currentModule; }
   do {                                     \
     (result) = nothing();                  \
     (result).code = (classCode);           \
-    if (!zeldExtensions(comp)) YYERROR;        \
+    if (!zeldExtensions(comp)) YYERROR;    \
   } while (0)
 
 // Recovery used by the error productions that skip to the next assignment:
@@ -130,7 +130,7 @@ ModuleNode* current(Compilation& comp) { return comp.tree.currentModule; }
 // with the pushed-back tokens.
 #define SKIP_TO_NEXT_ASSIGNMENT() \
   do {                            \
-    skipToNextAssignment(comp);       \
+    skipToNextAssignment(comp);   \
     yyclearin;                    \
   } while (0)
 }
@@ -445,7 +445,8 @@ Assignment
 TypeAssignment
   : typereference "::=" Type      { $$ = yields($1, newTypeAssignment(comp, $1, ptr<TypeNode>($3))); }
   | typereference "::=" macroref MacroSyntax
-                                  { $$ = yields($1, newTypeAssignment(comp, $1, macroInstanceType(comp, $3, ptr<TypeNode>($4)))); }
+                                  { $$ = yields($1, newTypeAssignment(comp, $1,
+                                                                      macroInstanceType(comp, $3, ptr<TypeNode>($4)))); }
   | typereference "::=" error     { $$ = nothing();
                                     reportMessageAt(comp, ZELC0425, $1.pos, $1.text, "type");
                                     SKIP_TO_NEXT_ASSIGNMENT(); }
@@ -641,14 +642,16 @@ NamedType
   ;
 
 SequenceOfType
-  : SEQUENCE OF Type              { $$ = yields($1, newCollectionType(comp, $1, kTypeSequenceOf, ptr<TypeNode>($3), nullptr)); }
+  : SEQUENCE OF Type              { $$ = yields($1, newCollectionType(comp, $1, kTypeSequenceOf, ptr<TypeNode>($3),
+                                                                      nullptr)); }
   | SEQUENCE SizeConstraint OF Type
                                   { $$ = yields($1, newCollectionType(comp, $1, kTypeSequenceOf, ptr<TypeNode>($4),
                                                                       ptr<ListCell>($2))); }
   ;
 
 SetOfType
-  : SET OF Type                   { $$ = yields($1, newCollectionType(comp, $1, kTypeSetOf, ptr<TypeNode>($3), nullptr)); }
+  : SET OF Type                   { $$ = yields($1, newCollectionType(comp, $1, kTypeSetOf, ptr<TypeNode>($3),
+                                                                      nullptr)); }
   | SET SizeConstraint OF Type    { $$ = yields($1, newCollectionType(comp, $1, kTypeSetOf, ptr<TypeNode>($4),
                                                                       ptr<ListCell>($2))); }
   ;
@@ -851,13 +854,15 @@ ObjIdComponents
                                     appendCell(&l, ptr<ListCell>($4));
                                     $$ = yields($1, l); }
   | identifier number ObjIdComponent ObjIdTail
-                                  { ListCell* l = newOidComponent(comp, nullptr, nullptr, newDefinedValue(comp, nullptr, $1));
+                                  { ListCell* l =
+                                        newOidComponent(comp, nullptr, nullptr, newDefinedValue(comp, nullptr, $1));
                                     appendCell(&l, newOidComponent(comp, nullptr, &$2, nullptr));
                                     appendCell(&l, ptr<ListCell>($3));
                                     appendCell(&l, ptr<ListCell>($4));
                                     $$ = yields($1, l); }
   | typereference "." identifier ObjIdComponent ObjIdTail
-                                  { ListCell* l = newOidComponent(comp, nullptr, nullptr, newDefinedValue(comp, &$1, $3));
+                                  { ListCell* l =
+                                        newOidComponent(comp, nullptr, nullptr, newDefinedValue(comp, &$1, $3));
                                     appendCell(&l, ptr<ListCell>($4));
                                     appendCell(&l, ptr<ListCell>($5));
                                     $$ = yields($1, l); }
