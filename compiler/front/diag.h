@@ -8,7 +8,6 @@
 
 #include "front/tree.h"
 
-
 // Message numbers. The value is the four-digit number of the catalogue;
 // the first digit is the message's level.
 enum MessageNumber : int {

@@ -9,7 +9,6 @@
 
 #include "front/tree.h"
 
-
 enum TokenCode : int {
   TK_EOF = 0,
   TK_ERROR = 256,  // the parser's error token; never delivered

@@ -21,7 +21,6 @@
 
 #include "front/tree.h"
 
-
 // Token codes the filter adds to the lexer's.
 enum MacroTokenCode : int {
   TK_MACRO = 350,         // the word MACRO after a type reference
