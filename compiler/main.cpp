@@ -23,9 +23,9 @@
 
 namespace {
 
-// One run over `comp`. A compilation ended early (an over-long
-// item, a record the table writer cannot format) returns its exit code
-// without the later phases and without the trailer.
+// One run over `comp`. A compilation ended early (an over-long item, a
+// record the table writer cannot format) returns its exit code without the
+// later phases and without the trailer.
 int runCompiler(Compilation& comp, int argc, char** argv) {
   if (int code = handleInfoOption(argc - 1, argv + 1); code >= 0) return code;
   printBanner();
@@ -42,8 +42,8 @@ int runCompiler(Compilation& comp, int argc, char** argv) {
 #endif
   if (comp.aborted()) return comp.abortCode;
 
-    // Semantic analysis over all modules in source order (builds the
-    // fragments as it checks them).
+  // Semantic analysis over all modules in source order (builds the
+  // fragments as it checks them).
 #ifdef ZELC_HAVE_SEMANTIC
   raiseReturnCode(comp, checkModules(comp));
 #endif

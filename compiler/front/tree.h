@@ -444,8 +444,8 @@ TableAssignment* newTableAssignment(Compilation& comp, const TokenValue& nameTok
 
 ListCell* newExportEntry(Compilation& comp, const TokenValue& token);   // cell of ExportEntry
 ListCell* newImportSymbol(Compilation& comp, const TokenValue& token);  // cell of ImportSymbol
-ListCell* newImportClause(Compilation& comp, ListCell* symbols,
-                          const TokenValue& moduleToken);  // cell of ImportClause
+// cell of ImportClause
+ListCell* newImportClause(Compilation& comp, ListCell* symbols, const TokenValue& moduleToken);
 
 // moduleToken may be null (unqualified). A qualified reference is appended
 // to the current module's externalRefs.

@@ -358,24 +358,12 @@ FragmentItem* chksubty(Compilation& comp, TypeNode* parent, ListCell* constraint
 void genSimpleType(Compilation& comp, TypeNode* node) {
   FragmentItem* chain = nullptr;
   switch (node->kind) {
-    case kTypeBoolean:
-      chain = namedRecord(comp, meta::BOOLEAN, "BOOLEAN");
-      break;
-    case kTypeNull:
-      chain = namedRecord(comp, meta::NULL_TYPE, "NULL");
-      break;
-    case kTypeOctetString:
-      chain = namedRecord(comp, meta::OCTET_STRING, "OCTET STRING");
-      break;
-    case kTypeObjectIdentifier:
-      chain = namedRecord(comp, meta::OBJECT_IDENTIFIER, "OBJECT IDENTIFIER");
-      break;
-    case kTypeReal:
-      chain = namedRecord(comp, meta::REAL, "REAL");
-      break;
-    case kTypeAny:
-      chain = namedRecord(comp, meta::ANY, "ANY");
-      break;
+    case kTypeBoolean: chain = namedRecord(comp, meta::BOOLEAN, "BOOLEAN"); break;
+    case kTypeNull: chain = namedRecord(comp, meta::NULL_TYPE, "NULL"); break;
+    case kTypeOctetString: chain = namedRecord(comp, meta::OCTET_STRING, "OCTET STRING"); break;
+    case kTypeObjectIdentifier: chain = namedRecord(comp, meta::OBJECT_IDENTIFIER, "OBJECT IDENTIFIER"); break;
+    case kTypeReal: chain = namedRecord(comp, meta::REAL, "REAL"); break;
+    case kTypeAny: chain = namedRecord(comp, meta::ANY, "ANY"); break;
     case kTypeCharacterString: {
       const char* keyword = static_cast<const char*>(node->detail);
       chain = namedRecord(comp, meta::CharacterString, keyword ? keyword : "");
@@ -413,15 +401,9 @@ FragmentItem* genNamedNumber(Compilation& comp, TypeNode* owner, NamedNumber* en
 void genNumberedType(Compilation& comp, TypeNode* node, FragmentItem* namedRecords) {
   FragmentItem* head = nullptr;
   switch (node->kind) {
-    case kTypeInteger:
-      head = namedRecord(comp, meta::INTEGER, "INTEGER");
-      break;
-    case kTypeEnumerated:
-      head = namedRecord(comp, meta::ENUMERATED, "ENUMERATED");
-      break;
-    case kTypeBitString:
-      head = namedRecord(comp, meta::BIT_STRING, "BIT STRING");
-      break;
+    case kTypeInteger: head = namedRecord(comp, meta::INTEGER, "INTEGER"); break;
+    case kTypeEnumerated: head = namedRecord(comp, meta::ENUMERATED, "ENUMERATED"); break;
+    case kTypeBitString: head = namedRecord(comp, meta::BIT_STRING, "BIT STRING"); break;
     default: return;
   }
   FragmentItem* end = newMarker(comp);

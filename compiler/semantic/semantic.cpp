@@ -270,12 +270,9 @@ const char* symbolLabel(uint8_t kind) {
 
 void* findOfKind(Compilation& comp, uint8_t kind, const char* name, ModuleNode* module) {
   switch (kind) {
-    case kSymbolType:
-      return findType(comp, name, module);
-    case kSymbolValue:
-      return findValue(comp, name, module);
-    default:
-      return findTable(comp, name, module);
+    case kSymbolType: return findType(comp, name, module);
+    case kSymbolValue: return findValue(comp, name, module);
+    default: return findTable(comp, name, module);
   }
 }
 
