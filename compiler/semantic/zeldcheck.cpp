@@ -128,6 +128,28 @@ TypeNode* referencedChoice(Compilation& comp, TypeNode* e) {
   return t && t != e && t->kind == kTypeChoice ? t : nullptr;
 }
 
+// How the outermost class of `t` (stored in *cls) fits an element or an
+// alternative: ZELTL, ZELLT, ZELSEGISS and ZELUNIQUE always fit, ZELSEGLL
+// and ZELUNKNLT only with a tag number; any other class is for the caller
+// to judge.
+enum class ClassFit { kFits, kNeedsNumber, kOther };
+ClassFit classFit(Compilation& comp, TypeNode* t, uint8_t* cls) {
+  int32_t number = 0;
+  effectiveOuterTag(comp, t, cls, &number, nullptr);
+  switch (*cls) {
+    case kClassZelTL:
+    case kClassZelLT:
+    case kClassZelSegIss:
+    case kClassZelUnique:
+      return ClassFit::kFits;
+    case kClassZelSegLL:
+    case kClassZelUnknLT:
+      return number != -1 ? ClassFit::kFits : ClassFit::kNeedsNumber;
+    default:
+      return ClassFit::kOther;
+  }
+}
+
 bool elementRule(Compilation& comp, TypeNode* e, const char* context, TypeNode* reportAt, int depth) {
   if (!e) return true;
   if (e->kind == kTypeDefined) {
@@ -144,26 +166,18 @@ bool elementRule(Compilation& comp, TypeNode* e, const char* context, TypeNode* 
     }
   }
   uint8_t cls = kClassNone;
-  int32_t number = 0;
-  effectiveOuterTag(comp, e, &cls, &number, nullptr);
-  switch (cls) {
-    case kClassZelTL:
-    case kClassZelLT:
-    case kClassZelSegIss:
-    case kClassZelUnique:
+  switch (classFit(comp, e, &cls)) {
+    case ClassFit::kFits:
       return true;
-    case kClassZelSegLL:
-    case kClassZelUnknLT:
-      if (number != -1) return true;
+    case ClassFit::kNeedsNumber:
       reportMessageAt(comp, ZELC0478, reportAt->pos, className(cls), context);
       return false;
-    case kClassZelOccursWhen:
-      if (std::strcmp(context, "SEQUENCE") == 0) return true;
-      [[fallthrough]];
-    default:
-      reportMessageAt(comp, ZELC0480, reportAt->pos, className(cls), context);
-      return false;
+    case ClassFit::kOther:
+      break;
   }
+  if (cls == kClassZelOccursWhen && std::strcmp(context, "SEQUENCE") == 0) return true;
+  reportMessageAt(comp, ZELC0480, reportAt->pos, className(cls), context);
+  return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -356,20 +370,13 @@ void checkElementClass(Compilation& comp, TypeNode* element, const char* context
 void checkAlternativeClass(Compilation& comp, TypeNode* alternative) {
   if (!alternative) return;
   uint8_t cls = kClassNone;
-  int32_t number = 0;
-  effectiveOuterTag(comp, alternative, &cls, &number, nullptr);
-  switch (cls) {
-    case kClassZelTL:
-    case kClassZelLT:
-    case kClassZelSegIss:
-    case kClassZelUnique:
+  switch (classFit(comp, alternative, &cls)) {
+    case ClassFit::kFits:
       return;
-    case kClassZelSegLL:
-    case kClassZelUnknLT:
-      if (number != -1) return;
+    case ClassFit::kNeedsNumber:
       reportMessageAt(comp, ZELC0483, alternative->pos, className(cls), "CHOICE");
       return;
-    default:
+    case ClassFit::kOther:
       reportMessageAt(comp, ZELC0482, alternative->pos, className(cls), "CHOICE");
       return;
   }
