@@ -11,6 +11,7 @@
 
 #include "zeld/zelddec.h"
 #include "zeld/zeldlimits.h"
+#include "zeld/zeldplan.h"
 
 namespace zel::zeld {
 
@@ -481,7 +482,7 @@ extern "C" ZELEXPORT int ZELdeczeld(zelstruct** treeout, unsigned int bufsize, u
                 rc = -4;
             } else {
                 zelstruct* root = nullptr;
-                rc = decodeType(c, module, *typeindex, &root);
+                rc = planDecode(c, module, *typeindex, &root);
                 if (rc == 1) rc = -13;  // the value itself is missing
                 *treeout = root;
                 if (countout != nullptr) *countout = static_cast<unsigned int>(c.s.consumed);
