@@ -48,6 +48,57 @@ using namespace zel::meta;
 
 enum class K : uint8_t { Walk, Nothing, Prim, Sequence, SequenceOf, Choice };
 enum class Fixed : int8_t { None = -1, Null = 0, Boolean = 1 };  // contents length of BOOLEAN, NULL
+// How the prefix is read: none, a fixed length, an identifier and a length
+// (TL) or a length and an identifier (LT) of the widths named, or of any
+// widths, a length only, an identifier only.
+enum class Pre : uint8_t { None, Flen, Tl11, Tl12, Tl21, Tl22, Lt11, Lt12, Lt21, Lt22, Tl, Lt, Length, Unique };
+
+// A look-ahead test (value `want` under `mask` in the n octets k past the
+// read position) that the plan makes itself when those octets lie in the
+// buffer outside a segmented element; otherwise the stream functions make it.
+struct Look {
+    enum : uint8_t { Stream, Peek, Never } kind = Stream;  // Never: never present (ZELLENGTH, ZELFLEN)
+    uint8_t k = 0, n = 0;
+    uint32_t want = 0, mask = 0xFFFFFFFFu;
+};
+
+inline uint32_t lowOctets(int64_t v, int n) {
+    const auto u = static_cast<uint32_t>(v);
+    return n >= 4 ? u : u & ((1u << (8 * n)) - 1u);
+}
+
+// Walk: lookAhead's tests of its offset and width.
+inline Look peekAt(int64_t value, int64_t k, int64_t n, uint32_t mask = 0xFFFFFFFFu) {
+    Look l;
+    if (k < 0 || k >= 256 || n < 0 || n > 4) return l;
+    l.kind = Look::Peek;
+    l.k = static_cast<uint8_t>(k);
+    l.n = static_cast<uint8_t>(n);
+    l.mask = mask;
+    l.want = lowOctets(value, static_cast<int>(n)) & mask;
+    return l;
+}
+
+// Walk: presence() of a tag record (null: untagged).
+inline Look presenceLook(const mtok* t) {
+    if (t == nullptr) return {};
+    const int32_t V = tag::number(t), P1 = tag::first(t), P2 = tag::second(t);
+    switch (tag::tagClass(t)) {
+        case CLASS_ZELTL:
+        case CLASS_ZELUNIQUE: return peekAt(V, 0, P1);
+        case CLASS_ZELLT: return peekAt(V, P2, P1);
+        case CLASS_ZELSEGISS: return peekAt(V, 2, 3, 0xFFFF7Fu);
+        case CLASS_ZELSEGLL: return peekAt(V, 2, P2);
+        case CLASS_ZELOccursWhenLKAHD: return peekAt(V, P1, P2);
+        case CLASS_ZELLENGTH:
+        case CLASS_ZELFLEN: {
+            Look l;
+            l.kind = Look::Never;
+            return l;
+        }
+        default: return {};
+    }
+}
 
 constexpr int kMaxChain = 64;      // records folded into one node or probe
 constexpr int kBuildDepth = 256;   // nesting of the builder itself
@@ -61,27 +112,33 @@ struct Probe {
     uint16_t at = 0;             // type record whose handler answers
     uint16_t depth = 0;          // handlers the walk runs for it
     const mtok* tag = nullptr;   // the pending tag tested (null: none)
+    Look look;                   // its look-ahead test
 };
 
+struct Node;
 struct Edge {
     uint8_t code;    // COMPONENT, OPTIONAL_COMPONENT, DEFAULT_COMPONENT or CHOICE_ALTERNATIVE
     uint16_t at;     // the component record
     int32_t node;
     Probe probe;     // (not for COMPONENT)
+    const Node* to = nullptr;  // the node's address, set by link()
 };
 
 struct Node {
     K kind = K::Walk;
+    Pre pre = Pre::None;
     uint8_t cls = CLASS_UNIVERSAL;  // class of the pending tag
+    uint8_t tagclass = CLASS_UNIVERSAL;  // the structure's tag before the prefix is read
     Fixed fixed = Fixed::None;
     bool heads = false;             // folds a TYPE_HEAD
     bool set = false;               // SET OF
     uint16_t first = 0;             // record the walk starts at
     uint16_t at = 0;                // type record: tree array slot, error offset
-    uint16_t pre = 0;               // handlers the walk runs up to the type's own
+    uint16_t handlers = 0;          // handlers the walk runs up to the type's own
     uint16_t elementFirst = 0;      // SEQUENCE OF: first record of the element type
     int32_t V = 0, P1 = 0, P2 = 0;  // pending tag parameters
-    int32_t universal = 0;
+    int32_t tagnum = 0;
+    uint32_t want = 0;              // identifier expected (in its width)
     int32_t basetype = 0;
     int32_t idlen = -1;
     int32_t extra = 0;              // prefix octets that the total length adds
@@ -92,6 +149,10 @@ struct Node {
     char* modname = nullptr;
     uint32_t firstEdge = 0, edgeCount = 0;  // components or alternatives
     int32_t element = -1;           // SEQUENCE OF: the element's node
+    Look repeat;                    // SEQUENCE OF: the repetition's look-ahead test
+    zelstruct proto{};              // a primitive's structure before its prefix is read
+    const Edge* edgeList = nullptr;      // set by link()
+    const Node* elementNode = nullptr;
 };
 
 struct Plan {
@@ -181,6 +242,7 @@ struct Builder {
                     pr.at = off;
                     pr.depth = static_cast<uint16_t>(steps);
                     pr.tag = pending;
+                    pr.look = presenceLook(pending);
                     return pr;
                 default:
                     return pr;
@@ -242,18 +304,34 @@ struct Builder {
         auto width = [](int32_t w) { return w >= 0 && w <= 4; };
         switch (n.cls) {
             case CLASS_ZELTL:
-            case CLASS_ZELLT:
+            case CLASS_ZELLT: {
                 n.extra = n.P1 + n.P2;
                 n.lengthWidth = n.P2;
-                return width(n.P1) && width(n.P2);
+                if (!width(n.P1) || !width(n.P2)) return false;
+                n.want = lowOctets(n.V, n.P1);
+                const bool tl = n.cls == CLASS_ZELTL;
+                const int both = n.P1 * 10 + n.P2;
+                n.pre = both == 11   ? (tl ? Pre::Tl11 : Pre::Lt11)
+                        : both == 12 ? (tl ? Pre::Tl12 : Pre::Lt12)
+                        : both == 21 ? (tl ? Pre::Tl21 : Pre::Lt21)
+                        : both == 22 ? (tl ? Pre::Tl22 : Pre::Lt22)
+                                     : (tl ? Pre::Tl : Pre::Lt);
+                return true;
+            }
             case CLASS_ZELLENGTH:
                 n.extra = n.V;
                 n.lengthWidth = n.V;
+                n.pre = Pre::Length;
                 return width(n.V);
             case CLASS_ZELUNIQUE:
                 n.extra = n.P1;
-                return width(n.P1);
-            case CLASS_ZELFLEN: return n.V >= 0;
+                n.pre = Pre::Unique;
+                if (!width(n.P1)) return false;
+                n.want = lowOctets(n.V, n.P1);
+                return true;
+            case CLASS_ZELFLEN:
+                n.pre = Pre::Flen;
+                return n.V >= 0;
             case CLASS_ZELOccursUntilLKAHD:
             case CLASS_ZELOccursWhenLKAHD:
             case CLASS_ZELOccursWhileLKAHD: return true;  // (the node's kind decides)
@@ -274,7 +352,7 @@ struct Builder {
         for (int steps = 1;; ++steps) {
             const mtok* r = at(off);
             if (steps > kMaxChain || r == nullptr) return index;
-            n.pre = static_cast<uint16_t>(steps);
+            n.handlers = static_cast<uint16_t>(steps);
             if (r[0] == IMPLICIT_TAG) {
                 names(n.name, n.modname, r);
                 if (pending == nullptr) pending = r;
@@ -312,6 +390,19 @@ struct Builder {
             default:
                 return index;
         }
+        if (n.tag != nullptr) {
+            n.tagclass = tag::tagClass(n.tag);
+            n.tagnum = tag::number(n.tag);
+        }
+        if (n.kind == K::Prim) {
+            // Walk: makeStructure (ZELnewzel's fields, then the base type and
+            // identifier width).
+            zelstruct& z = n.proto;
+            setStructure(&z, n.tagclass, n.tagnum, 0, 0, -1, n.modname, n.name, nullptr, nullptr, 1, nullptr);
+            z.parent = nullptr;
+            z.basetype = n.basetype;
+            z.idlen = n.idlen;
+        }
         p.nodes[static_cast<size_t>(index)] = n;
         return index;
     }
@@ -323,26 +414,26 @@ struct Builder {
         uint16_t end = 0;
         switch (rec[0]) {
             case INTEGER:
-                n.universal = 2, n.basetype = BT_INTEGER, end = namedNumbers::end(rec);
+                n.tagnum = 2, n.basetype = BT_INTEGER, end = namedNumbers::end(rec);
                 break;
             case ENUMERATED:
-                n.universal = 10, n.basetype = BT_ENUMERATED, end = namedNumbers::end(rec), tested = false;
+                n.tagnum = 10, n.basetype = BT_ENUMERATED, end = namedNumbers::end(rec), tested = false;
                 break;
             case BOOLEAN:
-                n.universal = 1, n.basetype = BT_BOOLEAN, end = after<BOOLEAN>(n.at), tested = false;
+                n.tagnum = 1, n.basetype = BT_BOOLEAN, end = after<BOOLEAN>(n.at), tested = false;
                 n.fixed = Fixed::Boolean;
                 break;
             case NULL_TYPE:
-                n.universal = 5, n.basetype = BT_NULL, end = after<NULL_TYPE>(n.at), tested = false;
+                n.tagnum = 5, n.basetype = BT_NULL, end = after<NULL_TYPE>(n.at), tested = false;
                 n.fixed = Fixed::Null;
                 break;
             case OCTET_STRING:
-                n.universal = 4, n.basetype = BT_OCTET_STRING, end = after<OCTET_STRING>(n.at);
+                n.tagnum = 4, n.basetype = BT_OCTET_STRING, end = after<OCTET_STRING>(n.at);
                 break;
             default:
-                n.universal = characterString::universal(rec), n.basetype = BT_STRING;
+                n.tagnum = characterString::universal(rec), n.basetype = BT_STRING;
                 end = after<CharacterString>(n.at);
-                if (n.universal == 8) return false;  // EXTERNAL: a table reference follows
+                if (n.tagnum == 8) return false;  // EXTERNAL: a table reference follows
                 break;
         }
         if (tested && (constraintAt(end) || refConstraint)) return false;
@@ -380,8 +471,9 @@ struct Builder {
                 break;
             default: return false;
         }
-        n.universal = 16;
+        n.tagnum = 16;
         n.basetype = BT_SEQUENCE;
+        if (n.cls == CLASS_ZELOccursWhenLKAHD) n.repeat = peekAt(n.V, n.P1, n.P2);
         std::vector<Edge> edges;
         uint16_t off = after<SEQUENCE>(n.at);
         for (;;) {
@@ -426,7 +518,7 @@ struct Builder {
                 break;
             default: return false;
         }
-        n.universal = n.set ? 17 : 16;
+        n.tagnum = n.set ? 17 : 16;
         n.basetype = n.set ? BT_SET_OF : BT_SEQUENCE_OF;
         uint16_t first = static_cast<uint16_t>(n.at + kRecords[SEQUENCE_OF].size);
         if (const mtok* r = at(first); r != nullptr && r[0] == SIZE_CONSTRAINT) first = group::end(r);
@@ -434,6 +526,9 @@ struct Builder {
         if (n.cls != CLASS_ZELOccursUntilLKAHD && n.cls != CLASS_ZELOccursWhileLKAHD) {
             n.elementTag = elementTag(first);
             if (n.elementTag == nullptr) return false;
+            n.repeat = presenceLook(n.elementTag);
+        } else {
+            n.repeat = peekAt(n.V, n.P1, n.P2);
         }
         n.element = build(first, depth + 1);
         n.kind = K::SequenceOf;
@@ -488,6 +583,20 @@ Plan* planFor(moddef* m) {
 // Decoding
 // ---------------------------------------------------------------------------
 
+// Sets the node and edge addresses once a build is complete (the vectors
+// may have moved).
+void link(Plan& p) {
+    for (Edge& e : p.edges) e.to = &p.nodes[static_cast<size_t>(e.node)];
+    for (Node& n : p.nodes) {
+        n.edgeList = p.edges.data() + n.firstEdge;
+        n.elementNode = n.element >= 0 ? &p.nodes[static_cast<size_t>(n.element)] : nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Decoding
+// ---------------------------------------------------------------------------
+
 // What a prefix in the buffer says, before anything is consumed.
 struct Peek {
     uint32_t octets = 0;     // prefix octets
@@ -496,31 +605,57 @@ struct Peek {
     int64_t length = -1;     // contents length, -1 none given
 };
 
+// An identifier and a length of w1 and w2 octets, in either order (TL: the
+// identifier first).
+template <bool tl, int w1, int w2>
+[[gnu::always_inline]] inline bool idAndLength(const Node& n, const unsigned char* b, size_t avail, Peek& q) {
+    if (avail < static_cast<size_t>(w1 + w2)) return false;
+    const uint32_t id = tl ? bigEndian(b, w1) : bigEndian(b + w2, w1);
+    const uint32_t len = tl ? bigEndian(b + w1, w2) : bigEndian(b, w2);
+    constexpr auto both = static_cast<uint32_t>(w1 + w2);
+    if (id != n.want || len < both || len - both > 0x7FFFFFFFu) return false;
+    q.octets = both;
+    q.hasId = true;
+    q.id = id;
+    q.length = len - both;
+    return true;
+}
+
+// The same for widths known only from the node.
+inline bool idAndLength(const Node& n, bool tl, const unsigned char* b, size_t avail, Peek& q) {
+    const auto w1 = static_cast<uint32_t>(n.P1), w2 = static_cast<uint32_t>(n.P2);
+    if (avail < w1 + w2) return false;
+    const uint32_t id = tl ? bigEndian(b, n.P1) : bigEndian(b + w2, n.P1);
+    const uint32_t len = tl ? bigEndian(b + w1, n.P2) : bigEndian(b, n.P2);
+    if (id != n.want || len < w1 + w2 || len - (w1 + w2) > 0x7FFFFFFFu) return false;
+    q.octets = w1 + w2;
+    q.hasId = true;
+    q.id = id;
+    q.length = len - (w1 + w2);
+    return true;
+}
+
 // Walk: readPrefix's fast path and readAnyPrefix for ZELLENGTH, ZELUNIQUE
 // and ZELFLEN. True when the prefix lies in the buffer and passes its tests
 // (outside a segmented element, with identifiers compared); false when the
 // walk must read it.
-inline bool peekPrefix(const Node& n, const Call& c, Peek& q) {
+[[gnu::always_inline]] inline bool peekPrefix(const Node& n, const Call& c, Peek& q) {
     const unsigned char* b = c.s.buf + c.s.pos;
     const size_t avail = c.s.end - c.s.pos;
-    switch (n.cls) {
-        case CLASS_ZELTL:
-        case CLASS_ZELLT: {
-            const auto w1 = static_cast<uint32_t>(n.P1), w2 = static_cast<uint32_t>(n.P2);
-            if (avail < w1 + w2) return false;
-            const int n1 = n.P1, n2 = n.P2;
-            const uint32_t id = n.cls == CLASS_ZELTL ? bigEndian(b, n1) : bigEndian(b + w2, n1);
-            const uint32_t len = n.cls == CLASS_ZELTL ? bigEndian(b + w1, n2) : bigEndian(b, n2);
-            const auto v = static_cast<uint32_t>(n.V);
-            const uint32_t want = w1 >= 4 ? v : v & ((1u << (8 * w1)) - 1u);
-            if (id != want || len < w1 + w2 || len - (w1 + w2) > 0x7FFFFFFFu) return false;
-            q.octets = w1 + w2;
-            q.hasId = true;
-            q.id = id;
-            q.length = len - (w1 + w2);
-            return true;
-        }
-        case CLASS_ZELLENGTH: {
+    switch (n.pre) {
+        case Pre::None: return true;
+        case Pre::Flen: q.length = n.V; return true;
+        case Pre::Tl11: return idAndLength<true, 1, 1>(n, b, avail, q);
+        case Pre::Tl12: return idAndLength<true, 1, 2>(n, b, avail, q);
+        case Pre::Tl21: return idAndLength<true, 2, 1>(n, b, avail, q);
+        case Pre::Tl22: return idAndLength<true, 2, 2>(n, b, avail, q);
+        case Pre::Lt11: return idAndLength<false, 1, 1>(n, b, avail, q);
+        case Pre::Lt12: return idAndLength<false, 1, 2>(n, b, avail, q);
+        case Pre::Lt21: return idAndLength<false, 2, 1>(n, b, avail, q);
+        case Pre::Lt22: return idAndLength<false, 2, 2>(n, b, avail, q);
+        case Pre::Tl: return idAndLength(n, true, b, avail, q);
+        case Pre::Lt: return idAndLength(n, false, b, avail, q);
+        case Pre::Length: {
             const auto w = static_cast<uint32_t>(n.V);
             if (avail < w) return false;
             const uint32_t len = bigEndian(b, n.V);
@@ -529,28 +664,43 @@ inline bool peekPrefix(const Node& n, const Call& c, Peek& q) {
             q.length = len - w;
             return true;
         }
-        case CLASS_ZELUNIQUE: {
+        case Pre::Unique: {
             const auto w = static_cast<uint32_t>(n.P1);
             if (avail < w) return false;
             const uint32_t id = bigEndian(b, n.P1);
-            const auto v = static_cast<uint32_t>(n.V);
-            if (id != (w >= 4 ? v : v & ((1u << (8 * w)) - 1u))) return false;
+            if (id != n.want) return false;
             q.octets = w;
             q.hasId = true;
             q.id = id;
             return true;
         }
-        case CLASS_ZELFLEN: q.length = n.V; return true;
-        default: return true;  // untagged or a look-ahead class: no prefix
+    }
+    return false;
+}
+
+// Copies n (1..kMaxPiece) octets; short runs without a call.
+inline void copyShort(unsigned char* d, const unsigned char* s, uint32_t n) {
+    if (n >= 8 && n <= 16) {
+        std::memcpy(d, s, 8);
+        std::memcpy(d + n - 8, s + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(d, s, 4);
+        std::memcpy(d + n - 4, s + n - 4, 4);
+    } else if (n < 4) {
+        d[0] = s[0];
+        d[n / 2] = s[n / 2];
+        d[n - 1] = s[n - 1];
+    } else {
+        std::memcpy(d, s, n);
     }
 }
 
 // Walk: makeStructure.
 inline zelstruct* structure(const Node& n, Call& c, uint8_t form) {
-    zelstruct* z = newStructure(n.modname, n.name, n.tag, CLASS_UNIVERSAL, n.universal, form, nullptr, 0, 1, nullptr, c.env);
+    zelstruct* z = newStructure(n.modname, n.name, nullptr, n.tagclass, n.tagnum, form, nullptr, 0, 1, nullptr, c.env);
     if (z == nullptr) return nullptr;
     z->basetype = n.basetype;
-    if (n.tag != nullptr) z->idlen = n.idlen;
+    z->idlen = n.idlen;
     if (c.treearray != nullptr) c.treearray[n.at] = z;
     return z;
 }
@@ -560,7 +710,7 @@ inline void consume(Call& c, uint32_t n) {
     c.s.consumed += n;
 }
 
-// Walk: Children::add.
+// Walk: Children::add (a primitive made by the plan has its parent set).
 inline void addChild(zelstruct* parent, zelstruct*& tail, int64_t& octets, zelstruct* z) {
     if (z == nullptr) return;
     z->parent = parent;
@@ -576,30 +726,51 @@ inline int totalOf(const Node& n, int64_t contents) {
 }
 
 struct Run {
-    const Plan& p;
+    moddef* module;
     Call& c;
 
-    int node(int32_t index, zelstruct** out) {
-        const Node& n = p.nodes[static_cast<size_t>(index)];
+    // Decodes the element of node `n` into *out; `parent` is the structure
+    // the caller appends it to (null: none).
+    int node(const Node& n, zelstruct* parent, zelstruct** out) {
         // The element is the walk's when the walk could meet its depth limit
         // here, when a decode exit is set (the walk calls it), and inside a
-        // segmented element.
+        // segmented element. (The any-identifier flag is always clear here:
+        // no plan node sets it, and the walk puts it back.)
         int rc = kDecline;
-        if (n.kind != K::Walk && c.depth + n.pre <= kMaxHandlerDepth && c.env->decexit == nullptr &&
-            c.seg.state == kSegNone && !c.anyId) {
+        if (c.depth + n.handlers <= kMaxHandlerDepth && c.env->decexit == nullptr && c.seg.state == kSegNone) {
             switch (n.kind) {
-                case K::Prim: rc = prim(n, out); break;
-                case K::Nothing: c.err.offset = n.at; rc = 0; break;
-                case K::Sequence: rc = constructed(n, out); break;
-                case K::SequenceOf: rc = constructed(n, out); break;
-                case K::Choice: rc = choice(n, out); break;
+                // (A primitive element calls no exit: the decode exit stays unset.)
+                case K::Prim: rc = prim(n, parent, out); break;
+                case K::Nothing: c.err.offset = n.at; return 0;
+                case K::Sequence: rc = constructed<true>(n, out); break;
+                case K::SequenceOf: rc = constructed<false>(n, out); break;
+                case K::Choice: rc = choice(n, parent, out); break;
                 case K::Walk: break;
             }
             // Walk: hTypeHead puts back the decode exit it found (none).
             if (rc != kDecline && n.heads) c.env->decexit = nullptr;
         }
-        if (rc == kDecline) rc = walkFrom(c, p.module, n.first, false, out);
+        if (rc == kDecline) rc = walkFrom(c, module, n.first, false, out);
         return rc;
+    }
+
+    // node() for the elements of a constructed node: a primitive element
+    // without the call of the recursive function.
+    [[gnu::always_inline]] inline int element(const Node& n, zelstruct* parent, zelstruct** out) {
+        if (n.kind != K::Prim) return node(n, parent, out);
+        if (c.depth + n.handlers <= kMaxHandlerDepth && c.env->decexit == nullptr && c.seg.state == kSegNone) {
+            const int rc = prim(n, parent, out);
+            if (rc != kDecline) return rc;
+        }
+        return walkFrom(c, module, n.first, false, out);
+    }
+
+    // A look-ahead test made here when its octets lie in the buffer: 0 or 1;
+    // -1 when the stream functions must make it.
+    int look(const Look& l) const {
+        if (l.kind == Look::Peek && c.seg.state == kSegNone && c.s.end - c.s.pos >= static_cast<size_t>(l.k + l.n))
+            return (bigEndian(c.s.buf + c.s.pos + l.k, l.n) & l.mask) == l.want ? 0 : 1;
+        return l.kind == Look::Never ? 1 : -1;
     }
 
     // Walk: hImplicitTag, hTypeHead, hLocalReference in presence-test mode
@@ -607,46 +778,97 @@ struct Run {
     int presenceOf(const Probe& pr) {
         if (pr.walk || c.depth + pr.depth > kMaxHandlerDepth) {
             zelstruct* none = nullptr;
-            return walkFrom(c, p.module, pr.first, true, &none);
+            return walkFrom(c, module, pr.first, true, &none);
         }
-        const zeldecexit saved = c.env->decexit;
         c.err.offset = pr.at;
+        if (int r = look(pr.look); r >= 0) return r;
+        const zeldecexit saved = c.env->decexit;
         const int r = presence(c, pr.tag);
         if (pr.heads) c.env->decexit = saved;
         return r;
     }
 
-    // Walk: primitive() outside segmentation.
-    int prim(const Node& n, zelstruct** out) {
+    // Walk: primitive() outside segmentation, for each way of reading the
+    // prefix.
+    [[gnu::noinline]] int prim(const Node& n, zelstruct* parent, zelstruct** out) {
+        switch (n.pre) {
+            case Pre::None: return primAs<Pre::None>(n, parent, out);
+            case Pre::Flen: return primAs<Pre::Flen>(n, parent, out);
+            case Pre::Tl11: return primAs<Pre::Tl11>(n, parent, out);
+            case Pre::Tl12: return primAs<Pre::Tl12>(n, parent, out);
+            case Pre::Lt11: return primAs<Pre::Lt11>(n, parent, out);
+            case Pre::Lt12: return primAs<Pre::Lt12>(n, parent, out);
+            default: return primAs<Pre::Tl>(n, parent, out);  // (any other: by peekPrefix)
+        }
+    }
+
+    // The structure is made from the node's copy of what ZELnewzel and the
+    // walk's first settings give it, and linked to `parent`, which the
+    // caller appends it to whatever the result. Everything is read before the
+    // structure is written (its octet fields may alias anything).
+    template <Pre P>
+    [[gnu::always_inline]] inline int primAs(const Node& n, zelstruct* parent, zelstruct** out) {
         Peek q;
-        if (!peekPrefix(n, c, q)) return kDecline;
+        const unsigned char* const b = c.s.buf + c.s.pos;
+        const size_t avail = c.s.end - c.s.pos;
+        bool ok;
+        if constexpr (P == Pre::None) ok = true;
+        else if constexpr (P == Pre::Flen) q.length = n.V, ok = true;
+        else if constexpr (P == Pre::Tl11) ok = idAndLength<true, 1, 1>(n, b, avail, q);
+        else if constexpr (P == Pre::Tl12) ok = idAndLength<true, 1, 2>(n, b, avail, q);
+        else if constexpr (P == Pre::Lt11) ok = idAndLength<false, 1, 1>(n, b, avail, q);
+        else if constexpr (P == Pre::Lt12) ok = idAndLength<false, 1, 2>(n, b, avail, q);
+        else ok = peekPrefix(n, c, q);
+        if (!ok) return kDecline;
         if (n.fixed != Fixed::None) {
             if (q.length < 0) q.length = static_cast<int>(n.fixed);  // ZELUNIQUE carries no length
             else if (q.length != static_cast<int>(n.fixed)) return kDecline;  // (the walk's -7)
         }
         const auto len = static_cast<uint32_t>(q.length);
-        if (len > ContentCarver::kMaxPiece || c.s.end - c.s.pos < q.octets + static_cast<size_t>(len)) return kDecline;
+        const uint32_t octets = q.octets;
+        if (len > ContentCarver::kMaxPiece || avail < octets + static_cast<size_t>(len)) return kDecline;
         c.err.offset = n.at;
-        zelstruct* z = structure(n, c, 0);
-        if (z == nullptr) return ZEL_DECZELD_NOMEM;
-        *out = z;
-        consume(c, q.octets);
-        if (q.hasId) z->tagnum = static_cast<int>(q.id);
-        unsigned char* block = nullptr;
-        if (len > 0) {
-            block = c.carver.take(len, static_cast<uint32_t>(c.s.end - c.s.pos));
-            if (block == nullptr) return ZEL_DECZELD_NOMEM;
-            std::memcpy(block, c.s.buf + c.s.pos, len);
-            consume(c, len);
+        // Walk: makeStructure (newStructure), then the prefix, then readBlock.
+        zelenv* const env = c.env;
+        zelstruct** const slots = c.treearray;
+        zelstruct* z = env->freelist;
+        if (z != nullptr) {
+            env->freelist = z->next;
+        } else {
+            z = static_cast<zelstruct*>(mallocate(sizeof(zelstruct)));
+            if (z == nullptr) return ZEL_DECZELD_NOMEM;
+            z->allocated = 1;
         }
-        z->contents = block;
-        z->loc = static_cast<int>(len);
-        z->log = totalOf(n, len);
+        unsigned char* block = nullptr;
+        if (len > 0) block = c.carver.take(len, static_cast<uint32_t>(avail - octets));
+        c.s.pos += octets;
+        c.s.consumed += octets;
+        const int tagnum = q.hasId ? static_cast<int>(q.id) : n.proto.tagnum;
+        const int log = static_cast<int>(len) + n.extra;  // (at most kMaxPiece + 8)
+        const unsigned char allocated = z->allocated;
+        *z = n.proto;
+        z->allocated = allocated;
+        z->tagnum = tagnum;
+        z->parent = parent;
+        if (slots != nullptr) slots[n.at] = z;
+        *out = z;
+        if (len > 0) {
+            if (block == nullptr) return ZEL_DECZELD_NOMEM;  // (the structure as the walk leaves it)
+            copyShort(block, b + octets, len);
+            c.s.pos += len;
+            c.s.consumed += len;
+            z->contents = block;
+            z->loc = static_cast<int>(len);
+        }
+        z->log = log;
         return 0;
     }
 
     // Walk: the look-ahead test of a look-ahead class tag.
-    int lookAheadOf(const Node& n) { return lookAhead(c, n.V, n.P1, n.P2); }
+    int lookAheadOf(const Node& n) {
+        if (int r = look(n.repeat); r >= 0) return r;
+        return lookAhead(c, n.V, n.P1, n.P2);
+    }
 
     // Walk: hSequenceOf's repetition condition.
     int more(const Node& n) {
@@ -654,9 +876,10 @@ struct Run {
             const bool whilst = n.cls == CLASS_ZELOccursWhileLKAHD;
             const int r = lookAheadOf(n);
             if (r < 0) return r;
-            if (!whilst && r == 1 && noMoreOctets(c)) return 1;
+            if (!whilst && r == 1 && (c.s.end == c.s.pos || c.seg.state != kSegNone) && noMoreOctets(c)) return 1;
             return (r == 0) == whilst ? 0 : 1;
         }
+        if (int r = look(n.repeat); r >= 0) return r;
         const int r = presence(c, n.elementTag);
         if (r < 0) c.err.offset = n.elementFirst;
         return r;
@@ -664,8 +887,8 @@ struct Run {
 
     // Walk: hSequence (sequenceComponents) and hSequenceOf, constructedPrefix
     // and constructedEnd.
+    template <bool sequence>
     int constructed(const Node& n, zelstruct** out) {
-        const bool sequence = n.kind == K::Sequence;
         const bool lookahead = n.cls >= CLASS_ZELOccursUntilLKAHD && n.cls <= CLASS_ZELOccursWhileLKAHD;
         Peek q;
         if (!lookahead && !peekPrefix(n, c, q)) return kDecline;
@@ -683,7 +906,7 @@ struct Run {
         zelstruct* tail = nullptr;
         int64_t octets = 0;
         const int depth = c.depth;
-        c.depth += n.pre;
+        c.depth += n.handlers;
         int rc = sequence ? components(n, z, tail, octets, limit) : elements(n, z, tail, octets, limit);
         c.depth = depth;
         if (rc != 0) return rc;
@@ -700,9 +923,10 @@ struct Run {
     }
 
     int components(const Node& n, zelstruct* z, zelstruct*& tail, int64_t& octets, int64_t limit) {
-        const Edge* e = p.edges.data() + n.firstEdge;
+        const Edge* e = n.edgeList;
+        const Edge* const end = e + n.edgeCount;
         int rc = 0;
-        for (uint32_t k = 0; k < n.edgeCount; ++k, ++e) {
+        for (; e != end; ++e) {
             if (e->code != COMPONENT) {
                 // An optional component past the announced length is absent.
                 bool present = false;
@@ -717,7 +941,7 @@ struct Run {
                 if (!present) continue;
             }
             zelstruct* child = nullptr;
-            rc = node(e->node, &child);
+            rc = element(*e->to, z, &child);
             addChild(z, tail, octets, child);
             if (rc < 0) break;
             if (rc == 1 && e->code == COMPONENT) {
@@ -740,7 +964,7 @@ struct Run {
             if (r == 1) return 0;
             const uint64_t before = c.s.consumed;
             zelstruct* child = nullptr;
-            const int rc = node(n.element, &child);
+            const int rc = element(*n.elementNode, z, &child);
             addChild(z, tail, octets, child);
             if (rc < 0) return rc;
             if (rc == 1) return 0;
@@ -753,12 +977,12 @@ struct Run {
     }
 
     // Walk: hChoice without a pending tag, outside presence-test mode.
-    int choice(const Node& n, zelstruct** out) {
+    int choice(const Node& n, zelstruct* parent, zelstruct** out) {
         c.err.offset = n.at;
         const int depth = c.depth;
-        c.depth += n.pre;
+        c.depth += n.handlers;
         int rc = 1;
-        const Edge* e = p.edges.data() + n.firstEdge;
+        const Edge* e = n.edgeList;
         for (uint32_t k = 0; k < n.edgeCount; ++k, ++e) {
             const int r = presenceOf(e->probe);
             if (r < 0) {
@@ -766,7 +990,7 @@ struct Run {
                 break;
             }
             if (r == 0) {
-                rc = node(e->node, out);
+                rc = node(*e->to, parent, out);
                 break;
             }
         }
@@ -794,8 +1018,9 @@ int planDecode(Call& c, moddef* module, uint16_t offset, zelstruct** out) {
     if (root < 0) {
         Builder b{*p, module};
         root = b.build(offset, 0);
+        link(*p);
     }
-    return Run{*p, c}.node(root, out);
+    return Run{module, c}.node(p->nodes[static_cast<size_t>(root)], nullptr, out);
 }
 
 void usePlans(bool on) { tCache.off = !on; }
