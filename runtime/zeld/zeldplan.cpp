@@ -180,6 +180,7 @@ struct Cache {
     unsigned next = 0;
     bool off = false;    // plans turned off (tests)
     bool busy = false;   // a plan decode runs on this thread
+    uint64_t elements = 0;  // decoded by the plan path (tests)
 };
 thread_local Cache tCache;
 
@@ -728,6 +729,7 @@ inline int totalOf(const Node& n, int64_t contents) {
 struct Run {
     moddef* module;
     Call& c;
+    uint64_t decoded = 0;  // elements decoded here (not declined)
 
     // Decodes the element of node `n` into *out; `parent` is the structure
     // the caller appends it to (null: none).
@@ -748,7 +750,10 @@ struct Run {
                 case K::Walk: break;
             }
             // Walk: hTypeHead puts back the decode exit it found (none).
-            if (rc != kDecline && n.heads) c.env->decexit = nullptr;
+            if (rc != kDecline) {
+                ++decoded;
+                if (n.heads) c.env->decexit = nullptr;
+            }
         }
         if (rc == kDecline) rc = walkFrom(c, module, n.first, false, out);
         return rc;
@@ -760,7 +765,10 @@ struct Run {
         if (n.kind != K::Prim) return node(n, parent, out);
         if (c.depth + n.handlers <= kMaxHandlerDepth && c.env->decexit == nullptr && c.seg.state == kSegNone) {
             const int rc = prim(n, parent, out);
-            if (rc != kDecline) return rc;
+            if (rc != kDecline) {
+                ++decoded;
+                return rc;
+            }
         }
         return walkFrom(c, module, n.first, false, out);
     }
@@ -1020,9 +1028,14 @@ int planDecode(Call& c, moddef* module, uint16_t offset, zelstruct** out) {
         root = b.build(offset, 0);
         link(*p);
     }
-    return Run{module, c}.node(p->nodes[static_cast<size_t>(root)], nullptr, out);
+    Run run{module, c};
+    const int rc = run.node(p->nodes[static_cast<size_t>(root)], nullptr, out);
+    tCache.elements += run.decoded;
+    return rc;
 }
 
 void usePlans(bool on) { tCache.off = !on; }
+
+uint64_t planElements() { return tCache.elements; }
 
 }  // namespace zel::zeld
