@@ -151,6 +151,7 @@ struct Node {
     int32_t element = -1;           // SEQUENCE OF: the element's node
     Look repeat;                    // SEQUENCE OF: the repetition's look-ahead test
     zelstruct proto{};              // a primitive's structure before its prefix is read
+    uint16_t primHandlers = 0;      // largest `handlers` of the primitive elements
     const Edge* edgeList = nullptr;      // set by link()
     const Node* elementNode = nullptr;
 };
@@ -591,6 +592,13 @@ void link(Plan& p) {
     for (Node& n : p.nodes) {
         n.edgeList = p.edges.data() + n.firstEdge;
         n.elementNode = n.element >= 0 ? &p.nodes[static_cast<size_t>(n.element)] : nullptr;
+        n.primHandlers = 0;
+        auto take = [&](const Node* e) {
+            if (e->kind == K::Prim && e->handlers > n.primHandlers) n.primHandlers = e->handlers;
+        };
+        if (n.kind == K::Sequence)
+            for (uint32_t k = 0; k < n.edgeCount; ++k) take(n.edgeList[k].to);
+        if (n.kind == K::SequenceOf) take(n.elementNode);
     }
 }
 
@@ -711,15 +719,25 @@ inline void consume(Call& c, uint32_t n) {
     c.s.consumed += n;
 }
 
-// Walk: Children::add (a primitive made by the plan has its parent set).
-inline void addChild(zelstruct* parent, zelstruct*& tail, int64_t& octets, zelstruct* z) {
-    if (z == nullptr) return;
-    z->parent = parent;
-    if (tail == nullptr) parent->child = z;
-    else tail->next = z;
-    tail = z;
-    if (z->log > 0) octets += z->log;
-}
+// Walk: Children, the structures appended to a constructed one and the
+// octets they hold.
+struct Kids {
+    zelstruct* parent;
+    zelstruct* tail = nullptr;
+    int64_t octets = 0;
+
+    void link(zelstruct* z) {
+        z->parent = parent;
+        if (tail == nullptr) parent->child = z;
+        else tail->next = z;
+        tail = z;
+    }
+    void add(zelstruct* z) {
+        if (z == nullptr) return;
+        link(z);
+        if (z->log > 0) octets += z->log;
+    }
+};
 
 inline int totalOf(const Node& n, int64_t contents) {
     const int64_t total = contents + n.extra;
@@ -729,6 +747,7 @@ inline int totalOf(const Node& n, int64_t contents) {
 struct Run {
     moddef* module;
     Call& c;
+    zelenv* env;
     uint64_t decoded = 0;  // elements decoded here (not declined)
 
     // Decodes the element of node `n` into *out; `parent` is the structure
@@ -742,7 +761,7 @@ struct Run {
         if (c.depth + n.handlers <= kMaxHandlerDepth && c.env->decexit == nullptr && c.seg.state == kSegNone) {
             switch (n.kind) {
                 // (A primitive element calls no exit: the decode exit stays unset.)
-                case K::Prim: rc = prim(n, parent, out); break;
+                case K::Prim: rc = prim(n, nullptr, out); break;
                 case K::Nothing: c.err.offset = n.at; return 0;
                 case K::Sequence: rc = constructed<true>(n, out); break;
                 case K::SequenceOf: rc = constructed<false>(n, out); break;
@@ -759,18 +778,31 @@ struct Run {
         return rc;
     }
 
+    // node()'s conditions for every primitive element of constructed node
+    // `n` at once. They hold until a read exit may run (a presence test, an
+    // element that is not primitive, a primitive declined to the walk):
+    // a primitive decoded here reads nothing from the exit and leaves the
+    // segment state alone.
+    bool primitivesQuick(const Node& n) const {
+        return c.depth + n.primHandlers <= kMaxHandlerDepth && env->decexit == nullptr && c.seg.state == kSegNone;
+    }
+
     // node() for the elements of a constructed node: a primitive element
-    // without the call of the recursive function.
-    [[gnu::always_inline]] inline int element(const Node& n, zelstruct* parent, zelstruct** out) {
-        if (n.kind != K::Prim) return node(n, parent, out);
-        if (c.depth + n.handlers <= kMaxHandlerDepth && c.env->decexit == nullptr && c.seg.state == kSegNone) {
-            const int rc = prim(n, parent, out);
+    // without the call of the recursive function; `quick` is
+    // primitivesQuick(), kept up to date here.
+    [[gnu::always_inline]] inline int element(const Node& n, Kids& kids, bool& quick) {
+        if (n.kind == K::Prim && quick) {
+            const int rc = prim(n, &kids, nullptr);
             if (rc != kDecline) {
                 ++decoded;
                 return rc;
             }
         }
-        return walkFrom(c, module, n.first, false, out);
+        quick = false;
+        zelstruct* child = nullptr;
+        const int rc = n.kind == K::Prim ? walkFrom(c, module, n.first, false, &child) : node(n, kids.parent, &child);
+        kids.add(child);
+        return rc;
     }
 
     // A look-ahead test made here when its octets lie in the buffer: 0 or 1;
@@ -798,15 +830,15 @@ struct Run {
 
     // Walk: primitive() outside segmentation, for each way of reading the
     // prefix.
-    [[gnu::noinline]] int prim(const Node& n, zelstruct* parent, zelstruct** out) {
+    [[gnu::always_inline]] inline int prim(const Node& n, Kids* kids, zelstruct** out) {
         switch (n.pre) {
-            case Pre::None: return primAs<Pre::None>(n, parent, out);
-            case Pre::Flen: return primAs<Pre::Flen>(n, parent, out);
-            case Pre::Tl11: return primAs<Pre::Tl11>(n, parent, out);
-            case Pre::Tl12: return primAs<Pre::Tl12>(n, parent, out);
-            case Pre::Lt11: return primAs<Pre::Lt11>(n, parent, out);
-            case Pre::Lt12: return primAs<Pre::Lt12>(n, parent, out);
-            default: return primAs<Pre::Tl>(n, parent, out);  // (any other: by peekPrefix)
+            case Pre::None: return primAs<Pre::None>(n, kids, out);
+            case Pre::Flen: return primAs<Pre::Flen>(n, kids, out);
+            case Pre::Tl11: return primAs<Pre::Tl11>(n, kids, out);
+            case Pre::Tl12: return primAs<Pre::Tl12>(n, kids, out);
+            case Pre::Lt11: return primAs<Pre::Lt11>(n, kids, out);
+            case Pre::Lt12: return primAs<Pre::Lt12>(n, kids, out);
+            default: return primAs<Pre::Tl>(n, kids, out);  // (any other: by peekPrefix)
         }
     }
 
@@ -815,7 +847,7 @@ struct Run {
     // caller appends it to whatever the result. Everything is read before the
     // structure is written (its octet fields may alias anything).
     template <Pre P>
-    [[gnu::always_inline]] inline int primAs(const Node& n, zelstruct* parent, zelstruct** out) {
+    [[gnu::always_inline]] inline int primAs(const Node& n, Kids* kids, zelstruct** out) {
         Peek q;
         const unsigned char* const b = c.s.buf + c.s.pos;
         const size_t avail = c.s.end - c.s.pos;
@@ -849,26 +881,27 @@ struct Run {
         }
         unsigned char* block = nullptr;
         if (len > 0) block = c.carver.take(len, static_cast<uint32_t>(avail - octets));
-        c.s.pos += octets;
-        c.s.consumed += octets;
         const int tagnum = q.hasId ? static_cast<int>(q.id) : n.proto.tagnum;
         const int log = static_cast<int>(len) + n.extra;  // (at most kMaxPiece + 8)
         const unsigned char allocated = z->allocated;
         *z = n.proto;
         z->allocated = allocated;
         z->tagnum = tagnum;
-        z->parent = parent;
         if (slots != nullptr) slots[n.at] = z;
-        *out = z;
+        if (kids != nullptr) kids->link(z);
+        else *out = z;
         if (len > 0) {
-            if (block == nullptr) return ZEL_DECZELD_NOMEM;  // (the structure as the walk leaves it)
+            if (block == nullptr) {
+                consume(c, octets);
+                return ZEL_DECZELD_NOMEM;  // (the structure as the walk leaves it)
+            }
             copyShort(block, b + octets, len);
-            c.s.pos += len;
-            c.s.consumed += len;
             z->contents = block;
             z->loc = static_cast<int>(len);
         }
+        consume(c, octets + len);
         z->log = log;
+        if (kids != nullptr && log > 0) kids->octets += log;
         return 0;
     }
 
@@ -911,11 +944,11 @@ struct Run {
         consume(c, q.octets);
         if (q.hasId) z->tagnum = static_cast<int>(q.id);
         const int64_t limit = q.length;
-        zelstruct* tail = nullptr;
-        int64_t octets = 0;
+        Kids kids{z};
         const int depth = c.depth;
         c.depth += n.handlers;
-        int rc = sequence ? components(n, z, tail, octets, limit) : elements(n, z, tail, octets, limit);
+        int rc = sequence ? components(n, kids, limit) : elements(n, kids, limit);
+        const int64_t octets = kids.octets;
         c.depth = depth;
         if (rc != 0) return rc;
         // Walk: constructedEnd.
@@ -930,16 +963,18 @@ struct Run {
         return 0;
     }
 
-    int components(const Node& n, zelstruct* z, zelstruct*& tail, int64_t& octets, int64_t limit) {
+    int components(const Node& n, Kids& kids, int64_t limit) {
         const Edge* e = n.edgeList;
         const Edge* const end = e + n.edgeCount;
         int rc = 0;
+        bool quick = primitivesQuick(n);
         for (; e != end; ++e) {
             if (e->code != COMPONENT) {
                 // An optional component past the announced length is absent.
                 bool present = false;
-                if (limit < 0 || octets < limit) {
+                if (limit < 0 || kids.octets < limit) {
                     const int r = presenceOf(e->probe);
+                    quick = primitivesQuick(n);
                     if (r < 0) {
                         rc = r;
                         break;
@@ -948,9 +983,8 @@ struct Run {
                 }
                 if (!present) continue;
             }
-            zelstruct* child = nullptr;
-            rc = element(*e->to, z, &child);
-            addChild(z, tail, octets, child);
+            if (!quick) quick = primitivesQuick(n);
+            rc = element(*e->to, kids, quick);
             if (rc < 0) break;
             if (rc == 1 && e->code == COMPONENT) {
                 c.err.offset = e->at;
@@ -960,20 +994,19 @@ struct Run {
             rc = 0;
         }
         // Walk: hSequence keeps the octets decoded before a failure.
-        if (rc != 0) z->loc = octets > INT32_MAX ? INT32_MAX : static_cast<int>(octets);
+        if (rc != 0) kids.parent->loc = kids.octets > INT32_MAX ? INT32_MAX : static_cast<int>(kids.octets);
         return rc;
     }
 
-    int elements(const Node& n, zelstruct* z, zelstruct*& tail, int64_t& octets, int64_t limit) {
+    int elements(const Node& n, Kids& kids, int64_t limit) {
         for (;;) {
-            if (limit >= 0 && octets >= limit) return 0;
+            if (limit >= 0 && kids.octets >= limit) return 0;
             const int r = more(n);
             if (r < 0) return r;
             if (r == 1) return 0;
             const uint64_t before = c.s.consumed;
-            zelstruct* child = nullptr;
-            const int rc = element(*n.elementNode, z, &child);
-            addChild(z, tail, octets, child);
+            bool quick = primitivesQuick(n);
+            const int rc = element(*n.elementNode, kids, quick);
             if (rc < 0) return rc;
             if (rc == 1) return 0;
             if (c.s.consumed == before) {
@@ -1028,7 +1061,7 @@ int planDecode(Call& c, moddef* module, uint16_t offset, zelstruct** out) {
         root = b.build(offset, 0);
         link(*p);
     }
-    Run run{module, c};
+    Run run{module, c, c.env};
     const int rc = run.node(p->nodes[static_cast<size_t>(root)], nullptr, out);
     tCache.elements += run.decoded;
     return rc;
