@@ -793,10 +793,7 @@ struct Run {
     [[gnu::always_inline]] inline int element(const Node& n, Kids& kids, bool& quick) {
         if (n.kind == K::Prim && quick) {
             const int rc = prim(n, &kids, nullptr);
-            if (rc != kDecline) {
-                ++decoded;
-                return rc;
-            }
+            if (rc != kDecline) return rc;
         }
         quick = false;
         zelstruct* child = nullptr;
@@ -831,7 +828,8 @@ struct Run {
     // Walk: primitive() outside segmentation, for each way of reading the
     // prefix.
     [[gnu::always_inline]] inline int prim(const Node& n, Kids* kids, zelstruct** out) {
-        switch (n.pre) {
+        // (BOOLEAN and NULL, whose length is fixed, take the general path.)
+        switch (n.fixed == Fixed::None ? n.pre : Pre::Tl) {
             case Pre::None: return primAs<Pre::None>(n, kids, out);
             case Pre::Flen: return primAs<Pre::Flen>(n, kids, out);
             case Pre::Tl11: return primAs<Pre::Tl11>(n, kids, out);
@@ -860,7 +858,7 @@ struct Run {
         else if constexpr (P == Pre::Lt12) ok = idAndLength<false, 1, 2>(n, b, avail, q);
         else ok = peekPrefix(n, c, q);
         if (!ok) return kDecline;
-        if (n.fixed != Fixed::None) {
+        if (P == Pre::Tl && n.fixed != Fixed::None) {
             if (q.length < 0) q.length = static_cast<int>(n.fixed);  // ZELUNIQUE carries no length
             else if (q.length != static_cast<int>(n.fixed)) return kDecline;  // (the walk's -7)
         }
@@ -912,7 +910,7 @@ struct Run {
     }
 
     // Walk: hSequenceOf's repetition condition.
-    int more(const Node& n) {
+    [[gnu::always_inline]] inline int more(const Node& n) {
         if (n.cls == CLASS_ZELOccursUntilLKAHD || n.cls == CLASS_ZELOccursWhileLKAHD) {
             const bool whilst = n.cls == CLASS_ZELOccursWhileLKAHD;
             const int r = lookAheadOf(n);
@@ -984,7 +982,14 @@ struct Run {
                 if (!present) continue;
             }
             if (!quick) quick = primitivesQuick(n);
-            rc = element(*e->to, kids, quick);
+            const Node& to = *e->to;
+            if (to.kind == K::Prim && quick) [[likely]] {
+                rc = prim(to, &kids, nullptr);
+                if (rc == 0) continue;
+                if (rc != kDecline) break;  // (no memory)
+                quick = false;              // (the walk reads it)
+            }
+            rc = element(to, kids, quick);
             if (rc < 0) break;
             if (rc == 1 && e->code == COMPONENT) {
                 c.err.offset = e->at;

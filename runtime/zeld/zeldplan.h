@@ -27,8 +27,10 @@ int planDecode(Call& c, moddef* module, uint16_t offset, zelstruct** out);
 // that compare the plan path with the record walk. On by default.
 void usePlans(bool on);
 
-// Elements that the plan path decoded itself on the calling thread so far
-// (for tests that must know the plan path was taken).
+// Constructed elements (and untagged NULLs) that the plan path decoded
+// itself on the calling thread so far, for tests that must know the plan
+// path was taken (primitive components are not counted: they are the hot
+// path).
 uint64_t planElements();
 
 }  // namespace zel::zeld
