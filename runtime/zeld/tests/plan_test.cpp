@@ -21,6 +21,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #if __has_include(<valgrind/valgrind.h>)
@@ -320,6 +321,44 @@ TEST(ZeldPlans, RecursionMeetsTheDepthLimitAsByTheWalk) {
     EXPECT_GT(results[zel::zeld::kDecodeTooDeep], 0);
     while (env->modules != nullptr) ZELunloadmodule(env->modules, &env->modules);
     ZELfreeEnvironment(env);
+}
+
+// Threads decoding with one module at once, each with an environment of its
+// own: each builds and uses plans of its own and gets what the walk gives.
+TEST(ZeldPlans, ThreadsShareAModule) {
+    if (!fs::exists(ZELD_FUZZ_SEEDS "/.done")) GTEST_SKIP() << "no fuzz seeds in " << ZELD_FUZZ_SEEDS;
+    const zelfuzz::Schemas& schemas = zelfuzz::Schemas::get();
+    const std::vector<Input> inputs = zeldInputs(schemas.types(true));
+    std::vector<const Input*> files;
+    for (const Input& in : inputs)
+        if (in.name.find("File") != std::string::npos || in.name.find("Batch") != std::string::npos)
+            files.push_back(&in);
+    ASSERT_FALSE(files.empty());
+    std::vector<Outcome> want[2];  // by the walk, read the first and the second way
+    for (int w = 0; w < 2; ++w)
+        for (const Input* in : files) want[w].push_back(decodeOnce(*in->type, in->stream, kWays[w], false));
+    constexpr int kThreads = 4, kRounds = 50;
+    std::vector<int> faults(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            zelenv* env = nullptr;
+            if (ZELinitEnvironment(&env) != 0) {
+                ++faults[static_cast<size_t>(t)];
+                return;
+            }
+            for (int r = 0; r < kRounds; ++r)
+                for (size_t k = 0; k < files.size(); ++k) {
+                    zelfuzz::TypeRef type = *files[k]->type;
+                    type.env = env;
+                    const int w = (r + t) % 2;
+                    if (!(decodeOnce(type, files[k]->stream, kWays[w], true) == want[w][k]))
+                        ++faults[static_cast<size_t>(t)];
+                }
+            ZELfreeEnvironment(env);
+        });
+    for (std::thread& th : threads) th.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(faults[static_cast<size_t>(t)], 0) << "thread " << t;
 }
 
 }  // namespace
