@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -36,6 +37,20 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// With ZELD_TESTS_WALK_ONLY set (a second registration of this suite) every
+// test runs with plans turned off, so that the suite's expectations hold for
+// the record walk alone as well; the comparisons below then skip.
+bool walkOnly() { return std::getenv("ZELD_TESTS_WALK_ONLY") != nullptr; }
+
+class WalkOnly : public ::testing::Environment {
+ public:
+    void SetUp() override {
+        if (walkOnly()) zel::zeld::usePlans(false);
+    }
+};
+[[maybe_unused]] ::testing::Environment* const kWalkOnly = ::testing::AddGlobalTestEnvironment(new WalkOnly);
+
 namespace mt = zel::meta;
 using Bytes = std::vector<unsigned char>;
 
@@ -245,6 +260,7 @@ std::vector<Input> zeldInputs(const std::vector<zelfuzz::TypeRef>& types) {
 }
 
 TEST(ZeldPlans, ContractOverTheExampleSchemasAndTheFuzzInputs) {
+    if (walkOnly()) GTEST_SKIP() << "plans are off";
     if (!fs::exists(ZELD_FUZZ_SEEDS "/.done")) GTEST_SKIP() << "no fuzz seeds in " << ZELD_FUZZ_SEEDS;
     const zelfuzz::Schemas& schemas = zelfuzz::Schemas::get();
     const std::vector<zelfuzz::TypeRef>& types = schemas.types(true);
@@ -286,6 +302,7 @@ TEST(ZeldPlans, ContractOverTheExampleSchemasAndTheFuzzInputs) {
 // handler limit, the plan path must stop where the walk stops, with the same
 // partial tree; just below the limit both decode the whole stream.
 TEST(ZeldPlans, RecursionMeetsTheDepthLimitAsByTheWalk) {
+    if (walkOnly()) GTEST_SKIP() << "plans are off";
     zeltest::Symbols syms;
     zeltest::Module m(syms, "Lists", ZEL_IMPLICIT);
     m.type("List", [&] {
@@ -326,6 +343,7 @@ TEST(ZeldPlans, RecursionMeetsTheDepthLimitAsByTheWalk) {
 // Threads decoding with one module at once, each with an environment of its
 // own: each builds and uses plans of its own and gets what the walk gives.
 TEST(ZeldPlans, ThreadsShareAModule) {
+    if (walkOnly()) GTEST_SKIP() << "plans are off";
     if (!fs::exists(ZELD_FUZZ_SEEDS "/.done")) GTEST_SKIP() << "no fuzz seeds in " << ZELD_FUZZ_SEEDS;
     const zelfuzz::Schemas& schemas = zelfuzz::Schemas::get();
     const std::vector<Input> inputs = zeldInputs(schemas.types(true));
