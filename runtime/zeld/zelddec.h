@@ -202,5 +202,8 @@ int presence(Call& c, const mtok* tag);
 // structure made for it (or null) goes to *out. 0, 1 (not present) or a
 // negative code.
 int decodeType(Call& c, moddef* module, uint16_t offset, zelstruct** out);
+// The same, in presence-test mode when `presence` (the structure pointer is
+// then left alone): the record walk that the decode plans decline to.
+int walkFrom(Call& c, moddef* module, uint16_t offset, bool presence, zelstruct** out);
 
 }  // namespace zel::zeld

@@ -974,7 +974,11 @@ int dispatch(Ctx* ctx, uint16_t& off, Call& c, zelstruct** out) {
 }  // namespace
 
 int decodeType(Call& c, moddef* module, uint16_t offset, zelstruct** out) {
-    Ctx ctx{nullptr, nullptr, nullptr, module, false};
+    return walkFrom(c, module, offset, false, out);
+}
+
+int walkFrom(Call& c, moddef* module, uint16_t offset, bool presence, zelstruct** out) {
+    Ctx ctx{nullptr, nullptr, nullptr, module, presence};
     uint16_t off = offset;
     return dispatch(&ctx, off, c, out);
 }

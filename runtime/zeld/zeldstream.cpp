@@ -11,6 +11,7 @@
 
 #include "zeld/zelddec.h"
 #include "zeld/zeldlimits.h"
+#include "zeld/zeldplan.h"
 
 namespace zel::zeld {
 
@@ -55,7 +56,7 @@ int streamRead(Stream& s, unsigned char* dst, size_t n) {
     while (n > 0) {
         if (s.pos == s.end) {
             refill(s);
-            if (s.pos == s.end) return -4;
+            if (s.pos == s.end) return ZEL_DECZELD_END;
         }
         size_t take = s.end - s.pos;
         if (take > n) take = n;
@@ -98,9 +99,9 @@ static int rawNumber(Stream& s, int n, uint32_t* v) {
 }
 
 int readNumber(Call& c, int64_t n, uint32_t* v) {
-    if (n < 0 || n > 4) return -2;
+    if (n < 0 || n > 4) return ZEL_DECZELD_MISPLACED;
     if (c.seg.state != kSegNone) {
-        if (c.seg.left < n) return -12;  // a prefix split across segments
+        if (c.seg.left < n) return ZEL_DECZELD_PAST_SEGMENTS;  // a prefix split across segments
         c.seg.left -= n;
     }
     return rawNumber(c.s, static_cast<int>(n), v);
@@ -115,7 +116,7 @@ int readSegmentHeader(Call& c) {
         const int64_t payload = static_cast<int64_t>(ll & 0x7FFFu) - 2;
         if (payload < 0) {
             c.failLength(ll, 2);
-            return -7;
+            return ZEL_DECZELD_LENGTH;
         }
         g.left = payload;
         g.last = (ll & 0x8000u) == 0;
@@ -128,16 +129,16 @@ int readSegmentHeader(Call& c) {
         return rc;
     if (id != g.savedId) {
         c.failId(id, 3);
-        return -11;
+        return ZEL_DECZELD_SEGMENT_ID;
     }
     ++g.count;
     if (num != static_cast<uint32_t>(g.count)) {
         c.err.segment = num;
-        return -10;
+        return ZEL_DECZELD_SEGMENT_ORDER;
     }
     if (ll < 8) {
         c.failLength(ll, 2);
-        return -7;
+        return ZEL_DECZELD_LENGTH;
     }
     g.left = static_cast<int64_t>(ll) - 8;
     g.last = (flags & 32u) == 0;
@@ -148,7 +149,7 @@ int segmentContinuation(Call& c) {
     Segments& g = c.seg;
     if (g.state == kSegNone) return 0;
     while (g.left == 0) {
-        if (g.last) return -12;  // the element would start past the last segment
+        if (g.last) return ZEL_DECZELD_PAST_SEGMENTS;  // the element would start past the last segment
         int rc = readSegmentHeader(c);
         if (rc != 0) return rc;
     }
@@ -161,7 +162,7 @@ int readContentsInPieces(Call& c, unsigned char* dst, size_t n) {
         size_t take = n;
         if (g.state != kSegNone) {
             if (g.left == 0) {
-                if (g.last) return -12;
+                if (g.last) return ZEL_DECZELD_PAST_SEGMENTS;
                 int rc = readSegmentHeader(c);
                 if (rc != 0) return rc;
                 continue;
@@ -188,7 +189,7 @@ int finishSegmented(Call& c) {
     g = Segments{};
     if (left != 0) {
         c.failLength(static_cast<uint32_t>(left), 2);
-        return -7;
+        return ZEL_DECZELD_LENGTH;
     }
     return 0;
 }
@@ -198,7 +199,7 @@ static int contentsFrom(Call& c, uint32_t length, int width, int64_t prefixOctet
     const int64_t contents = static_cast<int64_t>(length) - prefixOctets;
     if (contents < 0 || contents > INT32_MAX) {
         c.failLength(length, width);
-        return -7;
+        return ZEL_DECZELD_LENGTH;
     }
     p.hasLength = true;
     p.length = contents;
@@ -237,7 +238,7 @@ int readAnyPrefix(Call& c, const mtok* tag, bool anyId, Prefix& p) {
         }
         p.hasId = true;
         p.id = id;
-        if ((rc = compareId(c, anyId, id, t.V, t.P1, -5)) != 0) return rc;
+        if ((rc = compareId(c, anyId, id, t.V, t.P1, ZEL_DECZELD_IDENTIFIER)) != 0) return rc;
         return contentsFrom(c, len, t.P2, static_cast<int64_t>(t.P1) + t.P2, p);
     }
     if (t.cls != CLASS_ZELFLEN && (rc = segmentContinuation(c)) != 0) return rc;
@@ -245,7 +246,7 @@ int readAnyPrefix(Call& c, const mtok* tag, bool anyId, Prefix& p) {
     switch (t.cls) {
         case CLASS_ZELTL:
         case CLASS_ZELLT:
-            if (t.P1 < 0 || t.P1 > 4 || t.P2 < 0 || t.P2 > 4) return -2;
+            if (t.P1 < 0 || t.P1 > 4 || t.P2 < 0 || t.P2 > 4) return ZEL_DECZELD_MISPLACED;
             if (t.cls == CLASS_ZELTL) {
                 if ((rc = readNumber(c, t.P1, &id)) != 0 || (rc = readNumber(c, t.P2, &len)) != 0) return rc;
             } else {
@@ -253,42 +254,42 @@ int readAnyPrefix(Call& c, const mtok* tag, bool anyId, Prefix& p) {
             }
             p.hasId = true;
             p.id = id;
-            if ((rc = compareId(c, anyId, id, t.V, t.P1, -5)) != 0) return rc;
+            if ((rc = compareId(c, anyId, id, t.V, t.P1, ZEL_DECZELD_IDENTIFIER)) != 0) return rc;
             return contentsFrom(c, len, t.P2, static_cast<int64_t>(t.P1) + t.P2, p);
         case CLASS_ZELSEGISS: {
             if ((rc = readNumber(c, 2, &len)) != 0 || (rc = readNumber(c, 3, &id)) != 0) return rc;
             p.hasId = true;
             p.id = id;
             if ((id & 0x80u) == 0) return contentsFrom(c, len, 2, 5, p);  // one unsegmented element
-            if (c.seg.state != kSegNone) return -2;  // segmented elements do not nest
+            if (c.seg.state != kSegNone) return ZEL_DECZELD_MISPLACED;  // segmented elements do not nest
             // The identifier is compared with V in the form it is written:
             // bit 8 of its third octet set.
             if (!anyId && id != (lowOctets(t.V, 3) | 0x80u)) {
                 c.failId(id, 3);
-                return -11;
+                return ZEL_DECZELD_SEGMENT_ID;
             }
             uint32_t flags = 0, num = 0;
             if ((rc = rawNumber(c.s, 1, &flags)) != 0 || (rc = rawNumber(c.s, 2, &num)) != 0) return rc;
             if (num != 1) {
                 c.err.segment = num;
-                return -10;
+                return ZEL_DECZELD_SEGMENT_ORDER;
             }
             if (len < 8) {
                 c.failLength(len, 2);
-                return -7;
+                return ZEL_DECZELD_LENGTH;
             }
             c.seg = Segments{kSegIss, static_cast<int64_t>(len) - 8, (flags & 32u) == 0, 1, id};
             p.segmented = true;
             return 0;
         }
         case CLASS_ZELSEGLL: {
-            if (c.seg.state != kSegNone) return -2;  // segmented elements do not nest
-            if (t.V != -1 && (t.P2 < 0 || t.P2 > 4)) return -2;
+            if (c.seg.state != kSegNone) return ZEL_DECZELD_MISPLACED;  // segmented elements do not nest
+            if (t.V != -1 && (t.P2 < 0 || t.P2 > 4)) return ZEL_DECZELD_MISPLACED;
             if ((rc = rawNumber(c.s, 2, &len)) != 0) return rc;
             const int64_t payload = static_cast<int64_t>(len & 0x7FFFu) - 2;
             if (payload < 0) {
                 c.failLength(len, 2);
-                return -7;
+                return ZEL_DECZELD_LENGTH;
             }
             c.seg = Segments{kSegLl, payload, (len & 0x8000u) == 0, 1, 0};
             p.segmented = true;
@@ -296,28 +297,28 @@ int readAnyPrefix(Call& c, const mtok* tag, bool anyId, Prefix& p) {
             if ((rc = readNumber(c, t.P2, &id)) != 0) return rc;
             p.hasId = true;
             p.id = id;
-            return compareId(c, anyId, id, t.V, t.P2, -9);
+            return compareId(c, anyId, id, t.V, t.P2, ZEL_DECZELD_SEGLL);
         }
         case CLASS_ZELLENGTH:
-            if (t.V < 0 || t.V > 4) return -2;
+            if (t.V < 0 || t.V > 4) return ZEL_DECZELD_MISPLACED;
             if ((rc = readNumber(c, t.V, &len)) != 0) return rc;
             return contentsFrom(c, len, t.V, t.V, p);
         case CLASS_ZELUNIQUE:
-            if (t.P1 < 0 || t.P1 > 4) return -2;
+            if (t.P1 < 0 || t.P1 > 4) return ZEL_DECZELD_MISPLACED;
             if ((rc = readNumber(c, t.P1, &id)) != 0) return rc;
             p.hasId = true;
             p.id = id;
-            return compareId(c, anyId, id, t.V, t.P1, -6);
+            return compareId(c, anyId, id, t.V, t.P1, ZEL_DECZELD_UNIQUE);
         case CLASS_ZELFLEN:
             if (t.V < 0) {
                 c.failLength(static_cast<uint32_t>(t.V), 4);
-                return -7;
+                return ZEL_DECZELD_LENGTH;
             }
             p.hasLength = true;
             p.length = t.V;
             return 0;
         case CLASS_ZELUNKNLT: {
-            if (t.V == -1 || t.P1 < 1 || t.P1 > 4) return -2;
+            if (t.V == -1 || t.P1 < 1 || t.P1 > 4) return ZEL_DECZELD_MISPLACED;
             if ((rc = readNumber(c, t.P1, &len)) != 0 || (rc = readNumber(c, t.P1, &id)) != 0) return rc;
             p.hasId = true;
             p.id = id;
@@ -326,12 +327,12 @@ int readAnyPrefix(Call& c, const mtok* tag, bool anyId, Prefix& p) {
                                  (t.P2 != -1 && static_cast<int64_t>(id) >= t.V && static_cast<int64_t>(id) <= t.P2);
             if (!anyId && !inRange) {
                 c.failId(id, t.P1);
-                return -5;
+                return ZEL_DECZELD_IDENTIFIER;
             }
             return contentsFrom(c, len, t.P1, 2 * static_cast<int64_t>(t.P1), p);
         }
         default:
-            return -2;
+            return ZEL_DECZELD_MISPLACED;
     }
 }
 
@@ -356,7 +357,7 @@ int totalLength(const mtok* tag, const Prefix& p, int64_t contents) {
 }
 
 int lookAhead(Call& c, int64_t value, int64_t k, int64_t n, uint32_t mask) {
-    if (k < 0 || k >= 256 || n < 0 || n > 4) return -2;
+    if (k < 0 || k >= 256 || n < 0 || n > 4) return ZEL_DECZELD_MISPLACED;
     const Segments& g = c.seg;
     if (g.state != kSegNone && g.left == 0) {
         if (g.last) return 1;  // the segmented element is used up: nothing of it follows
@@ -379,7 +380,7 @@ bool noMoreOctets(Call& c) {
 }
 
 int presence(Call& c, const mtok* tag) {
-    if (tag == nullptr) return -2;
+    if (tag == nullptr) return ZEL_DECZELD_MISPLACED;
     const Tag t = tagOf(tag);
     switch (t.cls) {
         case CLASS_ZELTL:
@@ -392,7 +393,7 @@ int presence(Call& c, const mtok* tag) {
         case CLASS_ZELOccursWhenLKAHD: return lookAhead(c, t.V, t.P1, t.P2);
         case CLASS_ZELUNKNLT: {
             if (t.V == -1) return 0;
-            if (t.P1 < 0 || t.P1 > 4) return -2;
+            if (t.P1 < 0 || t.P1 > 4) return ZEL_DECZELD_MISPLACED;
             // The identifier follows a length of the same width.
             const Segments& g = c.seg;
             int64_t k = t.P1;
@@ -407,7 +408,7 @@ int presence(Call& c, const mtok* tag) {
         }
         case CLASS_ZELLENGTH:
         case CLASS_ZELFLEN: return 1;
-        default: return -2;
+        default: return ZEL_DECZELD_MISPLACED;
     }
 }
 
@@ -423,15 +424,15 @@ void setErrorValue(zelerrorvalue* ev, int rc, const ErrorReport& e) {
     uint32_t value = 0;
     int width = 0;
     switch (rc) {
-        case -5: case -6: case -9: case -11:
+        case ZEL_DECZELD_IDENTIFIER: case ZEL_DECZELD_UNIQUE: case ZEL_DECZELD_SEGLL: case ZEL_DECZELD_SEGMENT_ID:
             value = e.id;
             width = e.idWidth;
             break;
-        case -10:
+        case ZEL_DECZELD_SEGMENT_ORDER:
             value = e.segment;
             width = 2;
             break;
-        case -7:
+        case ZEL_DECZELD_LENGTH:
             value = e.length;
             width = e.lengthWidth > 0 ? e.lengthWidth : 4;
             break;
@@ -459,14 +460,15 @@ extern "C" ZELEXPORT int ZELdeczeld(zelstruct** treeout, unsigned int bufsize, u
     if (countout != nullptr) *countout = 0;
     int rc;
     if (bufsize < kMinDecodeBuffer) {
-        rc = -14;
+        rc = ZEL_DECZELD_SMALL_BUFFER;
     } else if (treeout == nullptr || module == nullptr || typeindex == nullptr || env == nullptr) {
-        rc = -2;
+        rc = ZEL_DECZELD_MISPLACED;
     } else {
         Call c;
-        c.s.buf = static_cast<unsigned char*>(mallocate(bufsize));
+        // Not zero-filled: only octets that the read exit delivered are read.
+        c.s.buf = static_cast<unsigned char*>(std::malloc(bufsize));
         if (c.s.buf == nullptr) {
-            rc = -8;
+            rc = ZEL_DECZELD_NOMEM;
         } else {
             c.s.size = bufsize;
             c.s.env = env;
@@ -478,11 +480,11 @@ extern "C" ZELEXPORT int ZELdeczeld(zelstruct** treeout, unsigned int bufsize, u
             c.err.offset = *typeindex;
             refill(c.s);
             if (c.s.end == 0) {
-                rc = -4;
+                rc = ZEL_DECZELD_END;
             } else {
                 zelstruct* root = nullptr;
-                rc = decodeType(c, module, *typeindex, &root);
-                if (rc == 1) rc = -13;  // the value itself is missing
+                rc = planDecode(c, module, *typeindex, &root);
+                if (rc == 1) rc = ZEL_DECZELD_MANDATORY;  // the value itself is missing
                 *treeout = root;
                 if (countout != nullptr) *countout = static_cast<unsigned int>(c.s.consumed);
                 if (rc != 0) *typeindex = c.err.offset;
