@@ -105,18 +105,23 @@ inline int constraintStep(Ctx* ctx, uint16_t& off, Walk& w, int rc) {
     return testConstraint(ctx, off, w, rc);
 }
 
+// After the handler of a referenced type (or of a CHOICE's alternative) gave
+// `rc`: the position moves to `next`, where a constraint group may stand.
+inline int thenConstraint(Ctx* ctx, uint16_t& off, Walk& w, int rc, uint16_t next) {
+    if (rc < 0) return rc;
+    off = next;
+    return constraintStep(ctx, off, w, rc);
+}
+
 inline void skipTableRef(const Ctx* ctx, uint16_t& off) { off = zel::walk::pastTableRef(ctx->module, off); }
 
-// Segment test of a constructed string: every segment, at every depth, is a
-// UNIVERSAL `universal` structure; each gets the string's base type.
-bool segmentsMatch(zelstruct* z, int32_t universal, int basetype, int depth) {
-    if (depth > zel::ber::kMaxNesting) return false;
-    for (zelstruct* s = z->child; s != nullptr; s = s->next) {
-        if (s->tagclass != CLASS_UNIVERSAL || s->tagnum != universal) return false;
+// Segment test of a constructed string; each segment gets the string's base type.
+bool segmentsMatch(zelstruct* z, int32_t universal, int basetype) {
+    auto mark = [basetype](zelstruct* s) {
         s->basetype = basetype;
-        if (s->child != nullptr && !segmentsMatch(s, universal, basetype, depth + 1)) return false;
-    }
-    return true;
+        return true;
+    };
+    return zel::walk::segmentsMatch(z, universal, 1, zel::ber::kMaxNesting, mark);
 }
 
 // ---------------------------------------------------------------------------
@@ -137,17 +142,8 @@ bool segmentsMatch(zelstruct* z, int32_t universal, int basetype, int depth) {
         return rc;
     };
     if (!tagMatches(ctx, universal)) return finish(ZEL_DECODE_NOT_THIS_TYPE);
-    if (s.kind == PrimKind::String) {
-        if (z->form == 1) {
-            if (!segmentsMatch(z, universal, s.basetype, 1)) return ZEL_DECODE_MISMATCH;
-        } else if (z->form != 0) {
-            return ZEL_DECODE_MISMATCH;
-        }
-    } else {
-        if (z->form != 0) return ZEL_DECODE_MISMATCH;
-        if (s.kind == PrimKind::Boolean && z->loc != 1) return ZEL_DECODE_MISMATCH;
-        if (s.kind == PrimKind::Null && z->loc != 0) return ZEL_DECODE_MISMATCH;
-    }
+    if (!zel::walk::formMatches(s.kind, z, [&] { return segmentsMatch(z, universal, s.basetype); }))
+        return ZEL_DECODE_MISMATCH;
     matched(ctx, at, w, z, s.basetype);
     if (s.kind != PrimKind::Null) {
         int rc = userExit(at, z, w);
@@ -220,33 +216,24 @@ int hLocalReference(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
     const moddef* m = ctx->module;
     if (w.env->decexit == nullptr && target < m->tblsize && m->metatbl[target] == TYPE_HEAD)
         target = after<TYPE_HEAD>(target);
-    int rc = dispatch(ctx, target, w);
-    if (rc < 0) return rc;
-    off = after<LOCAL_REFERENCE>(at);
-    return constraintStep(ctx, off, w, rc);
+    return thenConstraint(ctx, off, w, dispatch(ctx, target, w), after<LOCAL_REFERENCE>(at));
 }
 
 int hExternalReference(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
     const uint16_t at = off;
     report(ctx, at, w);
-    const berimp* imp = zel::findImportFor(ctx->module, rec);
-    if (imp == nullptr || imp->module == nullptr) return ZEL_DECODE_UNRESOLVED;
+    uint16_t target;
+    moddef* imported = importedType(ctx->module, rec, target);
+    if (imported == nullptr) return ZEL_DECODE_UNRESOLVED;
     setNames(ctx, rec);
     Ctx copy = *ctx;
-    copy.module = imp->module;
-    uint16_t target = imp->offset;
-    int rc = dispatch(&copy, target, w);
-    if (rc < 0) return rc;
-    off = after<EXTERNAL_REFERENCE>(at);
-    return constraintStep(ctx, off, w, rc);
+    copy.module = imported;
+    return thenConstraint(ctx, off, w, dispatch(&copy, target, w), after<EXTERNAL_REFERENCE>(at));
 }
 
 int hSelection(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
     uint16_t target = selection::target(rec);
-    int rc = dispatch(ctx, target, w);
-    if (rc < 0) return rc;
-    off = selection::end(rec);
-    return constraintStep(ctx, off, w, rc);
+    return thenConstraint(ctx, off, w, dispatch(ctx, target, w), selection::end(rec));
 }
 
 // ---------------------------------------------------------------------------
@@ -401,9 +388,7 @@ int hChoice(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
         if (rc != ZEL_DECODE_NOT_THIS_TYPE) break;
         off = altEnd;
     }
-    if (rc < 0) return rc;
-    off = after<CHOICE_END>(endRecord);
-    return constraintStep(ctx, off, w, rc);
+    return thenConstraint(ctx, off, w, rc, after<CHOICE_END>(endRecord));
 }
 
 int hAny(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {

@@ -663,19 +663,7 @@ struct Matcher {
     // Walk: primitive(), tagMatches().
     [[gnu::always_inline]] int primitive(const Node& n, zelstruct* z, int depth) {
         if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
-        if (n.prim == Prim::Plain) [[likely]] {
-            if (z->form != 0) return kDecline;
-        } else if (n.prim == Prim::String) {
-            if (z->form == 1) {
-                if (!segments(z, n.universal, n.basetype, 1)) return kDecline;
-            } else if (z->form != 0) {
-                return kDecline;
-            }
-        } else {
-            if (z->form != 0) return kDecline;
-            if (n.prim == Prim::Boolean && z->loc != 1) return kDecline;
-            if (n.prim == Prim::Null && z->loc != 0) return kDecline;
-        }
+        if (!zel::walk::formMatches(n.prim, z, [&] { return segments(z, n.universal, n.basetype); })) return kDecline;
         if (!name(n, z)) return kDecline;
         return constraint(n, z, depth) ? 0 : kDecline;
     }
@@ -775,20 +763,14 @@ struct Matcher {
     // Walk: constraintStep(), testConstraint() (which walkConstraint runs).
     [[gnu::always_inline]] bool constraint(const Node& n, zelstruct* z, int depth) {
         if (n.check == Check::None || z->contents == nullptr) return true;
-        const int bt = z->basetype;
-        if (bt != BT_INTEGER && bt != BT_BIT_STRING && bt != BT_OCTET_STRING && bt != BT_STRING) return true;
+        if (!zel::walk::constraintTested(z->basetype)) return true;
         if (n.check == Check::BailIfTested) return false;
         return walkConstraint(module, n.constraint, z, treearray, env, depth) == 0;
     }
-    // Walk: segmentsMatch().
-    bool segments(zelstruct* z, int32_t universal, int basetype, int depth) {
-        if (depth > kMaxNesting) return false;
-        for (zelstruct* s = z->child; s != nullptr; s = s->next) {
-            if (s->tagclass != CLASS_UNIVERSAL || s->tagnum != universal) return false;
-            if (!log.set(s, basetype)) return false;
-            if (s->child != nullptr && !segments(s, universal, basetype, depth + 1)) return false;
-        }
-        return true;
+    // Walk: segmentsMatch(); the base types written are logged.
+    bool segments(zelstruct* z, int32_t universal, int basetype) {
+        auto mark = [this, basetype](zelstruct* s) { return log.set(s, basetype); };
+        return zel::walk::segmentsMatch(z, universal, 1, kMaxNesting, mark);
     }
 };
 

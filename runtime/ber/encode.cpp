@@ -95,6 +95,20 @@ bool fetchValue(const zelenccontext* ctx, const zelencpos* pos, const Walk& w, u
     return false;
 }
 
+// Makes the structure of the element at `pos` with the context's names and
+// pending tag (which replaces `cls` and `num`), holding the value `v`.
+constexpr Value kNoValue{nullptr, nullptr, 1, 0};
+int newElement(const zelenccontext* ctx, zelencpos* pos, const Walk& w, uint8_t cls, int32_t num, uint8_t form,
+               int basetype, const Value& v) {
+    zelstruct* z = nullptr;
+    if (ZELnewzel(&z, ctx->modname, ctx->name, ctx->pendingtag, cls, num, form, v.content, v.length, v.owned,
+                  v.usrcontent, w.env) != 0)
+        return ZEL_ENCODE_NOMEM;
+    z->basetype = basetype;
+    pos->zel = z;
+    return 0;
+}
+
 // True when a constructed element at `offset` is to be made from the
 // contents array: always when it is mandatory, otherwise when its entry
 // carries content.
@@ -260,7 +274,8 @@ inline void appendChild(zelstruct* parent, zelstruct*& tail, zelstruct* c) {
 // The rule of each primitive type is its row of zel::walk::kPrimRules. A type
 // without a ZELD form has no ZELUNKNLT skip either; a string is marked
 // constructed when the exit gave it children.
-int primitive(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec, const PrimRule& s) {
+[[gnu::always_inline]] inline int primitive(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec,
+                                            const PrimRule s) {
     const uint16_t off = pos->offset;
     auto finish = [&](int rc) {
         pos->offset = zel::walk::pastPrimitive(s, off, rec);
@@ -277,12 +292,7 @@ int primitive(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec, cons
     if (w.contents != nullptr) {
         Value v;
         if (!fetchValue(ctx, pos, w, off, v)) return finish(ZEL_ENCODE_ABSENT);
-        zelstruct* z = nullptr;
-        if (ZELnewzel(&z, ctx->modname, ctx->name, ctx->pendingtag, CLASS_UNIVERSAL, universal, 0, v.content,
-                      v.length, v.owned, v.usrcontent, w.env) != 0)
-            return ZEL_ENCODE_NOMEM;
-        z->basetype = s.basetype;
-        pos->zel = z;
+        if (newElement(ctx, pos, w, CLASS_UNIVERSAL, universal, 0, s.basetype, v) != 0) return ZEL_ENCODE_NOMEM;
         rc = 0;
     } else {
         unsigned char cont = 0;
@@ -325,12 +335,9 @@ int hNull(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     if (w.contents != nullptr) {
         Value v;
         if (!fetchValue(ctx, pos, w, off, v)) return finish(ZEL_ENCODE_ABSENT);
-        zelstruct* z = nullptr;
-        if (ZELnewzel(&z, ctx->modname, ctx->name, ctx->pendingtag, CLASS_UNIVERSAL, prim<NULL_TYPE>.universal, 0,
-                      nullptr, 0, 1, nullptr, w.env) != 0)
+        constexpr PrimRule s = prim<NULL_TYPE>;
+        if (newElement(ctx, pos, w, CLASS_UNIVERSAL, s.universal, 0, s.basetype, kNoValue) != 0)
             return ZEL_ENCODE_NOMEM;
-        z->basetype = prim<NULL_TYPE>.basetype;
-        pos->zel = z;
     } else {
         unsigned char cont = 0;
         int rc = callExit(ctx, pos, w, CLASS_UNIVERSAL, prim<NULL_TYPE>.universal, 0, &cont, true);
@@ -372,10 +379,7 @@ int hExplicitTag(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
             pos->offset = end;
             return ZEL_ENCODE_ABSENT;
         }
-        zelstruct* z = nullptr;
-        if (ZELnewzel(&z, ctx->modname, ctx->name, ctx->pendingtag, cls, num, 1, nullptr, 0, 1, nullptr, w.env) != 0)
-            return ZEL_ENCODE_NOMEM;
-        pos->zel = z;
+        if (newElement(ctx, pos, w, cls, num, 1, BT_UNKNOWN, kNoValue) != 0) return ZEL_ENCODE_NOMEM;
     } else {
         int rc = callExit(ctx, pos, w, cls, num, 1, &cont, true);
         if (rc == ZEL_ENCODE_ABSENT) pos->offset = end;
@@ -498,12 +502,7 @@ int hSequence(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
             pastEnd();
             return ZEL_ENCODE_ABSENT;
         }
-        zelstruct* z = nullptr;
-        if (ZELnewzel(&z, ctx->modname, ctx->name, ctx->pendingtag, CLASS_UNIVERSAL, universal, 1, nullptr, 0, 1,
-                      nullptr, w.env) != 0)
-            return ZEL_ENCODE_NOMEM;
-        z->basetype = bt;
-        pos->zel = z;
+        if (newElement(ctx, pos, w, CLASS_UNIVERSAL, universal, 1, bt, kNoValue) != 0) return ZEL_ENCODE_NOMEM;
     } else {
         int rc = callExit(ctx, pos, w, CLASS_UNIVERSAL, universal, 1, &cont, true);
         if (rc != 0) {
@@ -580,12 +579,7 @@ int hSequenceOf(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
         contentsitem* e = entryAt(ctx, w, off);
         count = e != nullptr ? e->contlength : -1;
         if (count < 0) return ZEL_ENCODE_COUNT;
-        zelstruct* z = nullptr;
-        if (ZELnewzel(&z, ctx->modname, ctx->name, ctx->pendingtag, CLASS_UNIVERSAL, universal, 1, nullptr, 0, 1,
-                      nullptr, w.env) != 0)
-            return ZEL_ENCODE_NOMEM;
-        z->basetype = bt;
-        pos->zel = z;
+        if (newElement(ctx, pos, w, CLASS_UNIVERSAL, universal, 1, bt, kNoValue) != 0) return ZEL_ENCODE_NOMEM;
     } else {
         int rc = callExit(ctx, pos, w, CLASS_UNIVERSAL, universal, 1, &cont, true);
         if (rc == ZEL_ENCODE_ABSENT) pos->offset = end;
@@ -689,12 +683,13 @@ int hLocalReference(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec
 
 int hExternalReference(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     const uint16_t off = pos->offset;
-    const berimp* imp = zel::findImportFor(ctx->module, rec);
-    if (imp == nullptr || imp->module == nullptr) return ZEL_ENCODE_UNRESOLVED;
+    uint16_t target;
+    moddef* imported = importedType(ctx->module, rec, target);
+    if (imported == nullptr) return ZEL_ENCODE_UNRESOLVED;
     setNames(ctx, rec);
     moddef* saved = ctx->module;
-    ctx->module = imp->module;
-    pos->offset = imp->offset;
+    ctx->module = imported;
+    pos->offset = target;
     int rc = dispatch(ctx, pos, w);
     ctx->module = saved;
     if (rc < 0) return rc;

@@ -125,6 +125,31 @@ inline bool hasTableRef(const PrimRule& r, const mtok* rec) {
     return r.code == meta::CharacterString && meta::characterString::universal(rec) == 8;
 }
 
+// Whether the structure `z` has the form that a primitive type of kind
+// `kind` asks for, and for BOOLEAN and NULL the contents length; a
+// constructed string passes when `segments()` accepts its segments.
+template <class Segments>
+[[gnu::always_inline]] inline bool formMatches(PrimKind kind, const zelstruct* z, Segments segments) {
+    if (kind == PrimKind::Plain) [[likely]]
+        return z->form == 0;
+    if (kind == PrimKind::String) return z->form == 1 ? segments() : z->form == 0;
+    return z->form == 0 && z->loc == (kind == PrimKind::Boolean ? 1 : 0);
+}
+
+// The segments of a constructed string: every one, at every depth below
+// `depth` up to `maxDepth`, is a UNIVERSAL `universal` structure, and
+// `mark(s)` gives each the string's base type (false: stop).
+template <class Mark>
+bool segmentsMatch(zelstruct* z, int32_t universal, int depth, int maxDepth, Mark& mark) {
+    if (depth > maxDepth) return false;
+    for (zelstruct* s = z->child; s != nullptr; s = s->next) {
+        if (s->tagclass != meta::CLASS_UNIVERSAL || s->tagnum != universal) return false;
+        if (!mark(s)) return false;
+        if (s->child != nullptr && !segmentsMatch(s, universal, depth + 1, maxDepth, mark)) return false;
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // Components
 // ---------------------------------------------------------------------------
@@ -152,6 +177,15 @@ inline bool readComponent(const mtok* comp, uint16_t off, Component& g) {
         default:
             return false;
     }
+}
+
+// The module and offset of the type that the EXTERNAL_REFERENCE `rec` of
+// `module` leads to; null when its import is unresolved.
+inline moddef* importedType(const moddef* module, const mtok* rec, uint16_t& offset) {
+    const berimp* imp = findImportFor(module, rec);
+    if (imp == nullptr || imp->module == nullptr) return nullptr;
+    offset = imp->offset;
+    return imp->module;
 }
 
 // ---------------------------------------------------------------------------

@@ -110,12 +110,12 @@ int callExit(uint16_t at, zelstruct* z, unsigned char* block, int length, Call& 
     return exit(at, z, block, length, c.exituser) == 0 ? 0 : ZEL_DECZELD_EXIT;
 }
 
-// Constraint group at `off` after a type: tested when the element was
-// decoded and holds a value the tests know (INTEGER, OCTET STRING, character
-// strings), skipped otherwise. The position ends at the group's end.
-int constraintStep(Ctx* ctx, uint16_t& off, Call& c, int rc, zelstruct* z, bool test = true) {
-    const mtok* r = recordAt(ctx->module, off);
-    if (r == nullptr || r[0] != CONSTRAINT) return rc;
+// Constraint group `r` at `off` after a type: tested when the element was
+// decoded and holds a value the tests know (zel::walk::constraintTested),
+// skipped otherwise. The position ends at the group's end. constraintStep
+// is the test, inline at every type, whether a group stands there.
+[[gnu::noinline]] int testConstraint(Ctx* ctx, uint16_t& off, Call& c, int rc, zelstruct* z, bool test,
+                                     const mtok* r) {
     const bool tested = test && rc == 0 && !ctx->presence && z != nullptr && z->contents != nullptr &&
                         zel::walk::constraintTested(z->basetype);
     return zel::walk::constraintGroup(r, off, rc, tested, ZEL_DECZELD_CONSTRAINT, [&](uint16_t at) {
@@ -126,6 +126,13 @@ int constraintStep(Ctx* ctx, uint16_t& off, Call& c, int rc, zelstruct* z, bool 
         c.subject = saved;
         return t;
     });
+}
+
+inline int constraintStep(Ctx* ctx, uint16_t& off, Call& c, int rc, zelstruct* z, bool test = true) {
+    const mtok* r = recordAt(ctx->module, off);
+    if (r == nullptr || r[0] != CONSTRAINT) [[likely]]
+        return rc;
+    return testConstraint(ctx, off, c, rc, z, test, r);
 }
 
 inline void skipTableRef(const Ctx* ctx, uint16_t& off) { off = zel::walk::pastTableRef(ctx->module, off); }
@@ -253,7 +260,8 @@ bool accepted(PrimKind kind, uint8_t cls, int32_t V) {
 // The rule of each primitive type is its row of zel::walk::kPrimRules; the
 // constraint step tests the types whose values the tests know, unless the
 // value came in segments.
-int primitive(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, const PrimRule& s, zelstruct** out) {
+[[gnu::always_inline]] inline int primitive(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, const PrimRule s,
+                                            zelstruct** out) {
     const uint16_t at = off;
     c.err.offset = at;
     setNames(ctx, rec);
@@ -359,12 +367,12 @@ int hLocalReference(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct
 int hExternalReference(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** out) {
     const uint16_t at = off;
     c.err.offset = at;
-    const berimp* imp = zel::findImportFor(ctx->module, rec);
-    if (imp == nullptr || imp->module == nullptr) return ZEL_DECZELD_UNRESOLVED;
+    uint16_t target;
+    moddef* imported = importedType(ctx->module, rec, target);
+    if (imported == nullptr) return ZEL_DECZELD_UNRESOLVED;
     setNames(ctx, rec);
     Ctx copy = *ctx;
-    copy.module = imp->module;
-    uint16_t target = imp->offset;
+    copy.module = imported;
     int rc = dispatch(&copy, target, c, out);
     if (rc < 0 || ctx->presence) return rc;
     off = after<EXTERNAL_REFERENCE>(at);
@@ -494,10 +502,8 @@ int identifiedPresence(Call& c, moddef* mod, uint16_t off, int depth) {
                 break;
             }
             case EXTERNAL_REFERENCE: {
-                const berimp* imp = zel::findImportFor(mod, r);
-                if (imp == nullptr || imp->module == nullptr) return ZEL_DECZELD_UNRESOLVED;
-                mod = imp->module;
-                off = imp->offset;
+                mod = importedType(mod, r, off);
+                if (mod == nullptr) return ZEL_DECZELD_UNRESOLVED;
                 break;
             }
             case CHOICE: {
