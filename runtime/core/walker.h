@@ -65,27 +65,43 @@ inline uint16_t pastTableRef(const moddef* module, uint16_t off) {
 // from segments of the same tag (String).
 enum class PrimKind : uint8_t { Plain, Boolean, Null, String };
 
-// One row per primitive type record (ORDER of the handler tables).
+// Whether the constraint group after a type is tested on a structure of base
+// type `bt`: the tests know the values of INTEGER (its number) and of BIT
+// STRING, OCTET STRING and the character strings (their length).
+constexpr bool constraintTested(int bt) {
+    return bt == meta::BT_INTEGER || bt == meta::BT_BIT_STRING || bt == meta::BT_OCTET_STRING ||
+           bt == meta::BT_STRING;
+}
+
+// One row per primitive type record (ORDER of the handler tables). The last
+// two fields follow from the others and the record table.
 struct PrimRule {
     meta::RecordCode code;
-    int32_t universal;     // UNIVERSAL tag number; 0: the record's own (CharacterString)
+    int32_t universal;  // UNIVERSAL tag number; 0: the record's own (CharacterString)
     uint8_t basetype;
     PrimKind kind;
-    bool namedNumbers;     // the type's records end at the named numbers' end, else with the record
-    bool zeld;             // the type has a ZELD form
+    bool zeld;          // the type has a ZELD form
+    uint8_t size;       // the record size to move on; 0: the named numbers' end
+    bool tested;        // its constraint group is tested (constraintTested)
 };
 
+constexpr PrimRule primRow(meta::RecordCode code, int32_t universal, uint8_t basetype, PrimKind kind, bool zeld) {
+    const bool named = meta::detail::sameLayout(code, meta::INTEGER);  // INTEGER, BIT_STRING, ENUMERATED
+    return {code, universal, basetype, kind, zeld, named ? uint8_t{0} : meta::kRecords[code].size,
+            constraintTested(basetype)};
+}
+
 inline constexpr PrimRule kPrimRules[] = {
-    // code                  universal  basetype                    kind              named  zeld
-    {meta::INTEGER,           2, meta::BT_INTEGER,           PrimKind::Plain,   true,  true},
-    {meta::BOOLEAN,           1, meta::BT_BOOLEAN,           PrimKind::Boolean, false, true},
-    {meta::NULL_TYPE,         5, meta::BT_NULL,              PrimKind::Null,    false, true},
-    {meta::BIT_STRING,        3, meta::BT_BIT_STRING,        PrimKind::String,  true,  false},
-    {meta::OCTET_STRING,      4, meta::BT_OCTET_STRING,      PrimKind::String,  false, true},
-    {meta::OBJECT_IDENTIFIER, 6, meta::BT_OBJECT_IDENTIFIER, PrimKind::Plain,   false, false},
-    {meta::REAL,              9, meta::BT_REAL,              PrimKind::Plain,   false, false},
-    {meta::ENUMERATED,       10, meta::BT_ENUMERATED,        PrimKind::Plain,   true,  true},
-    {meta::CharacterString,   0, meta::BT_STRING,            PrimKind::String,  false, true},
+    //     code                   universal  basetype                    kind              zeld
+    primRow(meta::INTEGER,           2, meta::BT_INTEGER,           PrimKind::Plain,   true),
+    primRow(meta::BOOLEAN,           1, meta::BT_BOOLEAN,           PrimKind::Boolean, true),
+    primRow(meta::NULL_TYPE,         5, meta::BT_NULL,              PrimKind::Null,    true),
+    primRow(meta::BIT_STRING,        3, meta::BT_BIT_STRING,        PrimKind::String,  false),
+    primRow(meta::OCTET_STRING,      4, meta::BT_OCTET_STRING,      PrimKind::String,  true),
+    primRow(meta::OBJECT_IDENTIFIER, 6, meta::BT_OBJECT_IDENTIFIER, PrimKind::Plain,   false),
+    primRow(meta::REAL,              9, meta::BT_REAL,              PrimKind::Plain,   false),
+    primRow(meta::ENUMERATED,       10, meta::BT_ENUMERATED,        PrimKind::Plain,   true),
+    primRow(meta::CharacterString,   0, meta::BT_STRING,            PrimKind::String,  true),
 };
 
 // The rule of record code `code`, or null when it is no primitive type.
@@ -98,14 +114,11 @@ constexpr const PrimRule* primRule(unsigned code) {
 template <meta::RecordCode Code>
 inline constexpr PrimRule prim = *primRule(Code);
 
-// Every row has the layout its position assumes: the named numbers' end
-// reference where it says so, a fixed size otherwise.
+// Every row is a record of fixed size; only CharacterString reads its tag
+// from the record.
 static_assert([] {
-    for (const PrimRule& r : kPrimRules) {
-        if (r.namedNumbers != meta::detail::sameLayout(r.code, meta::INTEGER)) return false;
-        if (!r.namedNumbers && (meta::kRecords[r.code].variable || meta::kRecords[r.code].size == 0)) return false;
-        if ((r.universal == 0) != (r.code == meta::CharacterString)) return false;
-    }
+    for (const PrimRule& r : kPrimRules)
+        if (meta::kRecords[r.code].variable || (r.universal == 0) != (r.code == meta::CharacterString)) return false;
     return true;
 }());
 
@@ -116,7 +129,7 @@ inline int32_t universalOf(const PrimRule& r, const mtok* rec) {
 
 // The position after the records of the primitive type at `at`.
 inline uint16_t pastPrimitive(const PrimRule& r, uint16_t at, const mtok* rec) {
-    return r.namedNumbers ? meta::namedNumbers::end(rec) : static_cast<uint16_t>(at + meta::kRecords[r.code].size);
+    return r.size != 0 ? static_cast<uint16_t>(at + r.size) : meta::namedNumbers::end(rec);
 }
 
 // EXTERNAL (a CharacterString of UNIVERSAL 8) is followed by the reference to
@@ -196,14 +209,6 @@ inline moddef* importedType(const moddef* module, const mtok* rec, uint16_t& off
 // handlers' negative results are their walker's own codes.
 inline constexpr int kInside = 0;   // the value satisfies the constraint
 inline constexpr int kOutside = 1;  // it does not
-
-// Whether the constraint group after a type is tested on a structure of base
-// type `bt`: the tests know the values of INTEGER (its number) and of BIT
-// STRING, OCTET STRING and the character strings (their length).
-constexpr bool constraintTested(int bt) {
-    return bt == meta::BT_INTEGER || bt == meta::BT_BIT_STRING || bt == meta::BT_OCTET_STRING ||
-           bt == meta::BT_STRING;
-}
 
 // VALUE_RANGE `rec` against the value of `z`: its number for an INTEGER,
 // its length for a string; `misplaced` (the walker's code) for a structure

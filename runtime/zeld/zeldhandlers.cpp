@@ -260,8 +260,7 @@ bool accepted(PrimKind kind, uint8_t cls, int32_t V) {
 // The rule of each primitive type is its row of zel::walk::kPrimRules; the
 // constraint step tests the types whose values the tests know, unless the
 // value came in segments.
-[[gnu::always_inline]] inline int primitive(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, const PrimRule s,
-                                            zelstruct** out) {
+int primitive(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, const PrimRule& s, zelstruct** out) {
     const uint16_t at = off;
     c.err.offset = at;
     setNames(ctx, rec);
@@ -276,7 +275,7 @@ bool accepted(PrimKind kind, uint8_t cls, int32_t V) {
         // EXTERNAL: the reference to its ANY table stands before the
         // constraints.
         if (zel::walk::hasTableRef(s, rec)) skipTableRef(ctx, off);
-        return constraintStep(ctx, off, c, rc, z, zel::walk::constraintTested(s.basetype) && !segmented);
+        return constraintStep(ctx, off, c, rc, z, s.tested && !segmented);
     };
     if (!accepted(s.kind, cls, V)) return ZEL_DECZELD_MISPLACED;
     // No prefix and no value: an untagged NULL, and a BOOLEAN or NULL of
@@ -285,7 +284,7 @@ bool accepted(PrimKind kind, uint8_t cls, int32_t V) {
         return finish(0, nullptr);
     }
     zelstruct* z = nullptr;
-    int rc = makeStructure(ctx, at, c, zel::walk::universalOf(s, rec), 0, s.basetype, &z);
+    int rc = makeStructure(ctx, at, c, s.universal, 0, s.basetype, &z);
     if (rc != 0) return rc;
     *out = z;
     Prefix p;
@@ -319,9 +318,12 @@ bool accepted(PrimKind kind, uint8_t cls, int32_t V) {
     return finish(0, z);
 }
 
+// (The rule with its tag number, CharacterString's taken from the record.)
 template <RecordCode Code>
 int hPrimitive(Ctx* x, uint16_t& o, Call& c, const mtok* r, zelstruct** z) {
-    return primitive(x, o, c, r, prim<Code>, z);
+    PrimRule s = prim<Code>;
+    s.universal = universalOf(s, r);
+    return primitive(x, o, c, r, s, z);
 }
 
 // ---------------------------------------------------------------------------
