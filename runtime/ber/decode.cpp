@@ -142,8 +142,9 @@ bool segmentsMatch(zelstruct* z, int32_t universal, int basetype) {
         return rc;
     };
     if (!tagMatches(ctx, universal)) return finish(ZEL_DECODE_NOT_THIS_TYPE);
-    if (!zel::walk::formMatches(s.kind, z, [&] { return segmentsMatch(z, universal, s.basetype); }))
-        return ZEL_DECODE_MISMATCH;
+    if (const auto f = zel::walk::formOf(s.kind, z); f != zel::walk::Form::Right) {
+        if (f == zel::walk::Form::Wrong || !segmentsMatch(z, universal, s.basetype)) return ZEL_DECODE_MISMATCH;
+    }
     matched(ctx, at, w, z, s.basetype);
     if (s.kind != PrimKind::Null) {
         int rc = userExit(at, z, w);

@@ -663,7 +663,9 @@ struct Matcher {
     // Walk: primitive(), tagMatches().
     [[gnu::always_inline]] int primitive(const Node& n, zelstruct* z, int depth) {
         if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
-        if (!zel::walk::formMatches(n.prim, z, [&] { return segments(z, n.universal, n.basetype); })) return kDecline;
+        if (const auto f = zel::walk::formOf(n.prim, z); f != zel::walk::Form::Right) [[unlikely]] {
+            if (f == zel::walk::Form::Wrong || !segments(z, n.universal, n.basetype)) return kDecline;
+        }
         if (!name(n, z)) return kDecline;
         return constraint(n, z, depth) ? 0 : kDecline;
     }

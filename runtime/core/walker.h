@@ -138,15 +138,18 @@ inline bool hasTableRef(const PrimRule& r, const mtok* rec) {
     return r.code == meta::CharacterString && meta::characterString::universal(rec) == 8;
 }
 
-// Whether the structure `z` has the form that a primitive type of kind
-// `kind` asks for, and for BOOLEAN and NULL the contents length; a
-// constructed string passes when `segments()` accepts its segments.
-template <class Segments>
-[[gnu::always_inline]] inline bool formMatches(PrimKind kind, const zelstruct* z, Segments segments) {
+// The form that a primitive type of kind `kind` asks of the structure `z`
+// (and for BOOLEAN and NULL the contents length): Right, Wrong, or Segments
+// for a constructed string, whose segments then decide.
+enum class Form : uint8_t { Right, Wrong, Segments };
+[[gnu::always_inline]] inline Form formOf(PrimKind kind, const zelstruct* z) {
     if (kind == PrimKind::Plain) [[likely]]
-        return z->form == 0;
-    if (kind == PrimKind::String) return z->form == 1 ? segments() : z->form == 0;
-    return z->form == 0 && z->loc == (kind == PrimKind::Boolean ? 1 : 0);
+        return z->form != 0 ? Form::Wrong : Form::Right;
+    if (kind == PrimKind::String) return z->form == 1 ? Form::Segments : z->form != 0 ? Form::Wrong : Form::Right;
+    if (z->form != 0) return Form::Wrong;
+    if (kind == PrimKind::Boolean && z->loc != 1) return Form::Wrong;
+    if (kind == PrimKind::Null && z->loc != 0) return Form::Wrong;
+    return Form::Right;
 }
 
 // The segments of a constructed string: every one, at every depth below
