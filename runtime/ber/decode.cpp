@@ -84,10 +84,6 @@ inline int userExit(uint16_t off, zelstruct* z, Walk& w) {
     return w.env->decexit(off, z, z->contents, z->loc, w.userdata) == 0 ? 0 : ZEL_DECODE_EXIT;
 }
 
-inline int taggedOpenType(const Ctx* ctx) {
-    return ctx->module->deftag == ZEL_EXPLICIT ? ZEL_DECODE_MISMATCH : ZEL_DECODE_MISPLACED;
-}
-
 // Constraint step after a type's records: a CONSTRAINT group at `off` is
 // tested when the type matched and the structure holds a value that the
 // tests know (INTEGER, BIT STRING, OCTET STRING, character strings), and
@@ -325,7 +321,7 @@ int hSequence(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
         off = after<SEQUENCE_END>(endRecord);
         return constraintStep(ctx, off, w, rc);
     };
-    if (!tagMatches(ctx, isSet ? 17 : 16)) return finish(ZEL_DECODE_NOT_THIS_TYPE);
+    if (!tagMatches(ctx, isSet ? kUniversalSet : kUniversalSequence)) return finish(ZEL_DECODE_NOT_THIS_TYPE);
     if (z->form != 1) return ZEL_DECODE_MISMATCH;
     matched(ctx, at, w, z, isSet ? BT_SET : BT_SEQUENCE);
     off = after<SEQUENCE>(at);
@@ -341,7 +337,7 @@ int hSequenceOf(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
     report(ctx, at, w);
     setNames(ctx, rec);
     zelstruct* z = ctx->zel;
-    if (!tagMatches(ctx, isSet ? 17 : 16)) {
+    if (!tagMatches(ctx, isSet ? kUniversalSet : kUniversalSequence)) {
         off = end;
         return ZEL_DECODE_NOT_THIS_TYPE;
     }
@@ -369,7 +365,7 @@ int hSequenceOf(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
 int hChoice(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
     const uint16_t at = off;
     report(ctx, at, w);
-    if (ctx->pending != nullptr) return taggedOpenType(ctx);
+    if (ctx->pending != nullptr) return taggedOpen(ctx->module, ZEL_DECODE_MISMATCH, ZEL_DECODE_MISPLACED);
     const uint16_t endRecord = choice::end(rec);
     Ctx copy = *ctx;
     off = after<CHOICE>(at);
@@ -395,7 +391,7 @@ int hChoice(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
 int hAny(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
     const uint16_t at = off;
     report(ctx, at, w);
-    if (ctx->pending != nullptr) return taggedOpenType(ctx);
+    if (ctx->pending != nullptr) return taggedOpen(ctx->module, ZEL_DECODE_MISMATCH, ZEL_DECODE_MISPLACED);
     const bool definedBy = rec[0] == ANY_DEFINED_BY;
     setNames(ctx, rec);
     zelstruct* z = ctx->zel;

@@ -348,7 +348,7 @@ int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const m
             const bool isSet = rec[0] == SET;
             n.kind = isSet ? K::Set : K::Sequence;
             n.basetype = isSet ? BT_SET : BT_SEQUENCE;
-            expect(isSet ? 17 : 16);
+            expect(isSet ? zel::walk::kUniversalSet : zel::walk::kUniversalSequence);
             // Component groups, then SEQUENCE_END; the constraint group after
             // it is never tested (the base type is SEQUENCE or SET).
             std::vector<std::pair<uint8_t, uint16_t>> groups;
@@ -377,7 +377,7 @@ int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const m
             const bool isSet = rec[0] == SET_OF;
             n.kind = K::SequenceOf;
             n.basetype = isSet ? BT_SET_OF : BT_SEQUENCE_OF;
-            expect(isSet ? 17 : 16);
+            expect(isSet ? zel::walk::kUniversalSet : zel::walk::kUniversalSequence);
             uint16_t first = after<SEQUENCE_OF>(off);
             if (const mtok* r = record(first); r != nullptr && r[0] == SIZE_CONSTRAINT) first = group::end(r);
             const int32_t at = addKeyed(key, n);

@@ -435,13 +435,8 @@ int hTypeHead(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     return rc;
 }
 
-// Result of an implicit tag on a CHOICE or an ANY.
-inline int taggedOpenType(const zelenccontext* ctx) {
-    return ctx->module->deftag == ZEL_EXPLICIT ? ZEL_ENCODE_TAGGED_OPEN : ZEL_ENCODE_MISPLACED;
-}
-
 int hChoice(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
-    if (ctx->pendingtag != nullptr) return taggedOpenType(ctx);
+    if (ctx->pendingtag != nullptr) return taggedOpen(ctx->module, ZEL_ENCODE_TAGGED_OPEN, ZEL_ENCODE_MISPLACED);
     const uint16_t endRecord = choice::end(rec);
     setNames(ctx, rec);
     pos->basetype = BT_CHOICE;
@@ -487,7 +482,7 @@ int hSequence(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     const uint16_t off = pos->offset;
     const uint16_t endRecord = sequence::end(rec);
     const bool isSet = rec[0] == SET;
-    const uint8_t universal = isSet ? 17 : 16;
+    const uint8_t universal = isSet ? kUniversalSet : kUniversalSequence;
     const uint8_t bt = isSet ? BT_SET : BT_SEQUENCE;
     setNames(ctx, rec);
     auto pastEnd = [&] { pos->offset = after<SEQUENCE_END>(endRecord); };
@@ -561,7 +556,7 @@ int hSequenceOf(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     const uint16_t off = pos->offset;
     const uint16_t end = sequenceOf::end(rec);
     const bool isSet = rec[0] == SET_OF;
-    const uint8_t universal = isSet ? 17 : 16;
+    const uint8_t universal = isSet ? kUniversalSet : kUniversalSequence;
     const uint8_t bt = isSet ? BT_SET_OF : BT_SEQUENCE_OF;
     setNames(ctx, rec);
     if (pendingIs(ctx, CLASS_ZELUNKNLT)) {
@@ -640,7 +635,7 @@ int hSequenceOf(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
 // ANY and ANY DEFINED BY: the contents entry names the actual type (its
 // contlength holds that type's metatable offset), which is encoded in place.
 int hAny(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
-    if (ctx->pendingtag != nullptr) return taggedOpenType(ctx);
+    if (ctx->pendingtag != nullptr) return taggedOpen(ctx->module, ZEL_ENCODE_TAGGED_OPEN, ZEL_ENCODE_MISPLACED);
     const uint16_t off = pos->offset;
     const bool definedBy = rec[0] == ANY_DEFINED_BY;
     setNames(ctx, rec);

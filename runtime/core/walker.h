@@ -56,6 +56,17 @@ inline uint16_t pastTableRef(const moddef* module, uint16_t off) {
     return off;
 }
 
+// The result for an implicit tag on a CHOICE or an ANY, which have no tag of
+// their own: the walker's code `whenExplicit` in a module of explicit default
+// tagging, else `misplaced`.
+inline int taggedOpen(const moddef* module, int whenExplicit, int misplaced) {
+    return module->deftag == ZEL_EXPLICIT ? whenExplicit : misplaced;
+}
+
+// UNIVERSAL tag numbers of SEQUENCE and SEQUENCE OF, and of SET and SET OF.
+inline constexpr int32_t kUniversalSequence = 16;
+inline constexpr int32_t kUniversalSet = 17;
+
 // ---------------------------------------------------------------------------
 // Primitive types
 // ---------------------------------------------------------------------------

@@ -69,10 +69,6 @@ inline int lookAheadFor(Call& c, const mtok* tagRec) {
     return lookAhead(c, tag::number(tagRec), tag::first(tagRec), tag::second(tagRec));
 }
 
-inline int taggedChoice(const Ctx* ctx) {
-    return ctx->module->deftag == ZEL_EXPLICIT ? ZEL_DECZELD_TAGGED_CHOICE : ZEL_DECZELD_MISPLACED;
-}
-
 // Makes the structure of the element at record offset `at`.
 int makeStructure(const Ctx* ctx, uint16_t at, Call& c, int32_t universal, uint8_t form, int basetype,
                   zelstruct** out) {
@@ -657,7 +653,7 @@ int hSequence(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** out
         if (r == 1) return finish(1);
     }
     zelstruct* z = nullptr;
-    int rc = makeStructure(ctx, at, c, isSet ? 17 : 16, 1, isSet ? BT_SET : BT_SEQUENCE, &z);
+    int rc = makeStructure(ctx, at, c, isSet ? kUniversalSet : kUniversalSequence, 1, isSet ? BT_SET : BT_SEQUENCE, &z);
     if (rc != 0) return rc;
     *out = z;
     Prefix p;
@@ -711,7 +707,8 @@ int hSequenceOf(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** o
         }
     }
     zelstruct* z = nullptr;
-    int rc = makeStructure(ctx, at, c, isSet ? 17 : 16, 1, isSet ? BT_SET_OF : BT_SEQUENCE_OF, &z);
+    int rc = makeStructure(ctx, at, c, isSet ? kUniversalSet : kUniversalSequence, 1,
+                           isSet ? BT_SET_OF : BT_SEQUENCE_OF, &z);
     if (rc != 0) return rc;
     *out = z;
     Prefix p;
@@ -745,7 +742,7 @@ int hSequenceOf(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** o
 int hChoice(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** out) {
     const uint16_t at = off;
     c.err.offset = at;
-    if (ctx->pending != nullptr) return taggedChoice(ctx);
+    if (ctx->pending != nullptr) return taggedOpen(ctx->module, ZEL_DECZELD_TAGGED_CHOICE, ZEL_DECZELD_MISPLACED);
     const uint16_t endRecord = choice::end(rec);
     if (endRecord <= at) return ZEL_DECZELD_MISPLACED;
     uint16_t alt = after<CHOICE>(at);
