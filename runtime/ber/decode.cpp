@@ -219,12 +219,9 @@ int hLocalReference(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
 int hExternalReference(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
     const uint16_t at = off;
     report(ctx, at, w);
+    Ctx copy;
     uint16_t target;
-    moddef* imported = importedType(ctx->module, rec, target);
-    if (imported == nullptr) return ZEL_DECODE_UNRESOLVED;
-    setNames(ctx, rec);
-    Ctx copy = *ctx;
-    copy.module = imported;
+    if (!enterImported(ctx, rec, copy, target)) return ZEL_DECODE_UNRESOLVED;
     return thenConstraint(ctx, off, w, dispatch(&copy, target, w), after<EXTERNAL_REFERENCE>(at));
 }
 

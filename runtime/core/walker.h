@@ -215,6 +215,19 @@ inline moddef* importedType(const moddef* module, const mtok* rec, uint16_t& off
     return imp->module;
 }
 
+// The context `inner` of the type that the EXTERNAL_REFERENCE `rec` leads to,
+// named by the reference, with its offset in `target`; false when the
+// import is unresolved.
+template <class Ctx>
+inline bool enterImported(Ctx* ctx, const mtok* rec, Ctx& inner, uint16_t& target) {
+    moddef* imported = importedType(ctx->module, rec, target);
+    if (imported == nullptr) return false;
+    setNames(ctx, rec);
+    inner = *ctx;
+    inner.module = imported;
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // Constraints
 // ---------------------------------------------------------------------------

@@ -365,12 +365,9 @@ int hLocalReference(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct
 int hExternalReference(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** out) {
     const uint16_t at = off;
     c.err.offset = at;
+    Ctx copy;
     uint16_t target;
-    moddef* imported = importedType(ctx->module, rec, target);
-    if (imported == nullptr) return ZEL_DECZELD_UNRESOLVED;
-    setNames(ctx, rec);
-    Ctx copy = *ctx;
-    copy.module = imported;
+    if (!enterImported(ctx, rec, copy, target)) return ZEL_DECZELD_UNRESOLVED;
     int rc = dispatch(&copy, target, c, out);
     if (rc < 0 || ctx->presence) return rc;
     off = after<EXTERNAL_REFERENCE>(at);
