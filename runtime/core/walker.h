@@ -76,12 +76,16 @@ inline constexpr int32_t kUniversalSet = 17;
 // from segments of the same tag (String).
 enum class PrimKind : uint8_t { Plain, Boolean, Null, String };
 
+// The values that the constraint tests know: an INTEGER's number, and the
+// length of a BIT STRING, an OCTET STRING or a character string. The ZELD
+// decoder has no BIT STRING and tests the others only.
+enum class Tests : uint8_t { Ber, Zeld };
+
 // Whether the constraint group after a type is tested on a structure of base
-// type `bt`: the tests know the values of INTEGER (its number) and of BIT
-// STRING, OCTET STRING and the character strings (their length).
-constexpr bool constraintTested(int bt) {
-    return bt == meta::BT_INTEGER || bt == meta::BT_BIT_STRING || bt == meta::BT_OCTET_STRING ||
-           bt == meta::BT_STRING;
+// type `bt`.
+constexpr bool constraintTested(int bt, Tests t = Tests::Ber) {
+    return bt == meta::BT_INTEGER || (bt == meta::BT_BIT_STRING && t == Tests::Ber) ||
+           bt == meta::BT_OCTET_STRING || bt == meta::BT_STRING;
 }
 
 // One row per primitive type record (ORDER of the handler tables). The last
@@ -93,7 +97,7 @@ struct PrimRule {
     PrimKind kind;
     bool zeld;          // the type has a ZELD form
     uint8_t size;       // the record size to move on; 0: the named numbers' end
-    bool tested;        // its constraint group is tested (constraintTested)
+    bool tested;        // its constraint group is tested (constraintTested, Tests::Ber)
 };
 
 constexpr PrimRule primRow(meta::RecordCode code, int32_t universal, uint8_t basetype, PrimKind kind, bool zeld) {
@@ -237,10 +241,9 @@ inline bool enterImported(Ctx* ctx, const mtok* rec, Ctx& inner, uint16_t& targe
 inline constexpr int kInside = 0;   // the value satisfies the constraint
 inline constexpr int kOutside = 1;  // it does not
 
-// VALUE_RANGE `rec` against the value of `z`: its number for an INTEGER,
-// its length for a string; `misplaced` (the walker's code) for a structure
-// without a value that the range can test.
-inline int valueRange(const mtok* rec, const zelstruct* z, int misplaced) {
+// VALUE_RANGE `rec` against the value of `z` (see Tests); `misplaced` (the
+// walker's code) for a structure without a value that the range can test.
+inline int valueRange(const mtok* rec, const zelstruct* z, int misplaced, Tests t = Tests::Ber) {
     if (z == nullptr) return misplaced;
     const uint8_t flags = meta::valueRange::flags(rec);
     int64_t lo = (flags & meta::kNoLowerBound) ? INT32_MIN : static_cast<int64_t>(meta::valueRange::lower(rec));
@@ -257,6 +260,8 @@ inline int valueRange(const mtok* rec, const zelstruct* z, int misplaced) {
             if (v == INT64_MAX) return (flags & meta::kNoUpperBound) ? kInside : kOutside;
             break;
         case meta::BT_BIT_STRING:
+            if (t == Tests::Zeld) return misplaced;
+            [[fallthrough]];
         case meta::BT_OCTET_STRING:
         case meta::BT_STRING:
             v = z->loc;
