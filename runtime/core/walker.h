@@ -83,9 +83,13 @@ enum class Tests : uint8_t { Ber, Zeld };
 
 // Whether the constraint group after a type is tested on a structure of base
 // type `bt`.
-constexpr bool constraintTested(int bt, Tests t = Tests::Ber) {
-    return bt == meta::BT_INTEGER || (bt == meta::BT_BIT_STRING && t == Tests::Ber) ||
-           bt == meta::BT_OCTET_STRING || bt == meta::BT_STRING;
+template <Tests T = Tests::Ber>
+constexpr bool constraintTested(int bt) {
+    if constexpr (T == Tests::Zeld) {
+        if (bt == meta::BT_BIT_STRING) return false;
+    }
+    return bt == meta::BT_INTEGER || bt == meta::BT_BIT_STRING || bt == meta::BT_OCTET_STRING ||
+           bt == meta::BT_STRING;
 }
 
 // One row per primitive type record (ORDER of the handler tables). The last
@@ -243,7 +247,8 @@ inline constexpr int kOutside = 1;  // it does not
 
 // VALUE_RANGE `rec` against the value of `z` (see Tests); `misplaced` (the
 // walker's code) for a structure without a value that the range can test.
-inline int valueRange(const mtok* rec, const zelstruct* z, int misplaced, Tests t = Tests::Ber) {
+template <Tests T = Tests::Ber>
+inline int valueRange(const mtok* rec, const zelstruct* z, int misplaced) {
     if (z == nullptr) return misplaced;
     const uint8_t flags = meta::valueRange::flags(rec);
     int64_t lo = (flags & meta::kNoLowerBound) ? INT32_MIN : static_cast<int64_t>(meta::valueRange::lower(rec));
@@ -260,7 +265,7 @@ inline int valueRange(const mtok* rec, const zelstruct* z, int misplaced, Tests 
             if (v == INT64_MAX) return (flags & meta::kNoUpperBound) ? kInside : kOutside;
             break;
         case meta::BT_BIT_STRING:
-            if (t == Tests::Zeld) return misplaced;
+            if constexpr (T == Tests::Zeld) return misplaced;
             [[fallthrough]];
         case meta::BT_OCTET_STRING:
         case meta::BT_STRING:

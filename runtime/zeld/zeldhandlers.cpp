@@ -113,7 +113,7 @@ int callExit(uint16_t at, zelstruct* z, unsigned char* block, int length, Call& 
 [[gnu::noinline]] int testConstraint(Ctx* ctx, uint16_t& off, Call& c, int rc, zelstruct* z, bool test,
                                      const mtok* r) {
     const bool tested = test && rc == 0 && !ctx->presence && z != nullptr && z->contents != nullptr &&
-                        zel::walk::constraintTested(z->basetype, Tests::Zeld);
+                        zel::walk::constraintTested<Tests::Zeld>(z->basetype);
     return zel::walk::constraintGroup(r, off, rc, tested, ZEL_DECZELD_CONSTRAINT, [&](uint16_t at) {
         zelstruct* saved = c.subject;
         c.subject = z;
@@ -788,7 +788,7 @@ int hConstraint(Ctx* ctx, uint16_t& off, Call& c, const mtok*, zelstruct** out) 
 }
 
 int hValueRange(Ctx*, uint16_t&, Call& c, const mtok* rec, zelstruct**) {
-    return zel::walk::valueRange(rec, c.subject, ZEL_DECZELD_MISPLACED, Tests::Zeld);
+    return zel::walk::valueRange<Tests::Zeld>(rec, c.subject, ZEL_DECZELD_MISPLACED);
 }
 
 int hSizeConstraint(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** out) {
