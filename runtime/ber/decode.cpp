@@ -18,19 +18,17 @@
 #include "ber/decodeplan.h"
 #include "common/records.h"
 #include "core/internal.h"
+#include "core/walker.h"
 #include "zeled.h"
 
 namespace {
 
 using namespace zel::meta;
 using zel::recordAt;
+using namespace zel::walk;
 
-struct Ctx {
-    const mtok* pending;  // IMPLICIT_TAG record for the next type, or null
-    char* name;
-    char* modname;
-    moddef* module;       // whose metatable is walked
-    zelstruct* zel;       // structure to be matched
+struct Ctx : zel::walk::Context {
+    zelstruct* zel;  // structure to be matched
 };
 
 struct Walk {
@@ -64,16 +62,6 @@ inline void report(const Ctx* ctx, uint16_t off, Walk& w) {
     w.errzel = ctx->zel;
 }
 
-inline void setNames(Ctx* ctx, const mtok* rec) {
-    if (ctx->name == nullptr) ctx->name = const_cast<char*>(zel::nameAt(ctx->module, nameOf(rec)));
-    if (ctx->modname == nullptr) ctx->modname = ctx->module->modname;
-}
-
-inline void clearNames(Ctx* ctx) {
-    ctx->name = nullptr;
-    ctx->modname = nullptr;
-}
-
 // Expected tag: the pending implicit tag, else UNIVERSAL `universal`.
 inline bool tagMatches(const Ctx* ctx, int32_t universal) {
     const zelstruct* z = ctx->zel;
@@ -88,7 +76,7 @@ inline void matched(const Ctx* ctx, uint16_t off, Walk& w, zelstruct* z, int bas
     z->typname = ctx->name;
     z->modname = ctx->modname;
     z->basetype = basetype;
-    if (w.treearray != nullptr && ctx->module == w.top && off < w.top->tblsize) w.treearray[off] = z;
+    zel::walk::keepSlot(w.treearray, w.top, ctx->module, off, z);
 }
 
 inline int userExit(uint16_t off, zelstruct* z, Walk& w) {
@@ -96,29 +84,15 @@ inline int userExit(uint16_t off, zelstruct* z, Walk& w) {
     return w.env->decexit(off, z, z->contents, z->loc, w.userdata) == 0 ? 0 : ZEL_DECODE_EXIT;
 }
 
-inline int taggedOpenType(const Ctx* ctx) {
-    return ctx->module->deftag == ZEL_EXPLICIT ? ZEL_DECODE_MISMATCH : ZEL_DECODE_MISPLACED;
-}
-
 // Constraint step after a type's records: a CONSTRAINT group at `off` is
 // tested when the type matched and the structure holds a value that the
 // tests know (INTEGER, BIT STRING, OCTET STRING, character strings), and
 // skipped otherwise. The position ends at the group's end.
 [[gnu::noinline]] int testConstraint(Ctx* ctx, uint16_t& off, Walk& w, int rc) {
-    const mtok* r = ctx->module->metatbl + off;
-    const uint16_t end = group::end(r);
     const zelstruct* z = ctx->zel;
-    if (rc == 0 && z != nullptr && z->contents != nullptr &&
-        (z->basetype == BT_INTEGER || z->basetype == BT_BIT_STRING || z->basetype == BT_OCTET_STRING ||
-         z->basetype == BT_STRING)) {
-        uint16_t at = off;
-        int t = dispatch(ctx, at, w);
-        off = end;
-        if (t < 0) return t;
-        return t == 0 ? 0 : ZEL_DECODE_CONSTRAINT;
-    }
-    off = end;
-    return rc;
+    const bool tested = rc == 0 && z != nullptr && z->contents != nullptr && zel::walk::constraintTested(z->basetype);
+    return zel::walk::constraintGroup(ctx->module->metatbl + off, off, rc, tested, ZEL_DECODE_CONSTRAINT,
+                                      [&](uint16_t at) { return dispatch(ctx, at, w); });
 }
 
 inline int constraintStep(Ctx* ctx, uint16_t& off, Walk& w, int rc) {
@@ -127,78 +101,58 @@ inline int constraintStep(Ctx* ctx, uint16_t& off, Walk& w, int rc) {
     return testConstraint(ctx, off, w, rc);
 }
 
-inline void skipTableRef(const Ctx* ctx, uint16_t& off) {
-    const mtok* r = recordAt(ctx->module, off);
-    if (r == nullptr) return;
-    if (r[0] == LOCAL_REFERENCE) off = after<LOCAL_REFERENCE>(off);
-    else if (r[0] == EXTERNAL_REFERENCE) off = after<EXTERNAL_REFERENCE>(off);
+// After the handler of a referenced type (or of a CHOICE's alternative) gave
+// `rc`: the position moves to `next`, where a constraint group may stand.
+inline int thenConstraint(Ctx* ctx, uint16_t& off, Walk& w, int rc, uint16_t next) {
+    if (rc < 0) return rc;
+    off = next;
+    return constraintStep(ctx, off, w, rc);
 }
 
-// Segment test of a constructed string: every segment, at every depth, is a
-// UNIVERSAL `universal` structure; each gets the string's base type.
-bool segmentsMatch(zelstruct* z, int32_t universal, int basetype, int depth) {
-    if (depth > zel::ber::kMaxNesting) return false;
-    for (zelstruct* s = z->child; s != nullptr; s = s->next) {
-        if (s->tagclass != CLASS_UNIVERSAL || s->tagnum != universal) return false;
+inline void skipTableRef(const Ctx* ctx, uint16_t& off) { off = zel::walk::pastTableRef(ctx->module, off); }
+
+// Segment test of a constructed string; each segment gets the string's base type.
+bool segmentsMatch(zelstruct* z, int32_t universal, int basetype) {
+    auto mark = [basetype](zelstruct* s) {
         s->basetype = basetype;
-        if (s->child != nullptr && !segmentsMatch(s, universal, basetype, depth + 1)) return false;
-    }
-    return true;
+        return true;
+    };
+    return zel::walk::segmentsMatch(z, universal, 1, zel::ber::kMaxNesting, mark);
 }
 
 // ---------------------------------------------------------------------------
 // Primitive and string types
 // ---------------------------------------------------------------------------
 
-enum class Kind : uint8_t { Plain, Boolean, Null, String };
-
-struct PrimSpec {
-    int32_t universal;
-    uint8_t basetype;
-    uint8_t size;  // record size to move on; 0 = to the named numbers' end
-    Kind kind;
-};
-
-[[gnu::always_inline]] inline int primitive(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec, const PrimSpec s) {
+// The rule of each primitive type is its row of zel::walk::kPrimRules.
+[[gnu::always_inline]] inline int primitive(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec, const PrimRule s) {
     const uint16_t at = off;
+    const int32_t universal = zel::walk::universalOf(s, rec);
     report(ctx, at, w);
     setNames(ctx, rec);
     zelstruct* z = ctx->zel;
     auto finish = [&](int rc) {
-        off = s.size != 0 ? static_cast<uint16_t>(at + s.size) : namedNumbers::end(rec);
+        off = zel::walk::pastPrimitive(s, at, rec);
         rc = constraintStep(ctx, off, w, rc);
-        if (rc >= 0 && rec[0] == CharacterString && characterString::universal(rec) == 8) skipTableRef(ctx, off);
+        if (rc >= 0 && zel::walk::hasTableRef(s, rec)) skipTableRef(ctx, off);
         return rc;
     };
-    if (!tagMatches(ctx, s.universal)) return finish(ZEL_DECODE_NOT_THIS_TYPE);
-    if (s.kind == Kind::String) {
-        if (z->form == 1) {
-            if (!segmentsMatch(z, s.universal, s.basetype, 1)) return ZEL_DECODE_MISMATCH;
-        } else if (z->form != 0) {
-            return ZEL_DECODE_MISMATCH;
-        }
-    } else {
-        if (z->form != 0) return ZEL_DECODE_MISMATCH;
-        if (s.kind == Kind::Boolean && z->loc != 1) return ZEL_DECODE_MISMATCH;
-        if (s.kind == Kind::Null && z->loc != 0) return ZEL_DECODE_MISMATCH;
+    if (!tagMatches(ctx, universal)) return finish(ZEL_DECODE_NOT_THIS_TYPE);
+    if (const auto f = zel::walk::formOf(s.kind, z); f != zel::walk::Form::Right) {
+        if (f == zel::walk::Form::Wrong || !segmentsMatch(z, universal, s.basetype)) return ZEL_DECODE_MISMATCH;
     }
     matched(ctx, at, w, z, s.basetype);
-    if (s.kind != Kind::Null) {
+    if (s.kind != PrimKind::Null) {
         int rc = userExit(at, z, w);
         if (rc != 0) return rc;
     }
     return finish(0);
 }
 
-int hInteger(Ctx* c, uint16_t& o, Walk& w, const mtok* r) { return primitive(c, o, w, r, {2, BT_INTEGER, 0, Kind::Plain}); }
-int hBoolean(Ctx* c, uint16_t& o, Walk& w, const mtok* r) { return primitive(c, o, w, r, {1, BT_BOOLEAN, kRecords[BOOLEAN].size, Kind::Boolean}); }
-int hNull(Ctx* c, uint16_t& o, Walk& w, const mtok* r) { return primitive(c, o, w, r, {5, BT_NULL, kRecords[NULL_TYPE].size, Kind::Null}); }
-int hBitString(Ctx* c, uint16_t& o, Walk& w, const mtok* r) { return primitive(c, o, w, r, {3, BT_BIT_STRING, 0, Kind::String}); }
-int hOctetString(Ctx* c, uint16_t& o, Walk& w, const mtok* r) { return primitive(c, o, w, r, {4, BT_OCTET_STRING, kRecords[OCTET_STRING].size, Kind::String}); }
-int hObjectIdentifier(Ctx* c, uint16_t& o, Walk& w, const mtok* r) { return primitive(c, o, w, r, {6, BT_OBJECT_IDENTIFIER, kRecords[OBJECT_IDENTIFIER].size, Kind::Plain}); }
-int hReal(Ctx* c, uint16_t& o, Walk& w, const mtok* r) { return primitive(c, o, w, r, {9, BT_REAL, kRecords[REAL].size, Kind::Plain}); }
-int hEnumerated(Ctx* c, uint16_t& o, Walk& w, const mtok* r) { return primitive(c, o, w, r, {10, BT_ENUMERATED, 0, Kind::Plain}); }
-int hCharacterString(Ctx* c, uint16_t& o, Walk& w, const mtok* r) { return primitive(c, o, w, r, {characterString::universal(r), BT_STRING, kRecords[CharacterString].size, Kind::String}); }
+template <RecordCode Code>
+int hPrimitive(Ctx* c, uint16_t& o, Walk& w, const mtok* r) {
+    return primitive(c, o, w, r, prim<Code>);
+}
 
 // ---------------------------------------------------------------------------
 // Tags, heads and references
@@ -259,62 +213,29 @@ int hLocalReference(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
     const moddef* m = ctx->module;
     if (w.env->decexit == nullptr && target < m->tblsize && m->metatbl[target] == TYPE_HEAD)
         target = after<TYPE_HEAD>(target);
-    int rc = dispatch(ctx, target, w);
-    if (rc < 0) return rc;
-    off = after<LOCAL_REFERENCE>(at);
-    return constraintStep(ctx, off, w, rc);
+    return thenConstraint(ctx, off, w, dispatch(ctx, target, w), after<LOCAL_REFERENCE>(at));
 }
 
 int hExternalReference(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
     const uint16_t at = off;
     report(ctx, at, w);
-    const berimp* imp = zel::findImportFor(ctx->module, rec);
-    if (imp == nullptr || imp->module == nullptr) return ZEL_DECODE_UNRESOLVED;
-    setNames(ctx, rec);
-    Ctx copy = *ctx;
-    copy.module = imp->module;
-    uint16_t target = imp->offset;
-    int rc = dispatch(&copy, target, w);
-    if (rc < 0) return rc;
-    off = after<EXTERNAL_REFERENCE>(at);
-    return constraintStep(ctx, off, w, rc);
+    Ctx copy;
+    uint16_t target;
+    if (!enterImported(ctx, rec, copy, target)) return ZEL_DECODE_UNRESOLVED;
+    return thenConstraint(ctx, off, w, dispatch(&copy, target, w), after<EXTERNAL_REFERENCE>(at));
 }
 
 int hSelection(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
     uint16_t target = selection::target(rec);
-    int rc = dispatch(ctx, target, w);
-    if (rc < 0) return rc;
-    off = selection::end(rec);
-    return constraintStep(ctx, off, w, rc);
+    return thenConstraint(ctx, off, w, dispatch(ctx, target, w), selection::end(rec));
 }
 
 // ---------------------------------------------------------------------------
 // Constructed types
 // ---------------------------------------------------------------------------
 
-struct ComponentGroup {
-    uint8_t code;
-    uint16_t first;  // first record of the component's type
-    uint16_t end;    // end reference past the component
-};
-
-// Reads the component record at `off`; false when something else stands there.
-bool readComponent(const mtok* comp, uint16_t off, ComponentGroup& g) {
-    g.code = comp[0];
-    switch (comp[0]) {
-        case COMPONENT:
-        case OPTIONAL_COMPONENT:
-            g.first = after<COMPONENT>(off);
-            g.end = group::end(comp);
-            return true;
-        case DEFAULT_COMPONENT:
-            g.first = after<DEFAULT_COMPONENT>(off);
-            g.end = defaultComponent::end(comp);
-            return true;
-        default:
-            return false;
-    }
-}
+using zel::walk::Component;
+using zel::walk::readComponent;
 
 int matchSequenceComponents(Ctx* ctx, uint16_t& off, Walk& w, zelstruct* z) {
     Ctx copy = *ctx;
@@ -324,7 +245,7 @@ int matchSequenceComponents(Ctx* ctx, uint16_t& off, Walk& w, zelstruct* z) {
         const mtok* comp = recordAt(ctx->module, off);
         if (comp == nullptr) return ZEL_DECODE_MISPLACED;
         if (comp[0] == SEQUENCE_END) return child != nullptr ? ZEL_DECODE_MISMATCH : 0;
-        ComponentGroup g;
+        Component g;
         if (!readComponent(comp, off, g)) {
             report(ctx, off, w);
             return ZEL_DECODE_MISPLACED;
@@ -360,7 +281,7 @@ int matchSetComponents(Ctx* ctx, uint16_t& off, Walk& w, zelstruct* z) {
                 if (c->pending) return ZEL_DECODE_MISMATCH;
             return 0;
         }
-        ComponentGroup g;
+        Component g;
         if (!readComponent(comp, off, g)) {
             report(ctx, off, w);
             return ZEL_DECODE_MISPLACED;
@@ -397,7 +318,7 @@ int hSequence(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
         off = after<SEQUENCE_END>(endRecord);
         return constraintStep(ctx, off, w, rc);
     };
-    if (!tagMatches(ctx, isSet ? 17 : 16)) return finish(ZEL_DECODE_NOT_THIS_TYPE);
+    if (!tagMatches(ctx, isSet ? kUniversalSet : kUniversalSequence)) return finish(ZEL_DECODE_NOT_THIS_TYPE);
     if (z->form != 1) return ZEL_DECODE_MISMATCH;
     matched(ctx, at, w, z, isSet ? BT_SET : BT_SEQUENCE);
     off = after<SEQUENCE>(at);
@@ -413,7 +334,7 @@ int hSequenceOf(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
     report(ctx, at, w);
     setNames(ctx, rec);
     zelstruct* z = ctx->zel;
-    if (!tagMatches(ctx, isSet ? 17 : 16)) {
+    if (!tagMatches(ctx, isSet ? kUniversalSet : kUniversalSequence)) {
         off = end;
         return ZEL_DECODE_NOT_THIS_TYPE;
     }
@@ -441,7 +362,7 @@ int hSequenceOf(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
 int hChoice(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
     const uint16_t at = off;
     report(ctx, at, w);
-    if (ctx->pending != nullptr) return taggedOpenType(ctx);
+    if (ctx->pending != nullptr) return taggedOpen(ctx->module, ZEL_DECODE_MISMATCH, ZEL_DECODE_MISPLACED);
     const uint16_t endRecord = choice::end(rec);
     Ctx copy = *ctx;
     off = after<CHOICE>(at);
@@ -461,22 +382,20 @@ int hChoice(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
         if (rc != ZEL_DECODE_NOT_THIS_TYPE) break;
         off = altEnd;
     }
-    if (rc < 0) return rc;
-    off = after<CHOICE_END>(endRecord);
-    return constraintStep(ctx, off, w, rc);
+    return thenConstraint(ctx, off, w, rc, after<CHOICE_END>(endRecord));
 }
 
 int hAny(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
     const uint16_t at = off;
     report(ctx, at, w);
-    if (ctx->pending != nullptr) return taggedOpenType(ctx);
+    if (ctx->pending != nullptr) return taggedOpen(ctx->module, ZEL_DECODE_MISMATCH, ZEL_DECODE_MISPLACED);
     const bool definedBy = rec[0] == ANY_DEFINED_BY;
     setNames(ctx, rec);
     zelstruct* z = ctx->zel;
     matched(ctx, at, w, z, z->basetype);
     int rc = userExit(at, z, w);
     if (rc != 0) return rc;
-    off = static_cast<uint16_t>(at + (definedBy ? kRecords[ANY_DEFINED_BY].size : kRecords[ANY].size));
+    off = definedBy ? after<ANY_DEFINED_BY>(at) : after<ANY>(at);
     rc = constraintStep(ctx, off, w, 0);
     if (rc >= 0 && definedBy) skipTableRef(ctx, off);
     return rc;
@@ -486,64 +405,25 @@ int hAny(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
 // Constraint records
 // ---------------------------------------------------------------------------
 
+// A constraint record's handler gives kInside or kOutside for the value of
+// ctx->zel, or a negative code.
 int hConstraint(Ctx* ctx, uint16_t& off, Walk& w, const mtok*) {
-    uint16_t first = after<CONSTRAINT>(off);
-    const mtok* r = recordAt(ctx->module, first);
-    if (r == nullptr || (r[0] != SIZE_CONSTRAINT && r[0] != VALUE_RANGE)) return 0;
+    uint16_t first;
+    if (!zel::walk::constraintBody(ctx->module, off, first)) return kInside;
     return dispatch(ctx, first, w);
 }
 
 int hValueRange(Ctx* ctx, uint16_t&, Walk&, const mtok* rec) {
-    const uint8_t flags = valueRange::flags(rec);
-    int64_t lo = (flags & kNoLowerBound) ? INT32_MIN : static_cast<int64_t>(valueRange::lower(rec));
-    if (flags & kLowerExcluded) ++lo;
-    int64_t hi = (flags & kNoUpperBound) ? INT32_MAX : static_cast<int64_t>(valueRange::upper(rec));
-    if (flags & kUpperExcluded) --hi;
-    const zelstruct* z = ctx->zel;
-    int64_t v;
-    switch (z->basetype) {
-        case BT_INTEGER:
-            v = zel::integerContents(z);
-            // Beyond 32 bits: inside only where that side has no bound.
-            if (v == INT64_MIN) return (flags & kNoLowerBound) ? 0 : 1;
-            if (v == INT64_MAX) return (flags & kNoUpperBound) ? 0 : 1;
-            break;
-        case BT_BIT_STRING:
-        case BT_OCTET_STRING:
-        case BT_STRING:
-            v = z->loc;
-            break;
-        default:
-            return ZEL_DECODE_MISPLACED;
-    }
-    return v >= lo && v <= hi ? 0 : 1;
+    return zel::walk::valueRange(rec, ctx->zel, ZEL_DECODE_MISPLACED);
 }
 
 int hSizeConstraint(Ctx* ctx, uint16_t& off, Walk& w, const mtok* rec) {
-    const uint16_t end = group::end(rec);
-    uint16_t at = after<SIZE_CONSTRAINT>(off);
-    while (at < end) {
-        const mtok* r = recordAt(ctx->module, at);
-        if (r == nullptr) return ZEL_DECODE_MISPLACED;
-        uint16_t next;
-        if (r[0] == SIZE_CONSTRAINT || r[0] == CONSTRAINT) {
-            next = group::end(r);
-        } else {
-            size_t size = recordSize(r, ctx->module->tblsize - at);
-            if (size == 0) return ZEL_DECODE_MISPLACED;
-            next = static_cast<uint16_t>(at + size);
-        }
-        uint16_t probe = at;
-        int rc = dispatch(ctx, probe, w);
-        if (rc <= 0) return rc;
-        if (next <= at) return ZEL_DECODE_MISPLACED;
-        at = next;
-    }
-    return 1;
+    return zel::walk::sizeElements<zel::walk::EndCheck::AfterTest>(ctx->module, off, rec, ZEL_DECODE_MISPLACED,
+                                                                    [&](uint16_t at) { return dispatch(ctx, at, w); });
 }
 
 int hIntegerValue(Ctx* ctx, uint16_t&, Walk&, const mtok* rec) {
-    return ctx->zel->loc == integerValue::value(rec) ? 0 : 1;
+    return zel::walk::integerValue(rec, ctx->zel, ZEL_DECODE_MISPLACED);
 }
 
 int hMisplaced(Ctx* ctx, uint16_t& off, Walk& w, const mtok*) {
@@ -564,53 +444,53 @@ int hMisplaced(Ctx* ctx, uint16_t& off, Walk& w, const mtok*) {
 // Plans.* tests of runtime/ber/tests/plan_test.cpp hold the two to the same
 // results over the example schemas and the BER fuzz inputs.
 const Handler kHandlers[] = {
-    hImplicitTag,        // 0 IMPLICIT_TAG         fold (outermost tag wins, names)
-    hExplicitTag,        // 1 EXPLICIT_TAG         node EXPLICIT_TAG, Matcher::explicitTag
-    hTypeHead,           // 2 TYPE_HEAD            fold; a decode exit declines (planDecode)
-    hInteger,            // 3 INTEGER              node primitive(), Matcher::primitive
-    hChoice,             // 4 CHOICE               node CHOICE, Matcher::choice
-    hMisplaced,          // 5 CHOICE_ALTERNATIVE   edge of node CHOICE; kBadEdge elsewhere
-    hMisplaced,          // 6 CHOICE_END           closing edge of node CHOICE
-    hBoolean,            // 7 BOOLEAN              node primitive(), Matcher::primitive
-    hNull,               // 8 NULL                 node primitive(), Matcher::primitive
-    hBitString,          // 9 BIT_STRING           node primitive(), Matcher::primitive, segments
-    hOctetString,        // 10 OCTET_STRING        node primitive(), Matcher::primitive, segments
-    hSequence,           // 11 SEQUENCE            node SEQUENCE, Matcher::sequence
-    hSequenceOf,         // 12 SEQUENCE_OF         node SEQUENCE_OF, Matcher::sequenceOf
-    hSequence,           // 13 SET                 node SET, Matcher::match K::Set
-    hSequenceOf,         // 14 SET_OF              node SET_OF, Matcher::sequenceOf
-    hMisplaced,          // 15 COMPONENT           edge of node SEQUENCE/SET
-    hMisplaced,          // 16 OPTIONAL_COMPONENT  edge of node SEQUENCE/SET
-    hMisplaced,          // 17 DEFAULT_COMPONENT   edge of node SEQUENCE/SET
-    hMisplaced,          // 18 SEQUENCE_END        closing edge of node SEQUENCE/SET
-    hAny,                // 19 ANY                 node ANY, Matcher::any; needsUndo()
-    hObjectIdentifier,   // 20 OBJECT_IDENTIFIER   node primitive(), Matcher::primitive
-    hReal,               // 21 REAL                node primitive(), Matcher::primitive
-    hEnumerated,         // 22 ENUMERATED          node primitive(), Matcher::primitive
-    hLocalReference,     // 23 LOCAL_REFERENCE     fold, K::Constrained when a constraint follows
-    hExternalReference,  // 24 EXTERNAL_REFERENCE  decline (node 0)
-    hCharacterString,    // 25 CharacterString     node primitive(), Matcher::primitive, segments
-    hConstraint,         // 26 CONSTRAINT          checkAt(), Matcher::constraint -> walkConstraint
-    hValueRange,         // 27 VALUE_RANGE         run by the walk's code through walkConstraint
-    hSizeConstraint,     // 28 SIZE_CONSTRAINT     run by the walk's code through walkConstraint
-    hAny,                // 29 ANY_DEFINED_BY      node ANY, Matcher::any; needsUndo()
-    hMisplaced,          // 30 TABLE_HEAD          decline (node 0)
-    hMisplaced,          // 31 TABLE_ENTRY         decline (node 0)
-    hIntegerValue,       // 32 INTEGER_VALUE       run by the walk's code through walkConstraint
-    hMisplaced,          // 33 OID_VALUE           decline (node 0)
-    hMisplaced,          // 34 BOOLEAN_VALUE       decline (node 0)
-    hMisplaced,          // 35 NULL_VALUE          decline (node 0)
-    hMisplaced,          // 36 HEX_STRING_VALUE    decline (node 0)
-    hMisplaced,          // 37 BINARY_STRING_VALUE decline (node 0)
-    hMisplaced,          // 38 CHARACTER_STRING_VALUE decline (node 0)
-    hMisplaced,          // 39 VALUE_HEAD          decline (node 0)
-    hSelection,          // 40 SELECTION           fold, K::Constrained when a constraint follows
-    hMisplaced,          // 41 NAMED_NUMBER        decline (node 0)
-    hMisplaced,          // 42 CHOICE_VALUE        decline (node 0)
-    hMisplaced,          // 43 TYPED_VALUE         decline (node 0)
-    hMisplaced,          // 44 UNSUPPORTED_VALUE   decline (node 0)
-    hMisplaced,          // 45 NAMED_REFERENCE     decline (node 0)
-    hMisplaced,          // 46 (reserved)          decline (node 0)
+    hImplicitTag,                  // 0 IMPLICIT_TAG         fold (outermost tag wins, names)
+    hExplicitTag,                  // 1 EXPLICIT_TAG         node EXPLICIT_TAG, Matcher::explicitTag
+    hTypeHead,                     // 2 TYPE_HEAD            fold; a decode exit declines (planDecode)
+    hPrimitive<INTEGER>,           // 3 INTEGER              node of its kPrimRules row, Matcher::primitive
+    hChoice,                       // 4 CHOICE               node CHOICE, Matcher::choice
+    hMisplaced,                    // 5 CHOICE_ALTERNATIVE   edge of node CHOICE; kBadEdge elsewhere
+    hMisplaced,                    // 6 CHOICE_END           closing edge of node CHOICE
+    hPrimitive<BOOLEAN>,           // 7 BOOLEAN              node of its kPrimRules row, Matcher::primitive
+    hPrimitive<NULL_TYPE>,         // 8 NULL                 node of its kPrimRules row, Matcher::primitive
+    hPrimitive<BIT_STRING>,        // 9 BIT_STRING           node of its kPrimRules row, Matcher::primitive, segments
+    hPrimitive<OCTET_STRING>,      // 10 OCTET_STRING        node of its kPrimRules row, Matcher::primitive, segments
+    hSequence,                     // 11 SEQUENCE            node SEQUENCE, Matcher::sequence
+    hSequenceOf,                   // 12 SEQUENCE_OF         node SEQUENCE_OF, Matcher::sequenceOf
+    hSequence,                     // 13 SET                 node SET, Matcher::match K::Set
+    hSequenceOf,                   // 14 SET_OF              node SET_OF, Matcher::sequenceOf
+    hMisplaced,                    // 15 COMPONENT           edge of node SEQUENCE/SET
+    hMisplaced,                    // 16 OPTIONAL_COMPONENT  edge of node SEQUENCE/SET
+    hMisplaced,                    // 17 DEFAULT_COMPONENT   edge of node SEQUENCE/SET
+    hMisplaced,                    // 18 SEQUENCE_END        closing edge of node SEQUENCE/SET
+    hAny,                          // 19 ANY                 node ANY, Matcher::any; needsUndo()
+    hPrimitive<OBJECT_IDENTIFIER>, // 20 OBJECT_IDENTIFIER   node of its kPrimRules row, Matcher::primitive
+    hPrimitive<REAL>,              // 21 REAL                node of its kPrimRules row, Matcher::primitive
+    hPrimitive<ENUMERATED>,        // 22 ENUMERATED          node of its kPrimRules row, Matcher::primitive
+    hLocalReference,               // 23 LOCAL_REFERENCE     fold, K::Constrained when a constraint follows
+    hExternalReference,            // 24 EXTERNAL_REFERENCE  decline (node 0)
+    hPrimitive<CharacterString>,   // 25 CharacterString     node of its kPrimRules row, Matcher::primitive, segments
+    hConstraint,                   // 26 CONSTRAINT          checkAt(), Matcher::constraint -> walkConstraint
+    hValueRange,                   // 27 VALUE_RANGE         run by the walk's code through walkConstraint
+    hSizeConstraint,               // 28 SIZE_CONSTRAINT     run by the walk's code through walkConstraint
+    hAny,                          // 29 ANY_DEFINED_BY      node ANY, Matcher::any; needsUndo()
+    hMisplaced,                    // 30 TABLE_HEAD          decline (node 0)
+    hMisplaced,                    // 31 TABLE_ENTRY         decline (node 0)
+    hIntegerValue,                 // 32 INTEGER_VALUE       run by the walk's code through walkConstraint
+    hMisplaced,                    // 33 OID_VALUE           decline (node 0)
+    hMisplaced,                    // 34 BOOLEAN_VALUE       decline (node 0)
+    hMisplaced,                    // 35 NULL_VALUE          decline (node 0)
+    hMisplaced,                    // 36 HEX_STRING_VALUE    decline (node 0)
+    hMisplaced,                    // 37 BINARY_STRING_VALUE decline (node 0)
+    hMisplaced,                    // 38 CHARACTER_STRING_VALUE decline (node 0)
+    hMisplaced,                    // 39 VALUE_HEAD          decline (node 0)
+    hSelection,                    // 40 SELECTION           fold, K::Constrained when a constraint follows
+    hMisplaced,                    // 41 NAMED_NUMBER        decline (node 0)
+    hMisplaced,                    // 42 CHOICE_VALUE        decline (node 0)
+    hMisplaced,                    // 43 TYPED_VALUE         decline (node 0)
+    hMisplaced,                    // 44 UNSUPPORTED_VALUE   decline (node 0)
+    hMisplaced,                    // 45 NAMED_REFERENCE     decline (node 0)
+    hMisplaced,                    // 46 (reserved)          decline (node 0)
 };
 static_assert(std::size(kHandlers) == kCodeSlots);
 
@@ -626,7 +506,7 @@ int dispatchSlow(Ctx* ctx, uint16_t& off, Walk& w) {
 
 int zel::ber::walkConstraint(moddef* module, uint16_t offset, zelstruct* z, zelstruct** treearray, zelenv* env,
                              int depth) {
-    Ctx ctx{nullptr, nullptr, nullptr, module, z};
+    Ctx ctx{{nullptr, nullptr, nullptr, module}, z};
     Walk w{env, nullptr, treearray, module, offset, z, depth};
     uint16_t off = offset;
     return testConstraint(&ctx, off, w, 0);
@@ -639,7 +519,7 @@ extern "C" ZELEXPORT int ZELdecode(moddef* module, unsigned short* typeindex, ze
     // The type's plan gives the same matches faster; anything else (a failure
     // with its error report included) is left to the record walk.
     if (zel::ber::planDecode(module, *typeindex, *tree, treearray, env) == 0) return 0;
-    Ctx ctx{nullptr, nullptr, nullptr, module, *tree};
+    Ctx ctx{{nullptr, nullptr, nullptr, module}, *tree};
     Walk w{env, userdata, treearray, module, *typeindex, *tree, 0};
     uint16_t off = *typeindex;
     int rc = dispatch(&ctx, off, w);

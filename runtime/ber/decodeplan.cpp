@@ -34,6 +34,7 @@
 #include "ber/berlimits.h"
 #include "common/records.h"
 #include "core/internal.h"
+#include "core/walker.h"
 
 namespace zel::ber {
 namespace {
@@ -42,7 +43,7 @@ using namespace zel::meta;
 
 // (Prim and Any first: the loops over children match those two inline.)
 enum class K : uint8_t { Prim, Any, Bail, Explicit, Sequence, Set, SequenceOf, Choice, Constrained };
-enum class Prim : uint8_t { Plain, Boolean, Null, String };
+using Prim = zel::walk::PrimKind;
 // How a node's constraint group is handled once its type has matched.
 enum class Check : uint8_t { None, Test, BailIfTested };
 
@@ -223,7 +224,7 @@ Check Builder::checkAt(unsigned off) {
     if (c == nullptr) return Check::BailIfTested;
     const unsigned end = group::end(c);
     if (end <= off || end > m_->tblsize) return Check::BailIfTested;
-    const unsigned inner = off + kRecords[CONSTRAINT].size;
+    const unsigned inner = after<CONSTRAINT>(static_cast<uint16_t>(off));
     const mtok* first = record(inner);
     if (first == nullptr || inner >= end) return Check::BailIfTested;
     if (first[0] == VALUE_RANGE) return Check::Test;
@@ -231,7 +232,7 @@ Check Builder::checkAt(unsigned off) {
     // SIZE_CONSTRAINT: its elements must be plain ranges and values.
     const unsigned sizeEnd = group::end(first);
     if (sizeEnd <= inner || sizeEnd > end) return Check::BailIfTested;
-    unsigned at = inner + kRecords[SIZE_CONSTRAINT].size;
+    unsigned at = after<SIZE_CONSTRAINT>(static_cast<uint16_t>(inner));
     while (at < sizeEnd) {
         const mtok* r = record(at);
         if (r == nullptr || (r[0] != VALUE_RANGE && r[0] != INTEGER_VALUE)) return Check::BailIfTested;
@@ -315,29 +316,22 @@ int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const m
             n.tagnum = universal;
         }
     };
-    // Walk: the PrimSpec rows of hInteger ... hCharacterString and primitive().
-    auto primitive = [&](int32_t universal, uint8_t bt, Prim kind, unsigned next) {
+    // Walk: primitive(), whose handlers take the same zel::walk::kPrimRules rows.
+    if (const zel::walk::PrimRule* r = zel::walk::primRule(rec[0])) {
         n.kind = K::Prim;
-        n.prim = kind;
-        n.basetype = bt;
-        n.universal = universal;
-        expect(universal);
+        n.prim = r->kind;
+        n.basetype = r->basetype;
+        n.universal = zel::walk::universalOf(*r, rec);
+        expect(n.universal);
         // Only these base types are ever tested (the walk's constraint step).
-        if (bt == BT_INTEGER || bt == BT_BIT_STRING || bt == BT_OCTET_STRING || bt == BT_STRING) {
+        if (zel::walk::constraintTested(r->basetype)) {
+            const uint16_t next = zel::walk::pastPrimitive(*r, off, rec);
             n.check = checkAt(next);
-            n.constraint = static_cast<uint16_t>(next);
+            n.constraint = next;
         }
-    };
+        return addKeyed(key, n);
+    }
     switch (rec[0]) {
-        case INTEGER: primitive(2, BT_INTEGER, Prim::Plain, namedNumbers::end(rec)); break;
-        case BOOLEAN: primitive(1, BT_BOOLEAN, Prim::Boolean, off + kRecords[BOOLEAN].size); break;
-        case NULL_TYPE: primitive(5, BT_NULL, Prim::Null, off + kRecords[NULL_TYPE].size); break;
-        case BIT_STRING: primitive(3, BT_BIT_STRING, Prim::String, namedNumbers::end(rec)); break;
-        case OCTET_STRING: primitive(4, BT_OCTET_STRING, Prim::String, off + kRecords[OCTET_STRING].size); break;
-        case OBJECT_IDENTIFIER: primitive(6, BT_OBJECT_IDENTIFIER, Prim::Plain, off + kRecords[OBJECT_IDENTIFIER].size); break;
-        case REAL: primitive(9, BT_REAL, Prim::Plain, off + kRecords[REAL].size); break;
-        case ENUMERATED: primitive(10, BT_ENUMERATED, Prim::Plain, namedNumbers::end(rec)); break;
-        case CharacterString: primitive(characterString::universal(rec), BT_STRING, Prim::String, off + kRecords[CharacterString].size); break;
         case EXPLICIT_TAG: {  // Walk: hExplicitTag
             n.kind = K::Explicit;
             const mtok* outer = pending != nullptr ? pending : rec;
@@ -354,11 +348,11 @@ int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const m
             const bool isSet = rec[0] == SET;
             n.kind = isSet ? K::Set : K::Sequence;
             n.basetype = isSet ? BT_SET : BT_SEQUENCE;
-            expect(isSet ? 17 : 16);
+            expect(isSet ? zel::walk::kUniversalSet : zel::walk::kUniversalSequence);
             // Component groups, then SEQUENCE_END; the constraint group after
             // it is never tested (the base type is SEQUENCE or SET).
             std::vector<std::pair<uint8_t, uint16_t>> groups;
-            unsigned o = off + kRecords[SEQUENCE].size;
+            uint16_t o = after<SEQUENCE>(off);
             uint8_t last = kBadEdge;
             while (groups.size() < 4096) {
                 const mtok* c = record(o);
@@ -367,19 +361,10 @@ int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const m
                     last = SEQUENCE_END;
                     break;
                 }
-                unsigned first, end;
-                if (c[0] == COMPONENT || c[0] == OPTIONAL_COMPONENT) {
-                    first = o + kRecords[COMPONENT].size;
-                    end = group::end(c);
-                } else if (c[0] == DEFAULT_COMPONENT) {
-                    first = o + kRecords[DEFAULT_COMPONENT].size;
-                    end = defaultComponent::end(c);
-                } else {
-                    break;
-                }
-                if (end <= o) break;
-                groups.emplace_back(c[0], static_cast<uint16_t>(first));
-                o = end;
+                zel::walk::Component g;
+                if (!zel::walk::readComponent(c, o, g) || g.end <= o) break;
+                groups.emplace_back(g.code, g.first);
+                o = g.end;
             }
             const int32_t at = addKeyed(key, n);
             if (at == 0) return 0;
@@ -392,7 +377,7 @@ int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const m
             const bool isSet = rec[0] == SET_OF;
             n.kind = K::SequenceOf;
             n.basetype = isSet ? BT_SET_OF : BT_SEQUENCE_OF;
-            expect(isSet ? 17 : 16);
+            expect(isSet ? zel::walk::kUniversalSet : zel::walk::kUniversalSequence);
             uint16_t first = after<SEQUENCE_OF>(off);
             if (const mtok* r = record(first); r != nullptr && r[0] == SIZE_CONSTRAINT) first = group::end(r);
             const int32_t at = addKeyed(key, n);
@@ -405,7 +390,7 @@ int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const m
             if (pending != nullptr) return 0;  // the walk fails here
             n.kind = K::Choice;
             std::vector<uint16_t> alts;
-            unsigned o = off + kRecords[CHOICE].size;
+            uint16_t o = after<CHOICE>(off);
             uint8_t last = kBadEdge;
             while (alts.size() < 4096) {
                 const mtok* a = record(o);
@@ -415,14 +400,14 @@ int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const m
                     break;
                 }
                 if (a[0] != CHOICE_ALTERNATIVE) break;
-                const unsigned end = group::end(a);
+                const uint16_t end = group::end(a);
                 if (end <= o) break;
-                alts.push_back(static_cast<uint16_t>(o + kRecords[CHOICE_ALTERNATIVE].size));
+                alts.push_back(after<CHOICE_ALTERNATIVE>(o));
                 o = end;
             }
-            const unsigned next = choice::end(rec) + unsigned{kRecords[CHOICE_END].size};
+            const uint16_t next = after<CHOICE_END>(choice::end(rec));
             n.check = checkAt(next);
-            n.constraint = static_cast<uint16_t>(next);
+            n.constraint = next;
             const int32_t at = addKeyed(key, n);
             if (at == 0) return 0;
             std::vector<Edge> edges;
@@ -433,9 +418,9 @@ int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const m
         case ANY_DEFINED_BY: {  // Walk: hAny
             if (pending != nullptr) return 0;  // the walk fails here
             n.kind = K::Any;
-            const unsigned next = off + (rec[0] == ANY_DEFINED_BY ? kRecords[ANY_DEFINED_BY].size : kRecords[ANY].size);
+            const uint16_t next = rec[0] == ANY_DEFINED_BY ? after<ANY_DEFINED_BY>(off) : after<ANY>(off);
             n.check = checkAt(next);
-            n.constraint = static_cast<uint16_t>(next);
+            n.constraint = next;
             break;
         }
         default:
@@ -678,18 +663,8 @@ struct Matcher {
     // Walk: primitive(), tagMatches().
     [[gnu::always_inline]] int primitive(const Node& n, zelstruct* z, int depth) {
         if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
-        if (n.prim == Prim::Plain) [[likely]] {
-            if (z->form != 0) return kDecline;
-        } else if (n.prim == Prim::String) {
-            if (z->form == 1) {
-                if (!segments(z, n.universal, n.basetype, 1)) return kDecline;
-            } else if (z->form != 0) {
-                return kDecline;
-            }
-        } else {
-            if (z->form != 0) return kDecline;
-            if (n.prim == Prim::Boolean && z->loc != 1) return kDecline;
-            if (n.prim == Prim::Null && z->loc != 0) return kDecline;
+        if (const auto f = zel::walk::formOf(n.prim, z); f != zel::walk::Form::Right) [[unlikely]] {
+            if (f == zel::walk::Form::Wrong || !segments(z, n.universal, n.basetype)) return kDecline;
         }
         if (!name(n, z)) return kDecline;
         return constraint(n, z, depth) ? 0 : kDecline;
@@ -790,20 +765,14 @@ struct Matcher {
     // Walk: constraintStep(), testConstraint() (which walkConstraint runs).
     [[gnu::always_inline]] bool constraint(const Node& n, zelstruct* z, int depth) {
         if (n.check == Check::None || z->contents == nullptr) return true;
-        const int bt = z->basetype;
-        if (bt != BT_INTEGER && bt != BT_BIT_STRING && bt != BT_OCTET_STRING && bt != BT_STRING) return true;
+        if (!zel::walk::constraintTested(z->basetype)) return true;
         if (n.check == Check::BailIfTested) return false;
         return walkConstraint(module, n.constraint, z, treearray, env, depth) == 0;
     }
-    // Walk: segmentsMatch().
-    bool segments(zelstruct* z, int32_t universal, int basetype, int depth) {
-        if (depth > kMaxNesting) return false;
-        for (zelstruct* s = z->child; s != nullptr; s = s->next) {
-            if (s->tagclass != CLASS_UNIVERSAL || s->tagnum != universal) return false;
-            if (!log.set(s, basetype)) return false;
-            if (s->child != nullptr && !segments(s, universal, basetype, depth + 1)) return false;
-        }
-        return true;
+    // Walk: segmentsMatch(); the base types written are logged.
+    bool segments(zelstruct* z, int32_t universal, int basetype) {
+        auto mark = [this, basetype](zelstruct* s) { return log.set(s, basetype); };
+        return zel::walk::segmentsMatch(z, universal, 1, kMaxNesting, mark);
     }
 };
 

@@ -19,12 +19,14 @@
 #include "ber/berlimits.h"
 #include "common/records.h"
 #include "core/internal.h"
+#include "core/walker.h"
 #include "zeled.h"
 
 namespace {
 
 using namespace zel::meta;
 using zel::recordAt;
+using namespace zel::walk;
 
 struct Walk {
     contentsitem* contents;  // null: values come from the encode exit
@@ -42,17 +44,6 @@ int encodeAt(moddef* mod, uint16_t offset, zelstruct** tree, Walk& w, void* user
 // Small helpers
 // ---------------------------------------------------------------------------
 
-// A named record names the element and its module when nothing did yet.
-inline void setNames(zelenccontext* ctx, const mtok* rec) {
-    if (ctx->name == nullptr) ctx->name = const_cast<char*>(zel::nameAt(ctx->module, nameOf(rec)));
-    if (ctx->modname == nullptr) ctx->modname = ctx->module->modname;
-}
-
-inline void clearNames(zelenccontext* ctx) {
-    ctx->name = nullptr;
-    ctx->modname = nullptr;
-}
-
 // Constraint skip: a CONSTRAINT group at the position is passed over.
 inline void skipConstraint(const zelenccontext* ctx, zelencpos* pos) {
     const mtok* r = recordAt(ctx->module, pos->offset);
@@ -62,10 +53,7 @@ inline void skipConstraint(const zelenccontext* ctx, zelencpos* pos) {
 // Table-reference skip: the ANY table reference after ANY DEFINED BY or
 // EXTERNAL is passed over.
 inline void skipTableRef(const zelenccontext* ctx, zelencpos* pos) {
-    const mtok* r = recordAt(ctx->module, pos->offset);
-    if (r == nullptr) return;
-    if (r[0] == LOCAL_REFERENCE) pos->offset = after<LOCAL_REFERENCE>(pos->offset);
-    else if (r[0] == EXTERNAL_REFERENCE) pos->offset = after<EXTERNAL_REFERENCE>(pos->offset);
+    pos->offset = zel::walk::pastTableRef(ctx->module, pos->offset);
 }
 
 inline bool pendingIs(const zelenccontext* ctx, uint8_t cls) {
@@ -105,6 +93,20 @@ bool fetchValue(const zelenccontext* ctx, const zelencpos* pos, const Walk& w, u
         }
     }
     return false;
+}
+
+// Makes the structure of the element at `pos` with the context's names and
+// pending tag (which replaces `cls` and `num`), holding the value `v`.
+constexpr Value kNoValue{nullptr, nullptr, 1, 0};
+int newElement(const zelenccontext* ctx, zelencpos* pos, const Walk& w, uint8_t cls, int32_t num, uint8_t form,
+               int basetype, const Value& v) {
+    zelstruct* z = nullptr;
+    if (ZELnewzel(&z, ctx->modname, ctx->name, ctx->pendingtag, cls, num, form, v.content, v.length, v.owned,
+                  v.usrcontent, w.env) != 0)
+        return ZEL_ENCODE_NOMEM;
+    z->basetype = basetype;
+    pos->zel = z;
+    return 0;
 }
 
 // True when a constructed element at `offset` is to be made from the
@@ -269,45 +271,37 @@ inline void appendChild(zelstruct* parent, zelstruct*& tail, zelstruct* c) {
 // Handlers
 // ---------------------------------------------------------------------------
 
-struct PrimSpec {
-    uint8_t universal;   // UNIVERSAL tag number
-    uint8_t basetype;
-    uint8_t size;        // record size to move on; 0 = to the named numbers' end
-    bool noZeld;         // no ZELD form, and no ZELUNKNLT skip
-    bool string;         // marked constructed when the exit gave it children
-};
-
-int primitive(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec, const PrimSpec& s) {
+// The rule of each primitive type is its row of zel::walk::kPrimRules. A type
+// without a ZELD form has no ZELUNKNLT skip either; a string is marked
+// constructed when the exit gave it children.
+[[gnu::always_inline]] inline int primitive(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec,
+                                            const PrimRule s) {
     const uint16_t off = pos->offset;
     auto finish = [&](int rc) {
-        pos->offset = s.size != 0 ? static_cast<uint16_t>(off + s.size) : namedNumbers::end(rec);
+        pos->offset = zel::walk::pastPrimitive(s, off, rec);
         skipConstraint(ctx, pos);
-        if (rec[0] == CharacterString && characterString::universal(rec) == 8) skipTableRef(ctx, pos);
+        if (zel::walk::hasTableRef(s, rec)) skipTableRef(ctx, pos);
         return rc;
     };
     setNames(ctx, rec);
-    if (!s.noZeld && pendingIs(ctx, CLASS_ZELUNKNLT)) return finish(0);
+    if (s.zeld && pendingIs(ctx, CLASS_ZELUNKNLT)) return finish(0);
     pos->basetype = s.basetype;
+    const int32_t universal = zel::walk::universalOf(s, rec);
 
     int rc;
     if (w.contents != nullptr) {
         Value v;
         if (!fetchValue(ctx, pos, w, off, v)) return finish(ZEL_ENCODE_ABSENT);
-        zelstruct* z = nullptr;
-        if (ZELnewzel(&z, ctx->modname, ctx->name, ctx->pendingtag, CLASS_UNIVERSAL, s.universal, 0, v.content,
-                      v.length, v.owned, v.usrcontent, w.env) != 0)
-            return ZEL_ENCODE_NOMEM;
-        z->basetype = s.basetype;
-        pos->zel = z;
+        if (newElement(ctx, pos, w, CLASS_UNIVERSAL, universal, 0, s.basetype, v) != 0) return ZEL_ENCODE_NOMEM;
         rc = 0;
     } else {
         unsigned char cont = 0;
-        rc = callExit(ctx, pos, w, CLASS_UNIVERSAL, s.universal, 0, &cont, true);
+        rc = callExit(ctx, pos, w, CLASS_UNIVERSAL, universal, 0, &cont, true);
         if (rc != 0) return rc < 0 ? rc : finish(rc);
     }
     zelstruct* z = pos->zel;
     if (w.mode == 1) {
-        if (s.noZeld) return ZEL_ENCODE_MISPLACED;
+        if (!s.zeld) return ZEL_ENCODE_MISPLACED;
         if (ctx->pendingtag == nullptr) {
             if (rec[0] == BOOLEAN) z->log = 1;
             else if (rec[0] == NULL_TYPE) z->log = 0;
@@ -318,59 +312,35 @@ int primitive(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec, cons
     } else if (w.mode == 0) {
         berLengths(z);
     }
-    if (s.string && z->child != nullptr) z->form = 1;
+    if (s.kind == zel::walk::PrimKind::String && z->child != nullptr) z->form = 1;
     return finish(0);
 }
 
-int hInteger(zelenccontext* c, zelencpos* p, Walk& w, const mtok* r) {
-    return primitive(c, p, w, r, {2, BT_INTEGER, 0, false, false});
-}
-int hBoolean(zelenccontext* c, zelencpos* p, Walk& w, const mtok* r) {
-    return primitive(c, p, w, r, {1, BT_BOOLEAN, kRecords[BOOLEAN].size, false, false});
-}
-int hBitString(zelenccontext* c, zelencpos* p, Walk& w, const mtok* r) {
-    return primitive(c, p, w, r, {3, BT_BIT_STRING, 0, true, true});
-}
-int hOctetString(zelenccontext* c, zelencpos* p, Walk& w, const mtok* r) {
-    return primitive(c, p, w, r, {4, BT_OCTET_STRING, kRecords[OCTET_STRING].size, false, true});
-}
-int hObjectIdentifier(zelenccontext* c, zelencpos* p, Walk& w, const mtok* r) {
-    return primitive(c, p, w, r, {6, BT_OBJECT_IDENTIFIER, kRecords[OBJECT_IDENTIFIER].size, true, false});
-}
-int hReal(zelenccontext* c, zelencpos* p, Walk& w, const mtok* r) {
-    return primitive(c, p, w, r, {9, BT_REAL, kRecords[REAL].size, true, false});
-}
-int hEnumerated(zelenccontext* c, zelencpos* p, Walk& w, const mtok* r) {
-    return primitive(c, p, w, r, {10, BT_ENUMERATED, 0, false, false});
-}
-int hCharacterString(zelenccontext* c, zelencpos* p, Walk& w, const mtok* r) {
-    return primitive(c, p, w, r,
-                     {characterString::universal(r), BT_STRING, kRecords[CharacterString].size, false, true});
+template <RecordCode Code>
+int hPrimitive(zelenccontext* c, zelencpos* p, Walk& w, const mtok* r) {
+    return primitive(c, p, w, r, prim<Code>);
 }
 
 // NULL: presence only; the structure has no contents and length 0.
 int hNull(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     const uint16_t off = pos->offset;
     auto finish = [&](int rc) {
-        pos->offset = after<NULL_TYPE>(off);
+        pos->offset = zel::walk::pastPrimitive(prim<NULL_TYPE>, off, rec);
         skipConstraint(ctx, pos);
         return rc;
     };
     setNames(ctx, rec);
     if (pendingIs(ctx, CLASS_ZELUNKNLT)) return finish(0);
-    pos->basetype = BT_NULL;
+    pos->basetype = prim<NULL_TYPE>.basetype;
     if (w.contents != nullptr) {
         Value v;
         if (!fetchValue(ctx, pos, w, off, v)) return finish(ZEL_ENCODE_ABSENT);
-        zelstruct* z = nullptr;
-        if (ZELnewzel(&z, ctx->modname, ctx->name, ctx->pendingtag, CLASS_UNIVERSAL, 5, 0, nullptr, 0, 1, nullptr,
-                      w.env) != 0)
+        constexpr PrimRule s = prim<NULL_TYPE>;
+        if (newElement(ctx, pos, w, CLASS_UNIVERSAL, s.universal, 0, s.basetype, kNoValue) != 0)
             return ZEL_ENCODE_NOMEM;
-        z->basetype = BT_NULL;
-        pos->zel = z;
     } else {
         unsigned char cont = 0;
-        int rc = callExit(ctx, pos, w, CLASS_UNIVERSAL, 5, 0, &cont, true);
+        int rc = callExit(ctx, pos, w, CLASS_UNIVERSAL, prim<NULL_TYPE>.universal, 0, &cont, true);
         if (rc != 0) return rc < 0 ? rc : finish(rc);
     }
     zelstruct* z = pos->zel;
@@ -409,10 +379,7 @@ int hExplicitTag(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
             pos->offset = end;
             return ZEL_ENCODE_ABSENT;
         }
-        zelstruct* z = nullptr;
-        if (ZELnewzel(&z, ctx->modname, ctx->name, ctx->pendingtag, cls, num, 1, nullptr, 0, 1, nullptr, w.env) != 0)
-            return ZEL_ENCODE_NOMEM;
-        pos->zel = z;
+        if (newElement(ctx, pos, w, cls, num, 1, BT_UNKNOWN, kNoValue) != 0) return ZEL_ENCODE_NOMEM;
     } else {
         int rc = callExit(ctx, pos, w, cls, num, 1, &cont, true);
         if (rc == ZEL_ENCODE_ABSENT) pos->offset = end;
@@ -468,13 +435,8 @@ int hTypeHead(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     return rc;
 }
 
-// Result of an implicit tag on a CHOICE or an ANY.
-inline int taggedOpenType(const zelenccontext* ctx) {
-    return ctx->module->deftag == ZEL_EXPLICIT ? ZEL_ENCODE_TAGGED_OPEN : ZEL_ENCODE_MISPLACED;
-}
-
 int hChoice(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
-    if (ctx->pendingtag != nullptr) return taggedOpenType(ctx);
+    if (ctx->pendingtag != nullptr) return taggedOpen(ctx->module, ZEL_ENCODE_TAGGED_OPEN, ZEL_ENCODE_MISPLACED);
     const uint16_t endRecord = choice::end(rec);
     setNames(ctx, rec);
     pos->basetype = BT_CHOICE;
@@ -520,7 +482,7 @@ int hSequence(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     const uint16_t off = pos->offset;
     const uint16_t endRecord = sequence::end(rec);
     const bool isSet = rec[0] == SET;
-    const uint8_t universal = isSet ? 17 : 16;
+    const uint8_t universal = isSet ? kUniversalSet : kUniversalSequence;
     const uint8_t bt = isSet ? BT_SET : BT_SEQUENCE;
     setNames(ctx, rec);
     auto pastEnd = [&] { pos->offset = after<SEQUENCE_END>(endRecord); };
@@ -535,12 +497,7 @@ int hSequence(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
             pastEnd();
             return ZEL_ENCODE_ABSENT;
         }
-        zelstruct* z = nullptr;
-        if (ZELnewzel(&z, ctx->modname, ctx->name, ctx->pendingtag, CLASS_UNIVERSAL, universal, 1, nullptr, 0, 1,
-                      nullptr, w.env) != 0)
-            return ZEL_ENCODE_NOMEM;
-        z->basetype = bt;
-        pos->zel = z;
+        if (newElement(ctx, pos, w, CLASS_UNIVERSAL, universal, 1, bt, kNoValue) != 0) return ZEL_ENCODE_NOMEM;
     } else {
         int rc = callExit(ctx, pos, w, CLASS_UNIVERSAL, universal, 1, &cont, true);
         if (rc != 0) {
@@ -563,29 +520,14 @@ int hSequence(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
                 return ZEL_ENCODE_MISPLACED;
             }
             if (comp[0] == SEQUENCE_END) break;
-            uint16_t first, end;
-            switch (comp[0]) {
-                case COMPONENT:
-                    copy.optional = 0;
-                    first = after<COMPONENT>(compOff);
-                    end = group::end(comp);
-                    break;
-                case OPTIONAL_COMPONENT:
-                    copy.optional = 1;
-                    first = after<COMPONENT>(compOff);
-                    end = group::end(comp);
-                    break;
-                case DEFAULT_COMPONENT:
-                    copy.optional = 1;
-                    first = after<DEFAULT_COMPONENT>(compOff);
-                    end = defaultComponent::end(comp);
-                    break;
-                default:
-                    w.erroff = compOff;
-                    return ZEL_ENCODE_MISPLACED;
+            zel::walk::Component g;
+            if (!zel::walk::readComponent(comp, compOff, g)) {
+                w.erroff = compOff;
+                return ZEL_ENCODE_MISPLACED;
             }
+            copy.optional = g.code == COMPONENT ? 0 : 1;
             clearNames(&copy);
-            zelencpos inner{nullptr, first, 0, pos->occurrence};
+            zelencpos inner{nullptr, g.first, 0, pos->occurrence};
             int rc = dispatch(&copy, &inner, w);
             if (inner.zel != nullptr) {
                 appendChild(z, tail, inner.zel);
@@ -599,7 +541,7 @@ int hSequence(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
                 rc = 0;
             }
             if (rc != 0) return rc;
-            pos->offset = end;
+            pos->offset = g.end;
         }
         z->loc = total > INT32_MAX ? -1 : static_cast<int>(total);
     }
@@ -614,7 +556,7 @@ int hSequenceOf(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     const uint16_t off = pos->offset;
     const uint16_t end = sequenceOf::end(rec);
     const bool isSet = rec[0] == SET_OF;
-    const uint8_t universal = isSet ? 17 : 16;
+    const uint8_t universal = isSet ? kUniversalSet : kUniversalSequence;
     const uint8_t bt = isSet ? BT_SET_OF : BT_SEQUENCE_OF;
     setNames(ctx, rec);
     if (pendingIs(ctx, CLASS_ZELUNKNLT)) {
@@ -632,12 +574,7 @@ int hSequenceOf(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
         contentsitem* e = entryAt(ctx, w, off);
         count = e != nullptr ? e->contlength : -1;
         if (count < 0) return ZEL_ENCODE_COUNT;
-        zelstruct* z = nullptr;
-        if (ZELnewzel(&z, ctx->modname, ctx->name, ctx->pendingtag, CLASS_UNIVERSAL, universal, 1, nullptr, 0, 1,
-                      nullptr, w.env) != 0)
-            return ZEL_ENCODE_NOMEM;
-        z->basetype = bt;
-        pos->zel = z;
+        if (newElement(ctx, pos, w, CLASS_UNIVERSAL, universal, 1, bt, kNoValue) != 0) return ZEL_ENCODE_NOMEM;
     } else {
         int rc = callExit(ctx, pos, w, CLASS_UNIVERSAL, universal, 1, &cont, true);
         if (rc == ZEL_ENCODE_ABSENT) pos->offset = end;
@@ -698,7 +635,7 @@ int hSequenceOf(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
 // ANY and ANY DEFINED BY: the contents entry names the actual type (its
 // contlength holds that type's metatable offset), which is encoded in place.
 int hAny(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
-    if (ctx->pendingtag != nullptr) return taggedOpenType(ctx);
+    if (ctx->pendingtag != nullptr) return taggedOpen(ctx->module, ZEL_ENCODE_TAGGED_OPEN, ZEL_ENCODE_MISPLACED);
     const uint16_t off = pos->offset;
     const bool definedBy = rec[0] == ANY_DEFINED_BY;
     setNames(ctx, rec);
@@ -720,7 +657,7 @@ int hAny(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
         rc = callExit(ctx, pos, w, CLASS_NONE, 0, 0, &cont, true);
         if (rc < 0) return rc;
     }
-    pos->offset = static_cast<uint16_t>(off + (definedBy ? kRecords[ANY_DEFINED_BY].size : kRecords[ANY].size));
+    pos->offset = definedBy ? after<ANY_DEFINED_BY>(off) : after<ANY>(off);
     skipConstraint(ctx, pos);
     if (definedBy) skipTableRef(ctx, pos);
     return rc;
@@ -741,12 +678,13 @@ int hLocalReference(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec
 
 int hExternalReference(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     const uint16_t off = pos->offset;
-    const berimp* imp = zel::findImportFor(ctx->module, rec);
-    if (imp == nullptr || imp->module == nullptr) return ZEL_ENCODE_UNRESOLVED;
+    uint16_t target;
+    moddef* imported = importedType(ctx->module, rec, target);
+    if (imported == nullptr) return ZEL_ENCODE_UNRESOLVED;
     setNames(ctx, rec);
     moddef* saved = ctx->module;
-    ctx->module = imp->module;
-    pos->offset = imp->offset;
+    ctx->module = imported;
+    pos->offset = target;
     int rc = dispatch(ctx, pos, w);
     ctx->module = saved;
     if (rc < 0) return rc;
@@ -776,53 +714,53 @@ using Handler = int (*)(zelenccontext*, zelencpos*, Walk&, const mtok*);
 
 // One row per record code (ORDER RecordCode).
 constexpr Handler kHandlers[] = {
-    hImplicitTag,        // 0 IMPLICIT_TAG
-    hExplicitTag,        // 1 EXPLICIT_TAG
-    hTypeHead,           // 2 TYPE_HEAD
-    hInteger,            // 3 INTEGER
-    hChoice,             // 4 CHOICE
-    hMisplaced,          // 5 CHOICE_ALTERNATIVE
-    hMisplaced,          // 6 CHOICE_END
-    hBoolean,            // 7 BOOLEAN
-    hNull,               // 8 NULL
-    hBitString,          // 9 BIT_STRING
-    hOctetString,        // 10 OCTET_STRING
-    hSequence,           // 11 SEQUENCE
-    hSequenceOf,         // 12 SEQUENCE_OF
-    hSequence,           // 13 SET
-    hSequenceOf,         // 14 SET_OF
-    hMisplaced,          // 15 COMPONENT
-    hMisplaced,          // 16 OPTIONAL_COMPONENT
-    hMisplaced,          // 17 DEFAULT_COMPONENT
-    hMisplaced,          // 18 SEQUENCE_END
-    hAny,                // 19 ANY
-    hObjectIdentifier,   // 20 OBJECT_IDENTIFIER
-    hReal,               // 21 REAL
-    hEnumerated,         // 22 ENUMERATED
-    hLocalReference,     // 23 LOCAL_REFERENCE
-    hExternalReference,  // 24 EXTERNAL_REFERENCE
-    hCharacterString,    // 25 CharacterString
-    hConstraint,         // 26 CONSTRAINT
-    hMisplaced,          // 27 VALUE_RANGE
-    hMisplaced,          // 28 SIZE_CONSTRAINT
-    hAny,                // 29 ANY_DEFINED_BY
-    hMisplaced,          // 30 TABLE_HEAD
-    hMisplaced,          // 31 TABLE_ENTRY
-    hMisplaced,          // 32 INTEGER_VALUE
-    hMisplaced,          // 33 OID_VALUE
-    hMisplaced,          // 34 BOOLEAN_VALUE
-    hMisplaced,          // 35 NULL_VALUE
-    hMisplaced,          // 36 HEX_STRING_VALUE
-    hMisplaced,          // 37 BINARY_STRING_VALUE
-    hMisplaced,          // 38 CHARACTER_STRING_VALUE
-    hMisplaced,          // 39 VALUE_HEAD
-    hSelection,          // 40 SELECTION
-    hMisplaced,          // 41 NAMED_NUMBER
-    hMisplaced,          // 42 CHOICE_VALUE
-    hMisplaced,          // 43 TYPED_VALUE
-    hMisplaced,          // 44 UNSUPPORTED_VALUE
-    hMisplaced,          // 45 NAMED_REFERENCE
-    hMisplaced,          // 46 (reserved)
+    hImplicitTag,                  // 0 IMPLICIT_TAG
+    hExplicitTag,                  // 1 EXPLICIT_TAG
+    hTypeHead,                     // 2 TYPE_HEAD
+    hPrimitive<INTEGER>,           // 3 INTEGER
+    hChoice,                       // 4 CHOICE
+    hMisplaced,                    // 5 CHOICE_ALTERNATIVE
+    hMisplaced,                    // 6 CHOICE_END
+    hPrimitive<BOOLEAN>,           // 7 BOOLEAN
+    hNull,                         // 8 NULL
+    hPrimitive<BIT_STRING>,        // 9 BIT_STRING
+    hPrimitive<OCTET_STRING>,      // 10 OCTET_STRING
+    hSequence,                     // 11 SEQUENCE
+    hSequenceOf,                   // 12 SEQUENCE_OF
+    hSequence,                     // 13 SET
+    hSequenceOf,                   // 14 SET_OF
+    hMisplaced,                    // 15 COMPONENT
+    hMisplaced,                    // 16 OPTIONAL_COMPONENT
+    hMisplaced,                    // 17 DEFAULT_COMPONENT
+    hMisplaced,                    // 18 SEQUENCE_END
+    hAny,                          // 19 ANY
+    hPrimitive<OBJECT_IDENTIFIER>, // 20 OBJECT_IDENTIFIER
+    hPrimitive<REAL>,              // 21 REAL
+    hPrimitive<ENUMERATED>,        // 22 ENUMERATED
+    hLocalReference,               // 23 LOCAL_REFERENCE
+    hExternalReference,            // 24 EXTERNAL_REFERENCE
+    hPrimitive<CharacterString>,   // 25 CharacterString
+    hConstraint,                   // 26 CONSTRAINT
+    hMisplaced,                    // 27 VALUE_RANGE
+    hMisplaced,                    // 28 SIZE_CONSTRAINT
+    hAny,                          // 29 ANY_DEFINED_BY
+    hMisplaced,                    // 30 TABLE_HEAD
+    hMisplaced,                    // 31 TABLE_ENTRY
+    hMisplaced,                    // 32 INTEGER_VALUE
+    hMisplaced,                    // 33 OID_VALUE
+    hMisplaced,                    // 34 BOOLEAN_VALUE
+    hMisplaced,                    // 35 NULL_VALUE
+    hMisplaced,                    // 36 HEX_STRING_VALUE
+    hMisplaced,                    // 37 BINARY_STRING_VALUE
+    hMisplaced,                    // 38 CHARACTER_STRING_VALUE
+    hMisplaced,                    // 39 VALUE_HEAD
+    hSelection,                    // 40 SELECTION
+    hMisplaced,                    // 41 NAMED_NUMBER
+    hMisplaced,                    // 42 CHOICE_VALUE
+    hMisplaced,                    // 43 TYPED_VALUE
+    hMisplaced,                    // 44 UNSUPPORTED_VALUE
+    hMisplaced,                    // 45 NAMED_REFERENCE
+    hMisplaced,                    // 46 (reserved)
 };
 static_assert(std::size(kHandlers) == kCodeSlots);
 

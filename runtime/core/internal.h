@@ -11,8 +11,9 @@
 //     zel::meta::recordSize, every record has a code 0..45 and ends within
 //     tblsize. The last record ends exactly at tblsize.
 //   * Every reference field (zel::meta kinds Reference: end references and
-//     links such as LOCAL_REFERENCE/SELECTION/VALUE_HEAD offset 4) holds the
-//     offset of a record start or exactly tblsize ("just past the end").
+//     links such as localRef::target, selection::target, valueHead::first)
+//     holds the offset of a record start or exactly tblsize ("just past the
+//     end").
 //     So: before reading a record at an offset taken from the metatable,
 //     check `offset < tblsize` (zel::recordAt does this); if it passes, the
 //     whole record lies inside the metatable.
@@ -33,8 +34,8 @@
 // damaged file may also chain references in a loop). A walker must be bounded
 // by the data it consumes or by a depth/step limit.
 //
-// A LOCAL_REFERENCE whose offset-4 field is 0 was not resolved by the
-// compiler, unless offset 0 holds the head record it refers to (the first
+// A LOCAL_REFERENCE whose target (localRef::target) is 0 was not resolved by
+// the compiler, unless offset 0 holds the head record it refers to (the first
 // assignment of the module starts at offset 0). Use zel::localRefTarget,
 // which rejects the cases where offset 0 holds no head record of the kind
 // wanted.
@@ -49,9 +50,7 @@
 
 namespace zel {
 
-using meta::get16;
-using meta::get32;
-using meta::get8;
+using meta::get16;  // the loader's reads by the record table's field offsets
 
 // Pointer to the record at `offset` of `mod`'s metatable, or nullptr when the
 // offset is not inside the metatable (offset >= tblsize). For a module that
@@ -68,7 +67,8 @@ inline const char* nameAt(const moddef* mod, unsigned nameOffset) {
 }
 
 // Import entry of `mod` whose module-name and symbol-name offsets equal the
-// EXTERNAL_REFERENCE record's offsets 4 and 6; nullptr when there is none.
+// EXTERNAL_REFERENCE record's externalRef::module and externalRef::symbol;
+// nullptr when there is none.
 // `extRef` must point to an EXTERNAL_REFERENCE record of `mod`.
 const berimp* findImportFor(const moddef* mod, const mtok* extRef);
 

@@ -207,9 +207,10 @@ inline constexpr CodeText kApi[] = {
 // layer, for ApiCode values). Unknown pairs give "result code N".
 inline std::string result_text(std::string_view function, int code) {
     using namespace detail;
-    if (code == 0) return "success";
+    if (code == 0) return "success";  // (every function's)
     const char* t = nullptr;
-    if (code <= -1001) t = find_text(kApi, code);
+    // This layer's codes lie below every code of the library.
+    if (code <= static_cast<int>(ApiCode::not_found)) t = find_text(kApi, code);
     else if (function == "ZELreaddatfile" || function == "ZELaddmodule") t = find_text(kLoad, code);
     else if (function == "ZELencode") t = find_text(kEncode, code);
     else if (function == "ZELdecode") t = find_text(kDecode, code);
@@ -939,7 +940,7 @@ struct NamingWalk : OpenElements {
             absent_name = in_choice ? (parent->choices.empty() ? std::string() : parent->choices.back())
                                     : text_or_empty(ctx.name);
             if (ordered) absent_in = nullptr;
-            return 1;
+            return ZEL_ENCODE_ABSENT;
         }
         use(owner, c);
         if (in_choice) {
@@ -1079,7 +1080,7 @@ inline detail::Naming detail::name_choices(zelstruct* root, moddef* module, unsi
     ZELfreezel(shadow, env);
     // A walk that stops early (a tree that did not match to its end) has
     // still named what it passed, and says what it missed.
-    if (rc == -13 && walk.absent_in != nullptr && !walk.absent_name.empty()) {
+    if (rc == ZEL_ENCODE_MANDATORY && walk.absent_in != nullptr && !walk.absent_name.empty()) {
         const zelstruct* in = walk.absent_in;
         std::string base = Node(const_cast<zelstruct*>(in), &n.names, 0).path();
         // The inner element of an explicit tag has the wrapper's name.
@@ -1541,7 +1542,7 @@ struct BuildState : detail::OpenElements {
 
         auto absent = [&] {
             last_absent = path;
-            return 1;
+            return ZEL_ENCODE_ABSENT;
         };
         auto chosen = [&] {
             if (parent != nullptr && parent->kind == Frame::choice) parent->selected = true;

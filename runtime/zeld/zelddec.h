@@ -81,13 +81,14 @@ struct Call {
     }
 };
 
-// Parameters of a ZELD tag record: class, value V (offset 8), P1 (12), P2 (16).
+// Parameters of a ZELD tag record: class, value V (its number), P1 and P2
+// (its first and second parameters).
 struct Tag {
     uint8_t cls;
     int32_t V, P1, P2;
 };
 inline Tag tagOf(const mtok* rec) {
-    return {rec[4], get32(rec, 8), get32(rec, 12), get32(rec, 16)};
+    return {meta::tag::tagClass(rec), meta::tag::number(rec), meta::tag::first(rec), meta::tag::second(rec)};
 }
 
 // What a prefix said.
@@ -155,7 +156,7 @@ int readAnyPrefix(Call& c, const mtok* tag, bool anyId, Prefix& p);
 // (either order) outside a segmented element, all in the buffer, that pass
 // their tests. Everything else, every failure included, is readAnyPrefix's.
 inline int readPrefix(Call& c, const mtok* tag, bool anyId, Prefix& p) {
-    const uint8_t cls = tag[4];
+    const uint8_t cls = meta::tag::tagClass(tag);
     if ((cls == meta::CLASS_ZELTL || cls == meta::CLASS_ZELLT) && c.seg.state == kSegNone) {
         const Tag t = tagOf(tag);
         const auto w1 = static_cast<uint32_t>(t.P1), w2 = static_cast<uint32_t>(t.P2);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/records.h"
+#include "core/walker.h"
 #include "zeld/zelddec.h"
 #include "zeld/zeldlimits.h"
 
@@ -26,21 +27,13 @@ namespace zel::zeld {
 namespace {
 
 using namespace zel::meta;
+using namespace zel::walk;
 
-struct Ctx {
-    const mtok* pending;  // IMPLICIT_TAG record for the next type, or null
-    char* name;
-    char* modname;
-    moddef* module;       // whose metatable is walked
-    bool presence;        // presence-test mode
+struct Ctx : zel::walk::Context {
+    bool presence;  // presence-test mode
 };
 
 int dispatch(Ctx* ctx, uint16_t& off, Call& c, zelstruct** out);
-
-inline void setNames(Ctx* ctx, const mtok* rec) {
-    if (ctx->name == nullptr) ctx->name = const_cast<char*>(zel::nameAt(ctx->module, nameOf(rec)));
-    if (ctx->modname == nullptr) ctx->modname = ctx->module->modname;
-}
 
 inline Ctx cleared(const Ctx* ctx) {
     Ctx copy = *ctx;
@@ -76,10 +69,6 @@ inline int lookAheadFor(Call& c, const mtok* tagRec) {
     return lookAhead(c, tag::number(tagRec), tag::first(tagRec), tag::second(tagRec));
 }
 
-inline int taggedChoice(const Ctx* ctx) {
-    return ctx->module->deftag == ZEL_EXPLICIT ? ZEL_DECZELD_TAGGED_CHOICE : ZEL_DECZELD_MISPLACED;
-}
-
 // Makes the structure of the element at record offset `at`.
 int makeStructure(const Ctx* ctx, uint16_t at, Call& c, int32_t universal, uint8_t form, int basetype,
                   zelstruct** out) {
@@ -90,9 +79,9 @@ int makeStructure(const Ctx* ctx, uint16_t at, Call& c, int32_t universal, uint8
     if (ctx->pending != nullptr) {
         const uint8_t cls = tag::tagClass(ctx->pending);
         const bool lookahead = cls >= CLASS_ZELOccursUntilLKAHD && cls <= CLASS_ZELOccursWhileLKAHD;
-        z->idlen = get32(ctx->pending, lookahead ? 16 : 12);
+        z->idlen = lookahead ? tag::second(ctx->pending) : tag::first(ctx->pending);
     }
-    if (c.treearray != nullptr && ctx->module == c.top && at < c.top->tblsize) c.treearray[at] = z;
+    zel::walk::keepSlot(c.treearray, c.top, ctx->module, at, z);
     *out = z;
     return 0;
 }
@@ -117,35 +106,32 @@ int callExit(uint16_t at, zelstruct* z, unsigned char* block, int length, Call& 
     return exit(at, z, block, length, c.exituser) == 0 ? 0 : ZEL_DECZELD_EXIT;
 }
 
-// Constraint group at `off` after a type: tested when the element was
-// decoded and holds a value the tests know (INTEGER, OCTET STRING, character
-// strings), skipped otherwise. The position ends at the group's end.
-int constraintStep(Ctx* ctx, uint16_t& off, Call& c, int rc, zelstruct* z, bool test = true) {
-    const mtok* r = recordAt(ctx->module, off);
-    if (r == nullptr || r[0] != CONSTRAINT) return rc;
-    const uint16_t end = group::end(r);
-    if (test && rc == 0 && !ctx->presence && z != nullptr && z->contents != nullptr &&
-        (z->basetype == BT_INTEGER || z->basetype == BT_OCTET_STRING || z->basetype == BT_STRING)) {
+// Constraint group `r` at `off` after a type: tested when the element was
+// decoded and holds a value the tests know (zel::walk::constraintTested),
+// skipped otherwise. The position ends at the group's end. constraintStep
+// is the test, inline at every type, whether a group stands there.
+[[gnu::noinline]] int testConstraint(Ctx* ctx, uint16_t& off, Call& c, int rc, zelstruct* z, bool test,
+                                     const mtok* r) {
+    const bool tested = test && rc == 0 && !ctx->presence && z != nullptr && z->contents != nullptr &&
+                        zel::walk::constraintTested<Tests::Zeld>(z->basetype);
+    return zel::walk::constraintGroup(r, off, rc, tested, ZEL_DECZELD_CONSTRAINT, [&](uint16_t at) {
         zelstruct* saved = c.subject;
         c.subject = z;
-        uint16_t at = off;
         zelstruct* none = nullptr;
         int t = dispatch(ctx, at, c, &none);
         c.subject = saved;
-        off = end;
-        if (t < 0) return t;
-        return t == 0 ? 0 : ZEL_DECZELD_CONSTRAINT;
-    }
-    off = end;
-    return rc;
+        return t;
+    });
 }
 
-inline void skipTableRef(const Ctx* ctx, uint16_t& off) {
+inline int constraintStep(Ctx* ctx, uint16_t& off, Call& c, int rc, zelstruct* z, bool test = true) {
     const mtok* r = recordAt(ctx->module, off);
-    if (r == nullptr) return;
-    if (r[0] == LOCAL_REFERENCE) off = after<LOCAL_REFERENCE>(off);
-    else if (r[0] == EXTERNAL_REFERENCE) off = after<EXTERNAL_REFERENCE>(off);
+    if (r == nullptr || r[0] != CONSTRAINT) [[likely]]
+        return rc;
+    return testConstraint(ctx, off, c, rc, z, test, r);
 }
+
+inline void skipTableRef(const Ctx* ctx, uint16_t& off) { off = zel::walk::pastTableRef(ctx->module, off); }
 
 // Reads `length` contents octets into a block the tree owns (none for 0):
 // short contents are pieces of shared blocks (released by ZELfreezel like
@@ -250,32 +236,27 @@ int segmentedString(uint16_t at, Call& c, zelstruct* z) {
 // Primitive and string types
 // ---------------------------------------------------------------------------
 
-enum class Kind : uint8_t { Integer, Boolean, Null, String };
-
-struct PrimSpec {
-    int32_t universal;
-    uint8_t basetype;
-    uint8_t size;     // octets to move on; 0 = to the offset-4 end reference
-    Kind kind;
-    bool constraint;  // constraint step (else the group is only skipped)
-};
-
-bool accepted(Kind kind, uint8_t cls, int32_t V) {
+// Whether a primitive of kind `kind` (Plain: INTEGER and ENUMERATED, the
+// only plain types with a ZELD form) takes a tag of class `cls`.
+bool accepted(PrimKind kind, uint8_t cls, int32_t V) {
     switch (cls) {
         case CLASS_ZELTL:
         case CLASS_ZELLT:
         case CLASS_ZELLENGTH: return true;
         case CLASS_UNIVERSAL:
-        case CLASS_ZELUNIQUE: return kind == Kind::Boolean || kind == Kind::Null;
-        case CLASS_ZELFLEN: return kind == Kind::Integer || kind == Kind::String;
+        case CLASS_ZELUNIQUE: return kind == PrimKind::Boolean || kind == PrimKind::Null;
+        case CLASS_ZELFLEN: return kind == PrimKind::Plain || kind == PrimKind::String;
         case CLASS_ZELSEGISS:
-        case CLASS_ZELSEGLL: return kind == Kind::String;
-        case CLASS_ZELUNKNLT: return V != -1 || kind == Kind::Boolean || kind == Kind::Null;
+        case CLASS_ZELSEGLL: return kind == PrimKind::String;
+        case CLASS_ZELUNKNLT: return V != -1 || kind == PrimKind::Boolean || kind == PrimKind::Null;
         default: return false;
     }
 }
 
-int primitive(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, const PrimSpec& s, zelstruct** out) {
+// The rule of each primitive type is its row of zel::walk::kPrimRules; the
+// constraint step tests the types whose values the tests know, unless the
+// value came in segments.
+int primitive(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, const PrimRule& s, zelstruct** out) {
     const uint16_t at = off;
     c.err.offset = at;
     setNames(ctx, rec);
@@ -286,16 +267,16 @@ int primitive(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, const PrimSpec&
     AnyIdScope scope(c, cls == CLASS_ZELUNKNLT);
     bool segmented = false;
     auto finish = [&](int rc, zelstruct* z) {
-        off = s.size != 0 ? static_cast<uint16_t>(at + s.size) : namedNumbers::end(rec);
+        off = zel::walk::pastPrimitive(s, at, rec);
         // EXTERNAL: the reference to its ANY table stands before the
         // constraints.
-        if (rec[0] == CharacterString && characterString::universal(rec) == 8) skipTableRef(ctx, off);
-        return constraintStep(ctx, off, c, rc, z, s.constraint && !segmented);
+        if (zel::walk::hasTableRef(s, rec)) skipTableRef(ctx, off);
+        return constraintStep(ctx, off, c, rc, z, s.tested && !segmented);
     };
     if (!accepted(s.kind, cls, V)) return ZEL_DECZELD_MISPLACED;
     // No prefix and no value: an untagged NULL, and a BOOLEAN or NULL of
     // unknown layout (ZELUNKNLT without identifier).
-    if ((s.kind == Kind::Null && cls == CLASS_UNIVERSAL) || (cls == CLASS_ZELUNKNLT && V == -1)) {
+    if ((s.kind == PrimKind::Null && cls == CLASS_UNIVERSAL) || (cls == CLASS_ZELUNKNLT && V == -1)) {
         return finish(0, nullptr);
     }
     zelstruct* z = nullptr;
@@ -316,7 +297,7 @@ int primitive(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, const PrimSpec&
         z->log = totalLength(tagRec, p, z->loc);
         return finish(0, z);
     }
-    const int64_t fixed = s.kind == Kind::Boolean ? 1 : s.kind == Kind::Null ? 0 : -1;
+    const int64_t fixed = s.kind == PrimKind::Boolean ? 1 : s.kind == PrimKind::Null ? 0 : -1;
     if (!p.hasLength) {
         p.length = fixed;  // ZELUNIQUE carries no length: the type's own
     } else if (fixed >= 0 && p.length != fixed) {
@@ -329,28 +310,16 @@ int primitive(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, const PrimSpec&
     z->contents = block;
     z->loc = static_cast<int>(p.length);
     z->log = totalLength(tagRec, p, p.length);
-    if (s.kind != Kind::Null && (rc = callExit(at, z, block, z->loc, c)) != 0) return rc;
+    if (s.kind != PrimKind::Null && (rc = callExit(at, z, block, z->loc, c)) != 0) return rc;
     return finish(0, z);
 }
 
-int hInteger(Ctx* x, uint16_t& o, Call& c, const mtok* r, zelstruct** z) {
-    return primitive(x, o, c, r, {2, BT_INTEGER, 0, Kind::Integer, true}, z);
-}
-int hEnumerated(Ctx* x, uint16_t& o, Call& c, const mtok* r, zelstruct** z) {
-    return primitive(x, o, c, r, {10, BT_ENUMERATED, 0, Kind::Integer, false}, z);
-}
-int hBoolean(Ctx* x, uint16_t& o, Call& c, const mtok* r, zelstruct** z) {
-    return primitive(x, o, c, r, {1, BT_BOOLEAN, kRecords[BOOLEAN].size, Kind::Boolean, false}, z);
-}
-int hNull(Ctx* x, uint16_t& o, Call& c, const mtok* r, zelstruct** z) {
-    return primitive(x, o, c, r, {5, BT_NULL, kRecords[NULL_TYPE].size, Kind::Null, false}, z);
-}
-int hOctetString(Ctx* x, uint16_t& o, Call& c, const mtok* r, zelstruct** z) {
-    return primitive(x, o, c, r, {4, BT_OCTET_STRING, kRecords[OCTET_STRING].size, Kind::String, true}, z);
-}
-int hCharacterString(Ctx* x, uint16_t& o, Call& c, const mtok* r, zelstruct** z) {
-    return primitive(x, o, c, r,
-                     {characterString::universal(r), BT_STRING, kRecords[CharacterString].size, Kind::String, true}, z);
+// (The rule with its tag number, CharacterString's taken from the record.)
+template <RecordCode Code>
+int hPrimitive(Ctx* x, uint16_t& o, Call& c, const mtok* r, zelstruct** z) {
+    PrimRule s = prim<Code>;
+    s.universal = universalOf(s, r);
+    return primitive(x, o, c, r, s, z);
 }
 
 // ---------------------------------------------------------------------------
@@ -396,12 +365,9 @@ int hLocalReference(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct
 int hExternalReference(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** out) {
     const uint16_t at = off;
     c.err.offset = at;
-    const berimp* imp = zel::findImportFor(ctx->module, rec);
-    if (imp == nullptr || imp->module == nullptr) return ZEL_DECZELD_UNRESOLVED;
-    setNames(ctx, rec);
-    Ctx copy = *ctx;
-    copy.module = imp->module;
-    uint16_t target = imp->offset;
+    Ctx copy;
+    uint16_t target;
+    if (!enterImported(ctx, rec, copy, target)) return ZEL_DECZELD_UNRESOLVED;
     int rc = dispatch(&copy, target, c, out);
     if (rc < 0 || ctx->presence) return rc;
     off = after<EXTERNAL_REFERENCE>(at);
@@ -496,32 +462,15 @@ int hExplicitTag(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** 
 // Constructed types
 // ---------------------------------------------------------------------------
 
-struct Group {
-    uint16_t at;     // the component record
-    uint8_t code;
-    uint16_t first;  // first record of the component's type
-    uint16_t end;    // past the component
+struct Group : zel::walk::Component {
+    uint16_t at;  // the component record
 };
 
 // Reads the component record at `off`; false when something else stands
 // there or its end does not lie ahead of it.
 bool readGroup(const mtok* comp, uint16_t off, Group& g) {
     g.at = off;
-    g.code = comp[0];
-    switch (comp[0]) {
-        case COMPONENT:
-        case OPTIONAL_COMPONENT:
-            g.first = after<COMPONENT>(off);
-            g.end = group::end(comp);
-            break;
-        case DEFAULT_COMPONENT:
-            g.first = after<DEFAULT_COMPONENT>(off);
-            g.end = defaultComponent::end(comp);
-            break;
-        default:
-            return false;
-    }
-    return g.end > off;
+    return zel::walk::readComponent(comp, off, g) && g.end > off;
 }
 
 // Presence test of an element that must carry an identifier (SET members,
@@ -548,10 +497,8 @@ int identifiedPresence(Call& c, moddef* mod, uint16_t off, int depth) {
                 break;
             }
             case EXTERNAL_REFERENCE: {
-                const berimp* imp = zel::findImportFor(mod, r);
-                if (imp == nullptr || imp->module == nullptr) return ZEL_DECZELD_UNRESOLVED;
-                mod = imp->module;
-                off = imp->offset;
+                mod = importedType(mod, r, off);
+                if (mod == nullptr) return ZEL_DECZELD_UNRESOLVED;
                 break;
             }
             case CHOICE: {
@@ -703,7 +650,7 @@ int hSequence(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** out
         if (r == 1) return finish(1);
     }
     zelstruct* z = nullptr;
-    int rc = makeStructure(ctx, at, c, isSet ? 17 : 16, 1, isSet ? BT_SET : BT_SEQUENCE, &z);
+    int rc = makeStructure(ctx, at, c, isSet ? kUniversalSet : kUniversalSequence, 1, isSet ? BT_SET : BT_SEQUENCE, &z);
     if (rc != 0) return rc;
     *out = z;
     Prefix p;
@@ -734,7 +681,7 @@ int hSequenceOf(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** o
     const bool whilst = cls == CLASS_ZELOccursWhileLKAHD;
     // Repetition condition: the test value of a look-ahead class, else the
     // identifier of the element type.
-    uint16_t first = static_cast<uint16_t>(at + kRecords[SEQUENCE_OF].size);
+    uint16_t first = after<SEQUENCE_OF>(at);
     if (const mtok* r = recordAt(ctx->module, first); r != nullptr && r[0] == SIZE_CONSTRAINT) first = group::end(r);
     auto more = [&]() -> int {
         if (until || whilst) {
@@ -757,7 +704,8 @@ int hSequenceOf(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** o
         }
     }
     zelstruct* z = nullptr;
-    int rc = makeStructure(ctx, at, c, isSet ? 17 : 16, 1, isSet ? BT_SET_OF : BT_SEQUENCE_OF, &z);
+    int rc = makeStructure(ctx, at, c, isSet ? kUniversalSet : kUniversalSequence, 1,
+                           isSet ? BT_SET_OF : BT_SEQUENCE_OF, &z);
     if (rc != 0) return rc;
     *out = z;
     Prefix p;
@@ -791,7 +739,7 @@ int hSequenceOf(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** o
 int hChoice(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** out) {
     const uint16_t at = off;
     c.err.offset = at;
-    if (ctx->pending != nullptr) return taggedChoice(ctx);
+    if (ctx->pending != nullptr) return taggedOpen(ctx->module, ZEL_DECZELD_TAGGED_CHOICE, ZEL_DECZELD_MISPLACED);
     const uint16_t endRecord = choice::end(rec);
     if (endRecord <= at) return ZEL_DECZELD_MISPLACED;
     uint16_t alt = after<CHOICE>(at);
@@ -804,8 +752,7 @@ int hChoice(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** out) 
         }
         if (a[0] == CHOICE_END) break;
         Ctx probe = *ctx;
-        probe.name = nullptr;
-        probe.modname = nullptr;
+        zel::walk::clearNames(&probe);
         probe.presence = true;
         uint16_t p = after<CHOICE_ALTERNATIVE>(alt);
         zelstruct* none = nullptr;
@@ -815,8 +762,7 @@ int hChoice(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** out) 
             // In presence-test mode a CHOICE is present when an alternative is.
             if (ctx->presence) return 0;
             Ctx copy = *ctx;
-            copy.name = nullptr;
-            copy.modname = nullptr;
+            zel::walk::clearNames(&copy);
             p = after<CHOICE_ALTERNATIVE>(alt);
             rc = dispatch(&copy, p, c, out);
             break;
@@ -833,65 +779,25 @@ int hChoice(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** out) 
 // Constraint records (tested on c.subject)
 // ---------------------------------------------------------------------------
 
+// A constraint record's handler gives kInside or kOutside for the value of
+// c.subject, or a negative code.
 int hConstraint(Ctx* ctx, uint16_t& off, Call& c, const mtok*, zelstruct** out) {
-    uint16_t first = after<CONSTRAINT>(off);
-    const mtok* r = recordAt(ctx->module, first);
-    if (r == nullptr || (r[0] != SIZE_CONSTRAINT && r[0] != VALUE_RANGE)) return 0;
+    uint16_t first;
+    if (!zel::walk::constraintBody(ctx->module, off, first)) return kInside;
     return dispatch(ctx, first, c, out);
 }
 
 int hValueRange(Ctx*, uint16_t&, Call& c, const mtok* rec, zelstruct**) {
-    const zelstruct* z = c.subject;
-    if (z == nullptr) return ZEL_DECZELD_MISPLACED;
-    const uint8_t flags = valueRange::flags(rec);
-    int64_t lo = (flags & kNoLowerBound) ? INT32_MIN : static_cast<int64_t>(valueRange::lower(rec));
-    if (flags & kLowerExcluded) ++lo;
-    int64_t hi = (flags & kNoUpperBound) ? INT32_MAX : static_cast<int64_t>(valueRange::upper(rec));
-    if (flags & kUpperExcluded) --hi;
-    int64_t v;
-    switch (z->basetype) {
-        case BT_INTEGER:
-            if (z->contents == nullptr) return ZEL_DECZELD_MISPLACED;
-            v = integerContents(z);
-            if (v == INT64_MIN) return (flags & kNoLowerBound) ? 0 : 1;
-            if (v == INT64_MAX) return (flags & kNoUpperBound) ? 0 : 1;
-            break;
-        case BT_OCTET_STRING:
-        case BT_STRING:
-            v = z->loc;
-            break;
-        default:
-            return ZEL_DECZELD_MISPLACED;
-    }
-    return v >= lo && v <= hi ? 0 : 1;
+    return zel::walk::valueRange<Tests::Zeld>(rec, c.subject, ZEL_DECZELD_MISPLACED);
 }
 
 int hSizeConstraint(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** out) {
-    const uint16_t end = group::end(rec);
-    uint16_t at = after<SIZE_CONSTRAINT>(off);
-    while (at < end) {
-        const mtok* r = recordAt(ctx->module, at);
-        if (r == nullptr) return ZEL_DECZELD_MISPLACED;
-        uint16_t next;
-        if (r[0] == SIZE_CONSTRAINT || r[0] == CONSTRAINT) {
-            next = group::end(r);
-        } else {
-            size_t size = recordSize(r, ctx->module->tblsize - at);
-            if (size == 0) return ZEL_DECZELD_MISPLACED;
-            next = static_cast<uint16_t>(at + size);
-        }
-        if (next <= at) return ZEL_DECZELD_MISPLACED;
-        uint16_t probe = at;
-        int rc = dispatch(ctx, probe, c, out);
-        if (rc <= 0) return rc;
-        at = next;
-    }
-    return 1;
+    return zel::walk::sizeElements<zel::walk::EndCheck::BeforeTest>(
+        ctx->module, off, rec, ZEL_DECZELD_MISPLACED, [&](uint16_t at) { return dispatch(ctx, at, c, out); });
 }
 
 int hIntegerValue(Ctx*, uint16_t&, Call& c, const mtok* rec, zelstruct**) {
-    if (c.subject == nullptr) return ZEL_DECZELD_MISPLACED;
-    return c.subject->loc == integerValue::value(rec) ? 0 : 1;
+    return zel::walk::integerValue(rec, c.subject, ZEL_DECZELD_MISPLACED);
 }
 
 // Records without ZELD decoding (BIT STRING, ANY, OBJECT IDENTIFIER, REAL,
@@ -905,53 +811,53 @@ using Handler = int (*)(Ctx*, uint16_t&, Call&, const mtok*, zelstruct**);
 
 // One row per record code (ORDER RecordCode).
 constexpr Handler kHandlers[] = {
-    hImplicitTag,        // 0 IMPLICIT_TAG
-    hExplicitTag,        // 1 EXPLICIT_TAG
-    hTypeHead,           // 2 TYPE_HEAD
-    hInteger,            // 3 INTEGER
-    hChoice,             // 4 CHOICE
-    hUnsupported,        // 5 CHOICE_ALTERNATIVE
-    hUnsupported,        // 6 CHOICE_END
-    hBoolean,            // 7 BOOLEAN
-    hNull,               // 8 NULL
-    hUnsupported,        // 9 BIT_STRING
-    hOctetString,        // 10 OCTET_STRING
-    hSequence,           // 11 SEQUENCE
-    hSequenceOf,         // 12 SEQUENCE_OF
-    hSequence,           // 13 SET
-    hSequenceOf,         // 14 SET_OF
-    hUnsupported,        // 15 COMPONENT
-    hUnsupported,        // 16 OPTIONAL_COMPONENT
-    hUnsupported,        // 17 DEFAULT_COMPONENT
-    hUnsupported,        // 18 SEQUENCE_END
-    hUnsupported,        // 19 ANY
-    hUnsupported,        // 20 OBJECT_IDENTIFIER
-    hUnsupported,        // 21 REAL
-    hEnumerated,         // 22 ENUMERATED
-    hLocalReference,     // 23 LOCAL_REFERENCE
-    hExternalReference,  // 24 EXTERNAL_REFERENCE
-    hCharacterString,    // 25 CharacterString
-    hConstraint,         // 26 CONSTRAINT
-    hValueRange,         // 27 VALUE_RANGE
-    hSizeConstraint,     // 28 SIZE_CONSTRAINT
-    hUnsupported,        // 29 ANY_DEFINED_BY
-    hUnsupported,        // 30 TABLE_HEAD
-    hUnsupported,        // 31 TABLE_ENTRY
-    hIntegerValue,       // 32 INTEGER_VALUE
-    hUnsupported,        // 33 OID_VALUE
-    hUnsupported,        // 34 BOOLEAN_VALUE
-    hUnsupported,        // 35 NULL_VALUE
-    hUnsupported,        // 36 HEX_STRING_VALUE
-    hUnsupported,        // 37 BINARY_STRING_VALUE
-    hUnsupported,        // 38 CHARACTER_STRING_VALUE
-    hUnsupported,        // 39 VALUE_HEAD
-    hUnsupported,        // 40 SELECTION
-    hUnsupported,        // 41 NAMED_NUMBER
-    hUnsupported,        // 42 CHOICE_VALUE
-    hUnsupported,        // 43 TYPED_VALUE
-    hUnsupported,        // 44 UNSUPPORTED_VALUE
-    hUnsupported,        // 45 NAMED_REFERENCE
-    hUnsupported,        // 46 (reserved)
+    hImplicitTag,                // 0 IMPLICIT_TAG
+    hExplicitTag,                // 1 EXPLICIT_TAG
+    hTypeHead,                   // 2 TYPE_HEAD
+    hPrimitive<INTEGER>,         // 3 INTEGER
+    hChoice,                     // 4 CHOICE
+    hUnsupported,                // 5 CHOICE_ALTERNATIVE
+    hUnsupported,                // 6 CHOICE_END
+    hPrimitive<BOOLEAN>,         // 7 BOOLEAN
+    hPrimitive<NULL_TYPE>,       // 8 NULL
+    hUnsupported,                // 9 BIT_STRING
+    hPrimitive<OCTET_STRING>,    // 10 OCTET_STRING
+    hSequence,                   // 11 SEQUENCE
+    hSequenceOf,                 // 12 SEQUENCE_OF
+    hSequence,                   // 13 SET
+    hSequenceOf,                 // 14 SET_OF
+    hUnsupported,                // 15 COMPONENT
+    hUnsupported,                // 16 OPTIONAL_COMPONENT
+    hUnsupported,                // 17 DEFAULT_COMPONENT
+    hUnsupported,                // 18 SEQUENCE_END
+    hUnsupported,                // 19 ANY
+    hUnsupported,                // 20 OBJECT_IDENTIFIER
+    hUnsupported,                // 21 REAL
+    hPrimitive<ENUMERATED>,      // 22 ENUMERATED
+    hLocalReference,             // 23 LOCAL_REFERENCE
+    hExternalReference,          // 24 EXTERNAL_REFERENCE
+    hPrimitive<CharacterString>, // 25 CharacterString
+    hConstraint,                 // 26 CONSTRAINT
+    hValueRange,                 // 27 VALUE_RANGE
+    hSizeConstraint,             // 28 SIZE_CONSTRAINT
+    hUnsupported,                // 29 ANY_DEFINED_BY
+    hUnsupported,                // 30 TABLE_HEAD
+    hUnsupported,                // 31 TABLE_ENTRY
+    hIntegerValue,               // 32 INTEGER_VALUE
+    hUnsupported,                // 33 OID_VALUE
+    hUnsupported,                // 34 BOOLEAN_VALUE
+    hUnsupported,                // 35 NULL_VALUE
+    hUnsupported,                // 36 HEX_STRING_VALUE
+    hUnsupported,                // 37 BINARY_STRING_VALUE
+    hUnsupported,                // 38 CHARACTER_STRING_VALUE
+    hUnsupported,                // 39 VALUE_HEAD
+    hUnsupported,                // 40 SELECTION
+    hUnsupported,                // 41 NAMED_NUMBER
+    hUnsupported,                // 42 CHOICE_VALUE
+    hUnsupported,                // 43 TYPED_VALUE
+    hUnsupported,                // 44 UNSUPPORTED_VALUE
+    hUnsupported,                // 45 NAMED_REFERENCE
+    hUnsupported,                // 46 (reserved)
 };
 static_assert(std::size(kHandlers) == kCodeSlots);
 
@@ -978,7 +884,7 @@ int decodeType(Call& c, moddef* module, uint16_t offset, zelstruct** out) {
 }
 
 int walkFrom(Call& c, moddef* module, uint16_t offset, bool presence, zelstruct** out) {
-    Ctx ctx{nullptr, nullptr, nullptr, module, presence};
+    Ctx ctx{{nullptr, nullptr, nullptr, module}, presence};
     uint16_t off = offset;
     return dispatch(&ctx, off, c, out);
 }

@@ -337,4 +337,20 @@ TEST(Decode, RecursiveTypeWithoutProgressStops) {
     EXPECT_EQ(f.match("Loop", f.tree(bytes({2, 1, 5}))), zel::ber::kDecodeTooDeep);
 }
 
+// A range record where a type belongs, met by a structure that an earlier
+// match gave the INTEGER base type without giving it contents (an explicit
+// tag takes its child's base type): no value to test, so -2, and the INTEGER
+// contents are never read.
+TEST(Decode, RangeRecordAsATypeOnAStructureWithoutContents) {
+    Fixture f;
+    f.m.type("Wrapped", [&] { f.m.explicitTag("Wrapped", mt::CLASS_CONTEXT_SPECIFIC, 0, [&] { f.m.integer("INTEGER"); }); });
+    f.m.type("Range", [&] { f.m.valueRange(0, 1, 5); });
+    f.build();
+    zelstruct* t = f.tree(bytes({0xA0, 3, 2, 1, 7}));
+    ASSERT_EQ(f.match("Wrapped", t), 0);
+    ASSERT_EQ(t->basetype, ZEL_BT_INTEGER);
+    ASSERT_EQ(t->contents, nullptr);
+    EXPECT_EQ(f.match("Range", t), ZEL_DECODE_MISPLACED);
+}
+
 }  // namespace
