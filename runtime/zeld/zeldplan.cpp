@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "common/records.h"
+#include "core/walker.h"
 #include "zeld/zeldlimits.h"
 
 namespace zel::zeld {
@@ -409,35 +410,17 @@ struct Builder {
         return index;
     }
 
-    // Walk: primitive() and the PrimSpec of each type.
+    // Walk: hPrimitive<Code> over the shared rule table (core/walker.h).
     bool primitive(Node& n, const mtok* rec, const mtok* pending, bool refConstraint) {
         names(n.name, n.modname, rec);
-        bool tested = true;  // the constraint step tests the value
-        uint16_t end = 0;
-        switch (rec[0]) {
-            case INTEGER:
-                n.tagnum = 2, n.basetype = BT_INTEGER, end = namedNumbers::end(rec);
-                break;
-            case ENUMERATED:
-                n.tagnum = 10, n.basetype = BT_ENUMERATED, end = namedNumbers::end(rec), tested = false;
-                break;
-            case BOOLEAN:
-                n.tagnum = 1, n.basetype = BT_BOOLEAN, end = after<BOOLEAN>(n.at), tested = false;
-                n.fixed = Fixed::Boolean;
-                break;
-            case NULL_TYPE:
-                n.tagnum = 5, n.basetype = BT_NULL, end = after<NULL_TYPE>(n.at), tested = false;
-                n.fixed = Fixed::Null;
-                break;
-            case OCTET_STRING:
-                n.tagnum = 4, n.basetype = BT_OCTET_STRING, end = after<OCTET_STRING>(n.at);
-                break;
-            default:
-                n.tagnum = characterString::universal(rec), n.basetype = BT_STRING;
-                end = after<CharacterString>(n.at);
-                if (n.tagnum == 8) return false;  // EXTERNAL: a table reference follows
-                break;
-        }
+        const zel::walk::PrimRule* rule = zel::walk::primRule(rec[0]);
+        if (rule == nullptr || !rule->zeld || zel::walk::hasTableRef(*rule, rec)) return false;
+        n.tagnum = zel::walk::universalOf(*rule, rec);
+        n.basetype = rule->basetype;
+        if (rule->kind == zel::walk::PrimKind::Boolean) n.fixed = Fixed::Boolean;
+        if (rule->kind == zel::walk::PrimKind::Null) n.fixed = Fixed::Null;
+        const uint16_t end = zel::walk::pastPrimitive(*rule, n.at, rec);
+        const bool tested = zel::walk::constraintTested<zel::walk::Tests::Zeld>(rule->basetype);
         if (tested && (constraintAt(end) || refConstraint)) return false;
         if (!prefixed(n, pending)) return false;
         const bool string = rec[0] == OCTET_STRING || rec[0] == CharacterString;
