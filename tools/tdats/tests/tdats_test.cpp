@@ -6,21 +6,17 @@
 #include <functional>
 #include <string>
 #include <vector>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "datbuilder.h"
+#include "tool_test_support.h"
 
 using namespace zeltest;
+using zeltooltest::kStars;
 
 namespace {
 
-const std::string kStars(80, '*');
-
-struct Outcome {
-    std::string out;
-    int status;
-};
+using Outcome = zeltooltest::CommandOutput;
 
 class Tdats : public ::testing::Test {
 protected:
@@ -42,31 +38,10 @@ protected:
         FILE* f = std::fopen(in.c_str(), "wb");
         std::fwrite(input.data(), 1, input.size(), f);
         std::fclose(f);
-        std::string cmd = std::string(ZELTDATS_PATH) + " " + args + " < " + in;
-        FILE* p = popen(cmd.c_str(), "r");
-        Outcome r;
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-        int st = pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        return r;
+        return zeltooltest::runCommand(std::string(ZELTDATS_PATH) + " " + args + " < " + in);
     }
     // The output after the header block, with the header checked.
-    static std::string body(const std::string& out) {
-        std::string head = kStars + "\n";
-        EXPECT_EQ(out.compare(0, head.size(), head), 0);
-        size_t banner = out.find('\n', head.size());
-        EXPECT_NE(out.substr(head.size(), banner - head.size()).find(ZEL_VERSION_STRING), std::string::npos);
-        std::string invoked = "\nZELTDATS Program invoked on ";
-        EXPECT_EQ(out.compare(banner + 1, invoked.size(), invoked), 0);
-        size_t date = banner + 1 + invoked.size();
-        size_t dateEnd = out.find('\n', date);
-        EXPECT_EQ(dateEnd - date, 24u);
-        std::string tail = "\n\n" + kStars + "\n\n";
-        EXPECT_EQ(out.compare(dateEnd, tail.size(), tail), 0);
-        return out.substr(dateEnd + tail.size());
-    }
+    static std::string body(const std::string& out) { return out.substr(zeltooltest::bannerEnd(out, "ZELTDATS")); }
     std::string dir, a, b;
 };
 
