@@ -91,7 +91,7 @@ constexpr size_t kMarkIndex = 79;          // the 80th character: continuation m
 constexpr int kMaxOidComponents = 20;
 constexpr size_t kOidScratch = 6 + 5 * kMaxOidComponents;  // longest OID contents
 // The shortest line that can end an occurrence: "UsrContent:".
-constexpr long long kOccurrenceMinBytes = 11;
+constexpr long long kOccurrenceMinBytes = std::string_view("UsrContent:").size();
 
 // The structures, and the ContList entries added by padding, that an input
 // file of `octets` octets backs (-1: not a regular file, size unknown).
