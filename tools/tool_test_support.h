@@ -18,6 +18,10 @@ namespace zeltooltest {
 inline const std::string kStars(80, '*');
 inline const std::string kVersionText = "Kodrex version 1.00 - 4172-309";
 
+// The exit status a parent sees when a program ends with `result` (a
+// library result handed on as the exit code).
+constexpr int exitStatus(int result) { return result & 0xFF; }
+
 struct CommandOutput {
     std::string out;
     int status;  // exit code, or -1000 - signal when killed

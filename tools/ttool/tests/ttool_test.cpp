@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tool_test_support.h"
+#include "zeled.h"
 
 namespace {
 
@@ -383,7 +384,8 @@ TEST_F(SimpleRun, ParameterAndFileFailures) {
         {{"simple.dat", "ok.in", "t", "no/dir/s", "ber", "Rec", "NULL"}, 255,
          "open input/output encoded data stream file failed\n"},
         {{"simple.dat", "ok.in", "t", "s", "ber", "Rec", "no-content.bin"}, 255, "open content file failed\n"},
-        {{"missing.dat", "ok.in", "t", "s", "ber", "Rec", "NULL"}, 253, "ZELreaddatfile return code: -3\n"},
+        {{"missing.dat", "ok.in", "t", "s", "ber", "Rec", "NULL"}, zeltooltest::exitStatus(ZEL_LOAD_OPEN),
+         "ZELreaddatfile return code: -3\n"},
         {{"simple.dat", "ok.in", "t", "s", "ber", "NoSuchType", "NULL"}, 255, "\nType not found; rc = -1\n"},
     };
     for (const Case& c : cases) {
@@ -438,7 +440,7 @@ TEST_F(Ttool, UnresolvedImportsEndWithTheLibraryCode) {
             "Needs DEFINITIONS ::= BEGIN\n  IMPORTS Far FROM Elsewhere;\n  Near ::= SEQUENCE { x Far }\nEND\n");
     writeAll(dir + "/needs.in", "* nothing\n");
     Outcome r = ttool({"needs.dat", "needs.in", "t", "s", "ber", "Near", "NULL"});
-    EXPECT_EQ(r.status, 254);
+    EXPECT_EQ(r.status, zeltooltest::exitStatus(ZEL_RESOLVE_UNRESOLVED));
     EXPECT_NE(r.out.find("ZELresolveallimports return code: -2\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\n--->Elsewhere.Far"), std::string::npos) << r.out;
 }
