@@ -8,8 +8,10 @@
 #include <vector>
 #include <unistd.h>
 
+#include "common/records.h"
 #include "datbuilder.h"
 #include "tool_test_support.h"
+#include "zeled.h"
 
 using namespace zeltest;
 using zeltooltest::kStars;
@@ -143,19 +145,23 @@ TEST_F(Tdats, LoadFailuresAreReportedAndSkipped) {
 // Each damage the loader finds is named in the report line.
 TEST_F(Tdats, DamagedFilesAreReportedWithTheirDamage) {
     const LayoutB l = layoutB();
+    // The end reference of fileB()'s first INTEGER, which follows the type head Bint.
+    namespace meta = zel::meta;
+    constexpr size_t kIntegerEnd = meta::after<meta::TYPE_HEAD>(0) + meta::kRecords[meta::INTEGER].fields[1].offset;
     struct Case {
         std::function<void(Bytes&)> damage;
         int code;
         const char* text;
     };
     const Case cases[] = {
-        {[](Bytes& f) { f.resize(f.size() - 5); }, -8, "File ends inside an item"},
-        {[l](Bytes& f) { put16At(f, l.sizeAt, 0x8000); }, -9, "Metatable size out of range"},
-        {[l](Bytes& f) { f[l.sizeAt - 1] = 'x'; }, -10, "Symbol table not terminated"},
-        {[l](Bytes& f) { put16At(f, l.nameAt, static_cast<unsigned>(l.symLen)); }, -11, "Name outside the symbol table"},
-        {[l](Bytes& f) { f[l.metaAt] = 200; }, -12, "Damaged metatable record"},
-        {[l](Bytes& f) { put16At(f, l.metaAt + 8, 55); }, -13, "Metatable reference to no record"},
-        {[l](Bytes& f) { put16At(f, l.indexAt, 4); }, -14, "Index or export entry to no record"},
+        {[](Bytes& f) { f.resize(f.size() - 5); }, ZEL_LOAD_TRUNCATED, "File ends inside an item"},
+        {[l](Bytes& f) { put16At(f, l.sizeAt, 0x8000); }, ZEL_LOAD_OVERSIZE, "Metatable size out of range"},
+        {[l](Bytes& f) { f[l.sizeAt - 1] = 'x'; }, ZEL_LOAD_SYMTAB, "Symbol table not terminated"},
+        {[l](Bytes& f) { put16At(f, l.nameAt, static_cast<unsigned>(l.symLen)); }, ZEL_LOAD_NAME,
+         "Name outside the symbol table"},
+        {[l](Bytes& f) { f[l.metaAt] = 200; }, ZEL_LOAD_RECORD, "Damaged metatable record"},
+        {[l](Bytes& f) { put16At(f, l.metaAt + kIntegerEnd, 55); }, ZEL_LOAD_REFERENCE, "Metatable reference to no record"},
+        {[l](Bytes& f) { put16At(f, l.indexAt, 4); }, ZEL_LOAD_INDEX, "Index or export entry to no record"},
     };
     std::string input, expected = "Enter dat file names\n";
     std::vector<std::string> files;

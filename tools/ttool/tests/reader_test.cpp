@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/metatable.h"
+#include "common/records.h"
 #include "compare.h"
 #include "testinput.h"
 
@@ -456,14 +457,21 @@ TEST_F(Reader, ReadErrorGivesCode3) {
 //   38 TYPE_HEAD Self   42 SEQUENCE_OF end 54  48 LOCAL_REFERENCE -> 38
 constexpr int kOuter = 0, kRefs = 22, kSelf = 38;
 constexpr int kList = 4, kInner = 10, kRefList = 26, kSelfList = 42;
+// The offsets above follow from the record sizes.
+static_assert(kList == meta::after<meta::TYPE_HEAD>(kOuter) && kInner == meta::after<meta::SEQUENCE_OF>(kList) &&
+              16 == meta::after<meta::SEQUENCE_OF>(kInner) && kRefs == meta::after<meta::INTEGER>(16) &&
+              kRefList == meta::after<meta::TYPE_HEAD>(kRefs) && 32 == meta::after<meta::SEQUENCE_OF>(kRefList) &&
+              kSelf == meta::after<meta::LOCAL_REFERENCE>(32) && kSelfList == meta::after<meta::TYPE_HEAD>(kSelf) &&
+              48 == meta::after<meta::SEQUENCE_OF>(kSelfList) && 54 == meta::after<meta::LOCAL_REFERENCE>(48));
 
 class Counts : public ::testing::Test {
 protected:
     void SetUp() override {
         table.assign(54, 0);
+        // `ref` is the record's end reference or target, its second field.
         auto rec = [&](int at, uint8_t code, int ref) {
             table[at] = code;
-            if (ref >= 0) meta::put16(table.data(), at + 4, static_cast<uint16_t>(ref));
+            if (ref >= 0) meta::put16(table.data(), at + meta::kRecords[code].fields[1].offset, static_cast<uint16_t>(ref));
         };
         rec(kOuter, meta::TYPE_HEAD, -1);
         rec(kList, meta::SEQUENCE_OF, 22);
