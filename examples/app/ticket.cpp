@@ -85,8 +85,8 @@ int main() {
     unsigned char* kept = nullptr;
     unsigned length = 0;
     check(ZELencode(mod, &type, c, &tree, 0, env, nullptr), "ZELencode");
-    check(ZELencber(&tree, 150, &kept, &length, 0, env, &ber), "ZELencber");
-    std::free(kept);  // null unless the encoding fitted into the 150 octets
+    check(ZELencber(&tree, ZEL_MIN_BER_BUFFER, &kept, &length, 0, env, &ber), "ZELencber");
+    std::free(kept);  // null unless the encoding fitted into the ZEL_MIN_BER_BUFFER octets
     ZELfreezel(tree, env);
     ZELfreeContentsArray(mod, c);
     std::printf("Ticket: %u octets of BER\n", length);

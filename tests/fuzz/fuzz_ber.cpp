@@ -17,24 +17,21 @@
 
 using namespace zelfuzz;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const Schemas& schemas = Schemas::get();
-    if (size < kPrefix || size > (1u << 20)) return 0;
-    const TypeRef& type = pick(schemas.types(false), data);
-    const uint8_t flags = data[2];
-    data += kPrefix;
-    size -= kPrefix;
-    const unsigned bufsize = (flags & 1) ? 150u : static_cast<unsigned>(size) + 150u;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t length) {
+    StreamInput in;
+    if (!streamInput(input, length, false, ZEL_MIN_BER_BUFFER, in)) return 0;
+    const TypeRef& type = *in.type;
+    const uint8_t flags = in.flags;
 
     for (unsigned char inPlace : {0, 1}) {
-        Source src{data, size, 0, (flags & 2) ? size_t(7) : SIZE_MAX, (flags & 16) != 0};
+        Source src{in.data, in.size, 0, (flags & 2) ? size_t(7) : SIZE_MAX, (flags & 16) != 0};
         unsigned char flag = inPlace;
         unsigned char* io = &flag;
         unsigned int count = 0;
         zelstruct* tree = nullptr;
-        int rc = ZELdecber(&tree, bufsize, &count, &io, type.env, &src);
+        int rc = ZELdecber(&tree, in.bufsize, &count, &io, type.env, &src);
         if (io == &flag) io = nullptr;
-        if (count > size) std::abort();  // consumed more than the stream holds
+        if (count > in.size) std::abort();  // consumed more than the stream holds
         if (rc == 0 && tree != nullptr) {
             zelstruct** slots = nullptr;
             if (ZELallocateZelTreeArray(type.module, &slots) != 0) slots = nullptr;
@@ -44,12 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ZELsetUsrDec((flags >> 5) != 0 ? decodeExit : nullptr, type.env);
             ZELdecode(type.module, &offset, &at, slots, type.env, &remaining);
             ZELsetUsrDec(nullptr, type.env);
-            ZELprintzel(tree, 0, 400, 79, devNull(), (flags & 8) ? 1 : 0);
+            ZELprintzel(tree, 0, kTraceBuffer, kTraceWidth, devNull(), (flags & 8) ? 1 : 0);
             Sink sink;
             unsigned char* kept = nullptr;
             unsigned int written = 0;
             zelstruct* again = tree;
-            if (ZELencber(&again, 4096, &kept, &written, (flags & 4) ? 1 : 0, type.env, &sink) == 0 &&
+            if (ZELencber(&again, kBerEncodeBuffer, &kept, &written, (flags & 4) ? 1 : 0, type.env, &sink) == 0 &&
                 written != sink.out.size())
                 std::abort();  // the count must tell the octets written
             std::free(kept);

@@ -17,6 +17,7 @@
 #include "front/diag.h"
 #include "front/driver.h"
 #include "front/settings.h"
+#include "fuzz_streams.h"
 #include "grammar/parser.h"
 #include "semantic/semantic.h"
 #include "semantic/tablefile.h"
@@ -24,25 +25,8 @@
 
 namespace {
 
-FILE* devNull() {
-    static FILE* f = std::fopen("/dev/null", "w");
-    return f;
-}
-
-// Output stream collecting into a string; empty text when closed unused.
-struct MemOut {
-    char* data = nullptr;
-    size_t size = 0;
-    FILE* file = open_memstream(&data, &size);
-    ~MemOut() {
-        if (file != nullptr) std::fclose(file);
-        std::free(data);
-    }
-    std::string text() {
-        std::fflush(file);
-        return std::string(data != nullptr ? data : "", size);
-    }
-};
+using zelfuzz::devNull;
+using zelfuzz::MemOut;
 
 // One compilation of `source`; returns the table file (empty when none).
 std::string compileOnce(std::string& source, bool zeld) {

@@ -18,16 +18,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (moddef* m = env->modules; m != nullptr; m = m->next) {
         for (int i = 0; i < m->numtypes; ++i) {
             unsigned short head = m->typeidx[i];
-            if (head < m->tblsize && head + 4 <= m->tblsize) {
-                // Head records carry their name in field 2 (checked by the loader).
-                const char* name = m->symtbl + zel::meta::get16(m->metatbl + head, 2);
+            if (head < m->tblsize && head + zel::meta::kRecords[zel::meta::TYPE_HEAD].size <= m->tblsize) {
+                // Head records carry their name at one offset (checked by the loader).
+                const char* name = m->symtbl + zel::meta::head::name(m->metatbl + head);
                 unsigned short off = 0;
                 ZELfindtype(m, name, &off);
                 ZELfindval(m, name, &off);
                 ZELfindtbl(m, name, &off);
             }
             moddef* at = m;
-            unsigned short off = static_cast<unsigned short>(head + 4);
+            unsigned short off = zel::meta::after<zel::meta::TYPE_HEAD>(head);
             unsigned char basetype = 0;
             ZELbasetype(&at, &off, &basetype);
         }

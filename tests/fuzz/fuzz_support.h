@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "common/metatable.h"
+#include "common/records.h"
+#include "fuzz_streams.h"
+#include "tools/ttool/callargs.h"
 #include "zeled.h"
 
 namespace zelfuzz {
@@ -23,6 +26,13 @@ namespace zelfuzz {
 // two selector octets (little-endian; the type is selector % number of
 // types), one flag octet, then the payload.
 constexpr size_t kPrefix = 3;
+
+// The trace printer's arguments are zelttool's (zelttool::kTraceBuffer,
+// kTraceWidth); the targets' own encoders write through these buffers.
+using zelttool::kTraceBuffer;
+using zelttool::kTraceWidth;
+constexpr unsigned kBerEncodeBuffer = 4096;
+constexpr unsigned kZeldEncodeBuffer = 512;
 
 // Memory source for the read exit; hands out at most `chunk` octets a call.
 struct Source {
@@ -138,7 +148,7 @@ class Schemas {
                 for (int i = 0; i < m->numtypes; ++i) {
                     unsigned short off = m->typeidx[i];
                     if (off >= m->tblsize || m->metatbl[off] != zel::meta::TYPE_HEAD) continue;
-                    std::string name = m->symtbl + zel::meta::get16(m->metatbl + off, 2);
+                    std::string name = m->symtbl + zel::meta::head::name(m->metatbl + off);
                     TypeRef t{n, env, m, off, name};
                     (f.zeld ? zeld_ : ber_).push_back(t);
                 }
@@ -155,6 +165,30 @@ class Schemas {
 
 inline const TypeRef& pick(const std::vector<TypeRef>& list, const uint8_t* data) {
     return list[(static_cast<size_t>(data[0]) | static_cast<size_t>(data[1]) << 8) % list.size()];
+}
+
+// The input of a stream target taken apart: the type its selector picks
+// among the BER types (zeld false) or the ZELD types, the flag octet, the
+// stream, and the stream buffer: `minBuffer` when flag bit 0 is set, else
+// `minBuffer` more than the stream.
+struct StreamInput {
+    const TypeRef* type;
+    uint8_t flags;
+    const uint8_t* data;
+    size_t size;
+    unsigned bufsize;
+};
+
+// False for an input shorter than the prefix or longer than 1 MiB.
+inline bool streamInput(const uint8_t* data, size_t size, bool zeld, unsigned minBuffer, StreamInput& in) {
+    const Schemas& schemas = Schemas::get();
+    if (size < kPrefix || size > (1u << 20)) return false;
+    in.type = &pick(schemas.types(zeld), data);
+    in.flags = data[2];
+    in.data = data + kPrefix;
+    in.size = size - kPrefix;
+    in.bufsize = (in.flags & 1) ? minBuffer : static_cast<unsigned>(in.size) + minBuffer;
+    return true;
 }
 
 // An anonymous in-memory file reachable by a path, rewritten per input.
@@ -188,11 +222,5 @@ class MemFile {
     int fd_ = -1;
     std::string path_;
 };
-
-// The null device for the trace printer.
-inline FILE* devNull() {
-    static FILE* f = std::fopen("/dev/null", "w");
-    return f;
-}
 
 }  // namespace zelfuzz

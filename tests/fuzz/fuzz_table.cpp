@@ -11,23 +11,7 @@
 #include "fuzz_support.h"
 #include "translator.h"
 
-namespace {
-
-struct MemOut {
-    char* data = nullptr;
-    size_t size = 0;
-    FILE* file = open_memstream(&data, &size);
-    ~MemOut() {
-        if (file != nullptr) std::fclose(file);
-        std::free(data);
-    }
-    std::string text() {
-        std::fflush(file);
-        return std::string(data != nullptr ? data : "", size);
-    }
-};
-
-}  // namespace
+using zelfuzz::MemOut;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 200000) return 0;

@@ -45,10 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 unsigned int written = 0;
                 zelstruct* at = tree;
                 if (zeld) {
-                    ZELenczeld(&at, 512, &written, 1, type.env, &sink);
+                    ZELenczeld(&at, kZeldEncodeBuffer, &written, 1, type.env, &sink);
                 } else {
                     unsigned char* kept = nullptr;
-                    ZELencber(&at, 1000, &kept, &written, 0, type.env, &sink);
+                    ZELencber(&at, zelttool::kStreamBuffer, &kept, &written, 0, type.env, &sink);
                     std::free(kept);
                 }
             }

@@ -16,16 +16,13 @@
 
 using namespace zelfuzz;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const Schemas& schemas = Schemas::get();
-    if (size < kPrefix || size > (1u << 20)) return 0;
-    const TypeRef& type = pick(schemas.types(true), data);
-    const uint8_t flags = data[2];
-    data += kPrefix;
-    size -= kPrefix;
-    const unsigned bufsize = (flags & 1) ? 300u : static_cast<unsigned>(size) + 300u;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t length) {
+    StreamInput in;
+    if (!streamInput(input, length, true, ZEL_MIN_ZELD_DECODE_BUFFER, in)) return 0;
+    const TypeRef& type = *in.type;
+    const uint8_t flags = in.flags;
 
-    Source src{data, size, 0, (flags & 2) ? size_t(13) : SIZE_MAX, (flags & 16) != 0};
+    Source src{in.data, in.size, 0, (flags & 2) ? size_t(13) : SIZE_MAX, (flags & 16) != 0};
     int remaining = (flags >> 5) - 1;
     ZELsetUsrDec((flags >> 5) != 0 ? decodeExit : nullptr, type.env);
     zelstruct** slots = nullptr;
@@ -34,20 +31,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     unsigned int count = 0;
     unsigned short offset = type.offset;
     zelerrorvalue error{nullptr, -1};
-    int rc = ZELdeczeld(&tree, bufsize, &count, type.module, &offset, slots, &error, type.env, &remaining, &src);
+    int rc = ZELdeczeld(&tree, in.bufsize, &count, type.module, &offset, slots, &error, type.env, &remaining, &src);
     ZELsetUsrDec(nullptr, type.env);
-    if (count > size) std::abort();  // consumed more than the stream holds
+    if (count > in.size) std::abort();  // consumed more than the stream holds
     if (error.value != nullptr && error.length > 0) {
         // The offending octets must be readable.
         volatile unsigned sum = 0;
         for (int i = 0; i < error.length; ++i) sum = sum + error.value[i];
     }
     if (rc == 0 && tree != nullptr) {
-        ZELprintzel(tree, 0, 400, 79, devNull(), 0);
+        ZELprintzel(tree, 0, kTraceBuffer, kTraceWidth, devNull(), 0);
         Sink sink;
         unsigned int written = 0;
         zelstruct* again = tree;
-        if (ZELenczeld(&again, 512, &written, (flags & 4) ? 1 : 0, type.env, &sink) == 0 &&
+        if (ZELenczeld(&again, kZeldEncodeBuffer, &written, (flags & 4) ? 1 : 0, type.env, &sink) == 0 &&
             written != sink.out.size())
             std::abort();  // the count must tell the octets written
     }

@@ -68,10 +68,10 @@ void writeStreams(const TypeRef& t, contentsitem* contents, const std::string& n
             zelstruct* at = tree;
             int rc;
             if (zeld) {
-                rc = ZELenczeld(&at, 512, &count, segmode, t.env, &sink);
+                rc = ZELenczeld(&at, kZeldEncodeBuffer, &count, segmode, t.env, &sink);
             } else {
                 unsigned char* kept = nullptr;
-                rc = ZELencber(&at, 4096, &kept, &count, 0, t.env, &sink);
+                rc = ZELencber(&at, kBerEncodeBuffer, &kept, &count, 0, t.env, &sink);
                 std::free(kept);
             }
             if (rc == 0 && !sink.out.empty())

@@ -309,7 +309,7 @@ TEST_F(Mibs, GetResponseCarryingSysUpTimeDecodes) {
   ASSERT_NE(run(std::string(ZELTABLE_PATH) + " /T" + base + ".tbl /D" + base + ".dat").find("Return code 0"),
             std::string::npos);
   zeltest::Env env;
-  ASSERT_EQ(ZELreaddatfile((base + ".dat").c_str(), &env->modules), 0);
+  ASSERT_EQ(ZELreaddatfile((base + ".dat").c_str(), &env->modules), ZEL_LOAD_OK);
   ASSERT_EQ(ZELresolveallimports(&env->modules), 0);
   moddef* snmp = ZELfindmodule("RFC1157-SNMP", &env->modules);
   ASSERT_NE(snmp, nullptr);

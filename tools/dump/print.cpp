@@ -2,6 +2,7 @@
 #include "print.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -9,6 +10,24 @@
 namespace zeldump {
 
 namespace {
+
+// Tag classes of the structures (zeldump uses the public headers alone,
+// which do not name them).
+enum TagClass : int { kContextSpecific = 0, kUniversalClass = 1, kApplication = 2, kPrivate = 3 };
+
+// The UNIVERSAL tag numbers that decide how contents are shown.
+enum UniversalTag : int {
+    kBoolean = 1,
+    kInteger = 2,
+    kNull = 5,
+    kObjectIdentifier = 6,
+    kEnumerated = 10,
+    kUtf8String = 12,
+    kNumericString = 18,  // 18 to 27: the restricted and time string types
+    kGeneralString = 27,
+    kUniversalString = 28,
+    kBmpString = 30,
+};
 
 // What a structure holds, from its base type or, for one that no type
 // matched (an open type's contents), from its UNIVERSAL tag.
@@ -29,15 +48,15 @@ Kind kind_of(zel::Node n) {
         case ZEL_BT_SEQUENCE_OF: case ZEL_BT_SET_OF: return Kind::list;
         default: break;
     }
-    if (n.tag_class() != 1 || n.constructed()) return Kind::open;
-    switch (n.tag_number()) {
-        case 1: return n.contents().size() == 1 ? Kind::boolean : Kind::open;
-        case 2: case 10: return n.contents().empty() ? Kind::open : Kind::integer;
-        case 5: return n.contents().empty() ? Kind::null : Kind::open;
-        case 6: return Kind::oid;
-        case 12: case 18: case 19: case 20: case 21: case 22: case 23: case 24: case 25: case 26: case 27: case 28:
-        case 30: return Kind::text;
-        default: return Kind::open;
+    if (n.tag_class() != kUniversalClass || n.constructed()) return Kind::open;
+    const int tag = n.tag_number();
+    switch (tag) {
+        case kBoolean: return n.contents().size() == 1 ? Kind::boolean : Kind::open;
+        case kInteger: case kEnumerated: return n.contents().empty() ? Kind::open : Kind::integer;
+        case kNull: return n.contents().empty() ? Kind::null : Kind::open;
+        case kObjectIdentifier: return Kind::oid;
+        case kUtf8String: case kUniversalString: case kBmpString: return Kind::text;
+        default: return tag >= kNumericString && tag <= kGeneralString ? Kind::text : Kind::open;
     }
 }
 
@@ -92,9 +111,9 @@ std::optional<std::string> text_of(zel::Node n, std::span<const std::byte> c) {
         else if (cp < 0x10000) s += {static_cast<char>(0xE0 | cp >> 12), static_cast<char>(0x80 | (cp >> 6 & 63)), static_cast<char>(0x80 | (cp & 63))};
         else s += {static_cast<char>(0xF0 | cp >> 18), static_cast<char>(0x80 | (cp >> 12 & 63)), static_cast<char>(0x80 | (cp >> 6 & 63)), static_cast<char>(0x80 | (cp & 63))};
     };
-    const int tag = n.tag_class() == 1 ? n.tag_number() : 0;
-    if (tag == 30 || tag == 28) {
-        const size_t w = tag == 30 ? 2 : 4;
+    const int tag = n.tag_class() == kUniversalClass ? n.tag_number() : 0;
+    if (tag == kBmpString || tag == kUniversalString) {
+        const size_t w = tag == kBmpString ? 2 : 4;
         if (c.size() % w != 0) return std::nullopt;
         for (size_t k = 0; k < c.size(); k += w) {
             uint32_t cp = 0;
@@ -332,17 +351,19 @@ const char* universal_name(int n) {
         "[UNIVERSAL 14]", "[UNIVERSAL 15]", "SEQUENCE", "SET", "NumericString", "PrintableString", "TeletexString",
         "VideotexString", "IA5String", "UTCTime", "GeneralizedTime", "GraphicString", "VisibleString",
         "GeneralString", "UniversalString", "[UNIVERSAL 29]", "BMPString"};
+    static_assert(std::size(names) == kBmpString + 1, "one name per tag number up to BMPString");
     return n >= 0 && n < static_cast<int>(std::size(names)) ? names[n] : nullptr;
 }
 
 void structure(FILE* out, zel::Node n, uint64_t offset, int depth) {
     const int header = std::max(0, n.total_length() - n.contents_length());
     std::string tag;
-    if (n.tag_class() == 1 && universal_name(n.tag_number()) != nullptr) {
+    if (n.tag_class() == kUniversalClass && universal_name(n.tag_number()) != nullptr) {
         tag = universal_name(n.tag_number());
     } else {
         static const char* const classes[] = {"", "UNIVERSAL ", "APPLICATION ", "PRIVATE "};
-        tag = "[" + std::string(n.tag_class() < 4 ? classes[n.tag_class()] : "") + std::to_string(n.tag_number()) + "]";
+        static_assert(std::size(classes) == kPrivate + 1, "one prefix per BER tag class");
+        tag = "[" + std::string(n.tag_class() <= kPrivate ? classes[n.tag_class()] : "") + std::to_string(n.tag_number()) + "]";
     }
     // An indefinite length shows as the contents' length with "inf".
     int64_t sum = 0;
@@ -371,9 +392,9 @@ void structure(FILE* out, zel::Node n, uint64_t offset, int depth) {
     bool printable = !c.empty();
     for (std::byte b : c)
         if (static_cast<unsigned>(b) < 0x20 || static_cast<unsigned>(b) > 0x7E) printable = false;
-    if (printable && n.tag_number() != 2 && n.tag_number() != 6)
+    if (printable && n.tag_number() != kInteger && n.tag_number() != kObjectIdentifier)
         std::fprintf(out, " \"%.*s\"", static_cast<int>(c.size()), reinterpret_cast<const char*>(c.data()));
-    else if (n.tag_class() == 1 && n.tag_number() == 6)
+    else if (n.tag_class() == kUniversalClass && n.tag_number() == kObjectIdentifier)
         std::fprintf(out, " %s", oid_text(n, true).c_str());
     std::fputc('\n', out);
 }

@@ -2,16 +2,17 @@
 // environment, resolves the imports between them and reports the outcome.
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 
-#include "common/constants.h"
+#include "banner.h"
 #include "zeled.h"
 
 namespace {
 
-using zel::kStarLine;
+constexpr char kTitle[] = "ZELTDATS ASN.1 Module File Checker";
 constexpr size_t kMaxName = 255;  // file names live in a 256-character buffer
+// Exit code when imports stay unresolved.
+constexpr int kUnresolvedExit = 16;
 
 // The environment outlives main's frame: when imports stay unresolved the
 // program ends without unloading, and the modules stay reachable from here.
@@ -68,15 +69,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("ZELTDATS ASN.1 Module File Checker - %s\n", ZEL_VERSION_STRING);
+        zeltools::printTitle(kTitle);
         return 0;
     }
-    std::time_t now = std::time(nullptr);
-    std::fputs(kStarLine, stdout);
-    std::printf("ZELTDATS ASN.1 Module File Checker - %s\n", ZEL_VERSION_STRING);
-    std::printf("\nZELTDATS Program invoked on %s\n", std::ctime(&now));
-    std::fputs(kStarLine, stdout);
-    std::fputs("\n", stdout);
+    zeltools::printBanner(kTitle, "ZELTDATS");
 
     if (argc > 1 && std::strcmp(argv[1], "?") == 0) {
         printHelp();
@@ -106,14 +102,14 @@ int main(int argc, char** argv) {
             continue;
         }
         int rc = ZELreaddatfile(line.c_str(), &environment->modules);
-        if (rc != 0) std::printf("Cannot read %s; return code = %i: %s\n", line.c_str(), rc, resultText(rc));
+        if (rc != ZEL_LOAD_OK) std::printf("Cannot read %s; return code = %i: %s\n", line.c_str(), rc, resultText(rc));
     }
 
     int rc = ZELresolveallimports(&environment->modules);
     if (rc != 0) {
         std::printf("Resolveallimports return code: %i\n", rc);
         ZELPrintUnresolvedImports(stdout, &environment->modules);
-        return 16;
+        return kUnresolvedExit;
     }
     std::fputs("OK!\n", stdout);
     struct moddef* module = nullptr;

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 
-#include "common/constants.h"
+#include "banner.h"
+#include "callargs.h"
 #include "compare.h"
 #include "testinput.h"
 #include "zeled.h"
@@ -18,14 +18,11 @@ namespace {
 
 using namespace zelttool;
 
-using zel::kStarLine;
+constexpr char kTitle[] = "ZELTTOOL ASN.1 Encoder/Decoder Test Tool";
 constexpr const char kTraceRule[] = "\n******************************************\n";
 constexpr const char kDecodeOutput[] = "usrdec1.out";
 
-// Arguments the library calls are made with.
-constexpr unsigned kStreamBuffer = 1000;
-constexpr int kTraceBuffer = 400;
-constexpr int kTraceWidth = 79;
+// ZELD strings are written in segments.
 constexpr unsigned char kSegmented = 1;
 
 enum Encoding : unsigned char { kBer = 0, kZeld = 1 };
@@ -157,7 +154,7 @@ int Run::loadModule() {
         return -1;
     }
     int rc = ZELreaddatfile(datFile_, &env_->modules);
-    if (rc != 0) {
+    if (rc != ZEL_LOAD_OK) {
         std::printf("ZELreaddatfile return code: %i\n", rc);
         return rc;
     }
@@ -330,15 +327,10 @@ int main(int argc, char** argv) {
         if (argv[1][2] == 'h')
             usage();
         else
-            std::printf("ZELTTOOL ASN.1 Encoder/Decoder Test Tool - %s\n", ZEL_VERSION_STRING);
+            zeltools::printTitle(kTitle);
         return 0;
     }
-    std::time_t now = std::time(nullptr);
-    std::fputs(kStarLine, stdout);
-    std::printf("ZELTTOOL ASN.1 Encoder/Decoder Test Tool - %s\n", ZEL_VERSION_STRING);
-    std::printf("\nZELTTOOL Program invoked on %s\n", std::ctime(&now));
-    std::fputs(kStarLine, stdout);
-    std::fputs("\n", stdout);
+    zeltools::printBanner(kTitle, "ZELTTOOL");
 
     // No parameter, "?" first, or fewer than the seven parameters.
     if (argc < 8 || std::strcmp(argv[1], "?") == 0) {

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -90,7 +91,7 @@ constexpr size_t kMarkIndex = 79;          // the 80th character: continuation m
 constexpr int kMaxOidComponents = 20;
 constexpr size_t kOidScratch = 6 + 5 * kMaxOidComponents;  // longest OID contents
 // The shortest line that can end an occurrence: "UsrContent:".
-constexpr long long kOccurrenceMinBytes = 11;
+constexpr long long kOccurrenceMinBytes = std::string_view("UsrContent:").size();
 
 // The structures, and the ContList entries added by padding, that an input
 // file of `octets` octets backs (-1: not a regular file, size unknown).
@@ -119,6 +120,13 @@ constexpr KeywordName kKeywords[] = {
     {"Content", Keyword::Content},
     {"UsrContent", Keyword::UsrContent},
 };
+// Every keyword has exactly one row: a missing or repeated one fails here.
+static_assert(std::size(kKeywords) == static_cast<size_t>(Keyword::UsrContent) + 1 && [] {
+    for (size_t i = 0; i < std::size(kKeywords); ++i)
+        for (size_t j = i + 1; j < std::size(kKeywords); ++j)
+            if (kKeywords[i].keyword == kKeywords[j].keyword) return false;
+    return true;
+}());
 
 struct BaseTypeName {
     std::string_view name;
@@ -249,6 +257,8 @@ private:
     int keywordLine(const Line& line);
     int itemValue(Keyword keyword, const std::string& value);
     int occurrenceValue(Keyword keyword, const std::string& value);
+    template <class Slot>
+    int slotValue(Keyword keyword, const std::string& value, Slot& slot);
     int makeContent(const std::string& value, unsigned char*& block);
     int makeOid(const std::string& value, unsigned char*& block);
     int repeatItem(contentsitem& entry, long long count);
@@ -367,19 +377,8 @@ int Reader::itemValue(Keyword keyword, const std::string& value) {
             dropContList(entry, index_);
             return kInputOk;
         }
-        case Keyword::ContLength: {
-            long long length = 0;
-            if (!value.empty() && !readInt32(value, length)) return fail(kInputValue, "ContLength out of range");
-            entry.contlength = static_cast<int>(length);
-            return kInputOk;
-        }
-        case Keyword::Content:
-            return makeContent(value, entry.content);
-        case Keyword::UsrContent:
-            entry.usrcontent = beginsWith(value, kUserExitName) ? contentUserExit : nullptr;
-            return kInputOk;
         default:
-            return kInputOk;
+            return slotValue(keyword, value, entry);
     }
 }
 
@@ -401,16 +400,11 @@ int Reader::occurrenceValue(Keyword keyword, const std::string& value) {
                 return fail(kInputOccurrence, "NumOfContent must be equal 1");
             return kInputOk;
         }
-        case Keyword::ContLength: {
-            long long length = 0;
-            if (!value.empty() && !readInt32(value, length)) return fail(kInputValue, "ContLength out of range");
-            item.contlength = static_cast<int>(length);
-            return kInputOk;
-        }
+        case Keyword::ContLength:
         case Keyword::Content:
-            return makeContent(value, item.content);
+            return slotValue(keyword, value, item);
         case Keyword::UsrContent:
-            item.usrcontent = beginsWith(value, kUserExitName) ? contentUserExit : nullptr;
+            slotValue(keyword, value, item);
             ++occurrence_;
             if (--remaining_ == 0) {
                 mode_ = Mode::Items;
@@ -419,6 +413,27 @@ int Reader::occurrenceValue(Keyword keyword, const std::string& value) {
             return kInputOk;
     }
     return kInputOk;
+}
+
+// ContLength, Content and UsrContent fill the same three fields of a
+// contents entry and of an occurrence's ContList entry.
+template <class Slot>
+int Reader::slotValue(Keyword keyword, const std::string& value, Slot& slot) {
+    switch (keyword) {
+        case Keyword::ContLength: {
+            long long length = 0;
+            if (!value.empty() && !readInt32(value, length)) return fail(kInputValue, "ContLength out of range");
+            slot.contlength = static_cast<int>(length);
+            return kInputOk;
+        }
+        case Keyword::Content:
+            return makeContent(value, slot.content);
+        case Keyword::UsrContent:
+            slot.usrcontent = beginsWith(value, kUserExitName) ? contentUserExit : nullptr;
+            return kInputOk;
+        default:
+            return kInputOk;
+    }
 }
 
 // Sets up a repeated item of `count` occurrences and skips to its first
@@ -605,7 +620,7 @@ public:
         const std::pair<const moddef*, unsigned> key{m, head};
         auto [it, fresh] = memo_.try_emplace(key, kOpen);
         if (!fresh) return it->second == kOpen ? 0 : it->second;
-        const long long n = records(m, head + 4, m->tblsize);
+        const long long n = records(m, meta::after<meta::TYPE_HEAD>(static_cast<uint16_t>(head)), m->tblsize);
         memo_[key] = n;
         return n;
     }

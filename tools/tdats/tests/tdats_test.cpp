@@ -6,21 +6,19 @@
 #include <functional>
 #include <string>
 #include <vector>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "common/records.h"
 #include "datbuilder.h"
+#include "tool_test_support.h"
+#include "zeled.h"
 
 using namespace zeltest;
+using zeltooltest::kStars;
 
 namespace {
 
-const std::string kStars(80, '*');
-
-struct Outcome {
-    std::string out;
-    int status;
-};
+using Outcome = zeltooltest::CommandOutput;
 
 class Tdats : public ::testing::Test {
 protected:
@@ -42,31 +40,10 @@ protected:
         FILE* f = std::fopen(in.c_str(), "wb");
         std::fwrite(input.data(), 1, input.size(), f);
         std::fclose(f);
-        std::string cmd = std::string(ZELTDATS_PATH) + " " + args + " < " + in;
-        FILE* p = popen(cmd.c_str(), "r");
-        Outcome r;
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-        int st = pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        return r;
+        return zeltooltest::runCommand(std::string(ZELTDATS_PATH) + " " + args + " < " + in);
     }
     // The output after the header block, with the header checked.
-    static std::string body(const std::string& out) {
-        std::string head = kStars + "\n";
-        EXPECT_EQ(out.compare(0, head.size(), head), 0);
-        size_t banner = out.find('\n', head.size());
-        EXPECT_NE(out.substr(head.size(), banner - head.size()).find(ZEL_VERSION_STRING), std::string::npos);
-        std::string invoked = "\nZELTDATS Program invoked on ";
-        EXPECT_EQ(out.compare(banner + 1, invoked.size(), invoked), 0);
-        size_t date = banner + 1 + invoked.size();
-        size_t dateEnd = out.find('\n', date);
-        EXPECT_EQ(dateEnd - date, 24u);
-        std::string tail = "\n\n" + kStars + "\n\n";
-        EXPECT_EQ(out.compare(dateEnd, tail.size(), tail), 0);
-        return out.substr(dateEnd + tail.size());
-    }
+    static std::string body(const std::string& out) { return out.substr(zeltooltest::bannerEnd(out, "ZELTDATS")); }
     std::string dir, a, b;
 };
 
@@ -168,19 +145,23 @@ TEST_F(Tdats, LoadFailuresAreReportedAndSkipped) {
 // Each damage the loader finds is named in the report line.
 TEST_F(Tdats, DamagedFilesAreReportedWithTheirDamage) {
     const LayoutB l = layoutB();
+    // The end reference of fileB()'s first INTEGER, which follows the type head Bint.
+    namespace meta = zel::meta;
+    constexpr size_t kIntegerEnd = meta::after<meta::TYPE_HEAD>(0) + meta::kRecords[meta::INTEGER].fields[1].offset;
     struct Case {
         std::function<void(Bytes&)> damage;
         int code;
         const char* text;
     };
     const Case cases[] = {
-        {[](Bytes& f) { f.resize(f.size() - 5); }, -8, "File ends inside an item"},
-        {[l](Bytes& f) { put16At(f, l.sizeAt, 0x8000); }, -9, "Metatable size out of range"},
-        {[l](Bytes& f) { f[l.sizeAt - 1] = 'x'; }, -10, "Symbol table not terminated"},
-        {[l](Bytes& f) { put16At(f, l.nameAt, static_cast<unsigned>(l.symLen)); }, -11, "Name outside the symbol table"},
-        {[l](Bytes& f) { f[l.metaAt] = 200; }, -12, "Damaged metatable record"},
-        {[l](Bytes& f) { put16At(f, l.metaAt + 8, 55); }, -13, "Metatable reference to no record"},
-        {[l](Bytes& f) { put16At(f, l.indexAt, 4); }, -14, "Index or export entry to no record"},
+        {[](Bytes& f) { f.resize(f.size() - 5); }, ZEL_LOAD_TRUNCATED, "File ends inside an item"},
+        {[l](Bytes& f) { put16At(f, l.sizeAt, 0x8000); }, ZEL_LOAD_OVERSIZE, "Metatable size out of range"},
+        {[l](Bytes& f) { f[l.sizeAt - 1] = 'x'; }, ZEL_LOAD_SYMTAB, "Symbol table not terminated"},
+        {[l](Bytes& f) { put16At(f, l.nameAt, static_cast<unsigned>(l.symLen)); }, ZEL_LOAD_NAME,
+         "Name outside the symbol table"},
+        {[l](Bytes& f) { f[l.metaAt] = 200; }, ZEL_LOAD_RECORD, "Damaged metatable record"},
+        {[l](Bytes& f) { put16At(f, l.metaAt + kIntegerEnd, 55); }, ZEL_LOAD_REFERENCE, "Metatable reference to no record"},
+        {[l](Bytes& f) { put16At(f, l.indexAt, 4); }, ZEL_LOAD_INDEX, "Index or export entry to no record"},
     };
     std::string input, expected = "Enter dat file names\n";
     std::vector<std::string> files;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/metatable.h"
+#include "common/records.h"
 #include "compare.h"
 #include "testinput.h"
 
@@ -111,7 +112,7 @@ class ContentForms : public Reader, public ::testing::WithParamInterface<ValueCa
 
 TEST_P(ContentForms, StoresTheValueInTheFormOfItsBaseType) {
     const ValueCase& c = GetParam();
-    ASSERT_EQ(read(block(c.index, c.base, c.content)), 0) << err;
+    ASSERT_EQ(read(block(c.index, c.base, c.content)), kInputOk) << err;
     const contentsitem& e = contents[c.index];
     ASSERT_NE(e.content, nullptr);
     EXPECT_EQ(octets(e.content, static_cast<int>(c.expected.size())), c.expected);
@@ -142,14 +143,14 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"SEQUENCE", kSeq, "x", {'x', '\n', 0}}));
 
 TEST_F(Reader, CharacterStringBlockHoldsExactlyTheValue) {
-    ASSERT_EQ(read(block(kString, "CharacterString", "abc")), 0) << err;
+    ASSERT_EQ(read(block(kString, "CharacterString", "abc")), kInputOk) << err;
     EXPECT_EQ(pool.sizeOf(contents[kString].content), 4u);
 }
 
 TEST_F(Reader, FillsTheEntryAndHandsNoBlockToTheTree) {
     ASSERT_EQ(read("\n**** Pre-formatted input block for module Fixture ****\n\n" +
                    block(kOctets, "OCTET_STRING", "abc", "3", "1", "content_user_exit")),
-              0);
+              kInputOk);
     const contentsitem& e = contents[kOctets];
     EXPECT_EQ(e.contlength, 3);
     EXPECT_EQ(e.usrcontent, &contentUserExit);
@@ -160,7 +161,7 @@ TEST_F(Reader, FillsTheEntryAndHandsNoBlockToTheTree) {
 }
 
 TEST_F(Reader, EmptyValuesLeaveTheEntryEmpty) {
-    ASSERT_EQ(read("TableIndex: 10\nBaseType: INTEGER\nNumOfContents:\nContLength:\nContent:\nUsrContent: other\n"), 0);
+    ASSERT_EQ(read("TableIndex: 10\nBaseType: INTEGER\nNumOfContents:\nContLength:\nContent:\nUsrContent: other\n"), kInputOk);
     const contentsitem& e = contents[kInt];
     EXPECT_EQ(e.content, nullptr);
     EXPECT_EQ(e.contlength, 0);
@@ -169,18 +170,18 @@ TEST_F(Reader, EmptyValuesLeaveTheEntryEmpty) {
 }
 
 TEST_F(Reader, NullContentStaysNull) {
-    ASSERT_EQ(read(block(kOctets, "NULL", "anything")), 0);
+    ASSERT_EQ(read(block(kOctets, "NULL", "anything")), kInputOk);
     EXPECT_EQ(contents[kOctets].content, nullptr);
 }
 
 TEST_F(Reader, KeywordsAreRecognisedByTheirBeginning) {
-    ASSERT_EQ(read("Items: x\nTableIndexes: 30\nBaseTypeName: OCTET_STRING\nContLengths: 2\nContents: ab\n"), 0) << err;
+    ASSERT_EQ(read("Items: x\nTableIndexes: 30\nBaseTypeName: OCTET_STRING\nContLengths: 2\nContents: ab\n"), kInputOk) << err;
     EXPECT_EQ(contents[kOctets].contlength, 2);
     EXPECT_EQ(octets(contents[kOctets].content, 2), (Bytes{'a', 'b'}));
 }
 
 TEST_F(Reader, OnlyCommentsFillNothing) {
-    ASSERT_EQ(read("* a comment\n\n*****\n\n"), 0);
+    ASSERT_EQ(read("* a comment\n\n*****\n\n"), kInputOk);
     EXPECT_EQ(out, "Array successfull filled. End of file reached.\n");
     for (int i = 0; i < kTableSize; ++i) {
         ASSERT_EQ(contents[i].content, nullptr);
@@ -194,7 +195,7 @@ TEST_F(Reader, ContinuedContentIsJoinedWithoutItsMark) {
     std::string first = "Content: " + std::string(70, 'a') + "X";  // 80 characters, mark X
     ASSERT_EQ(first.size(), 80u);
     std::string second = std::string(79, 'b') + "Y";                 // continues again
-    ASSERT_EQ(read("TableIndex: 50\nBaseType: CharacterString\n" + first + "\n" + second + "\n*tail\n"), 0) << err;
+    ASSERT_EQ(read("TableIndex: 50\nBaseType: CharacterString\n" + first + "\n" + second + "\n*tail\n"), kInputOk) << err;
     std::string expected = std::string(70, 'a') + std::string(79, 'b') + "*tail\n";
     const contentsitem& e = contents[kString];
     ASSERT_EQ(pool.sizeOf(e.content), expected.size());
@@ -203,7 +204,7 @@ TEST_F(Reader, ContinuedContentIsJoinedWithoutItsMark) {
 
 TEST_F(Reader, ContentEndingInABlankAtColumn80DoesNotContinue) {
     std::string line = "Content: " + std::string(70, 'a') + " ";
-    ASSERT_EQ(read("TableIndex: 50\nBaseType: CharacterString\n" + line + "\nContLength: 3\n"), 0) << err;
+    ASSERT_EQ(read("TableIndex: 50\nBaseType: CharacterString\n" + line + "\nContLength: 3\n"), kInputOk) << err;
     EXPECT_EQ(pool.sizeOf(contents[kString].content), 72u);
     EXPECT_EQ(contents[kString].contlength, 3);
 }
@@ -212,7 +213,7 @@ TEST_F(Reader, LongLinesAreReadInPiecesOf81) {
     // 81 characters without a newline in the first piece: its 80th is 'Z',
     // so the piece continues with the remainder of the line.
     std::string line = "Content: " + std::string(70, 'c') + "Z" + "W" + "tail";
-    ASSERT_EQ(read("TableIndex: 30\nBaseType: OCTET_STRING\n" + line + "\n"), 0) << err;
+    ASSERT_EQ(read("TableIndex: 30\nBaseType: OCTET_STRING\n" + line + "\n"), kInputOk) << err;
     std::string expected = std::string(70, 'c') + "tail\n";
     EXPECT_EQ(std::string(reinterpret_cast<char*>(contents[kOctets].content)), expected);
 }
@@ -224,7 +225,7 @@ TEST_F(Reader, LongLinesOtherThanContentAreTakenWhole) {
                        "Item: Example_Tickets_PrincipalName_SEQUENCE_name_string_SEQUENCE_OF_GeneralString_CharacterString\n" +
                        "TableIndex: " + std::string(100, '0') + "30\n" + "BaseType: OCTET_STRING\n" +
                        "ContLength: 2\nContent: xy\n";
-    ASSERT_EQ(read(text), 0) << err;
+    ASSERT_EQ(read(text), kInputOk) << err;
     EXPECT_EQ(contents[kOctets].contlength, 2);
     EXPECT_EQ(octets(contents[kOctets].content, 2), (Bytes{'x', 'y'}));
 }
@@ -235,7 +236,7 @@ TEST_F(Reader, LongLinesAreTakenWholeWhileSkippingToTheOccurrences) {
            // it would end an occurrence block with code 6.
            "UsrContent: " + std::string(69, 'u') + "Item: not an item line\nNumOfContents: 5\n" +
            "Item: o\nNumOfContents: 1\nContLength: 1\nContent: 3\nUsrContent:\n";
-    ASSERT_EQ(read(text), 0) << err;
+    ASSERT_EQ(read(text), kInputOk) << err;
     ASSERT_NE(contents[kElement].contlist, nullptr);
     EXPECT_EQ(octets(contents[kElement].contlist[0].content, 1), Bytes{3});
 }
@@ -249,7 +250,7 @@ TEST_F(Reader, RepeatedItemFillsItsContList) {
         text += "Item: occurrence\nTableIndex: 999999\nBaseType: INTEGER\nNumOfContents: 1\nContLength: " +
                 std::to_string(i + 1) + "\nContent: " + values[i] + "\nUsrContent:" + (i == 2 ? " content_user_exit" : "") + "\n";
     text += block(kOctets, "OCTET_STRING", "after", "5");
-    ASSERT_EQ(read(text), 0) << err;
+    ASSERT_EQ(read(text), kInputOk) << err;
     const contentsitem& e = contents[kElement];
     EXPECT_EQ(e.contlength, 3);
     EXPECT_EQ(e.content, nullptr);
@@ -268,7 +269,7 @@ TEST_F(Reader, TwelveOccurrences) {
     std::string text = "TableIndex: 70\nBaseType: INTEGER\nNumOfContents: 12\n";
     for (int i = 0; i < 12; ++i)
         text += "Item: o\nNumOfContents: 1\nContLength: 1\nContent: " + std::to_string(i) + "\nUsrContent:\n";
-    ASSERT_EQ(read(text), 0) << err;
+    ASSERT_EQ(read(text), kInputOk) << err;
     ASSERT_NE(contents[kElement].contlist, nullptr);
     EXPECT_EQ(contents[kElement].contlength, 12);
     for (int i = 0; i < 12; ++i) EXPECT_EQ(octets(contents[kElement].contlist[i].content, 1), Bytes{static_cast<unsigned char>(i)});
@@ -283,7 +284,7 @@ TEST_F(Reader, UnfilledSkeletonMakesEmptyRepeatedItems) {
                     "Item: Fixture_x_INTEGER\nTableIndex: " + std::to_string(index) +
                     "\nBaseType: INTEGER\nNumOfContents: \nContLength: \nContent: \nUsrContent: \n"
                     "*******************************************************************************\n";
-    ASSERT_EQ(read(skeleton), 0) << err;
+    ASSERT_EQ(read(skeleton), kInputOk) << err;
     for (int index : {kInt, kOctets, kSeqOf}) {
         EXPECT_EQ(contents[index].contlength, 0);
         EXPECT_EQ(contents[index].contlist, nullptr);
@@ -297,7 +298,7 @@ TEST_F(Reader, ContListCoversTheSequenceOfCount) {
     std::string text = "TableIndex: 60\nContLength: 5\nContent: x\n"
                        "TableIndex: 70\nBaseType: INTEGER\nNumOfContents: 2\n";
     for (int i = 0; i < 2; ++i) text += "Item: o\nNumOfContents: 1\nContLength: 1\nContent: 4\nUsrContent:\n";
-    ASSERT_EQ(read(text), 0) << err;
+    ASSERT_EQ(read(text), kInputOk) << err;
     const contlistitem* list = contents[kElement].contlist;
     ASSERT_NE(list, nullptr);
     EXPECT_NE(list[1].content, nullptr);
@@ -319,7 +320,7 @@ TEST_F(Reader, ContListCoversTheCountOfAnImportedSequenceOf) {
     module.next = &imported;
     std::string text = "TableIndex: 150\nContLength: 4\nTableIndex: 70\nBaseType: INTEGER\nNumOfContents: 2\n";
     for (int i = 0; i < 2; ++i) text += "Item: o\nNumOfContents: 1\nContLength: 1\nContent: 4\nUsrContent:\n";
-    ASSERT_EQ(read(text), 0) << err;
+    ASSERT_EQ(read(text), kInputOk) << err;
     module.next = nullptr;
     const contlistitem* list = contents[kElement].contlist;
     ASSERT_NE(list, nullptr);
@@ -332,7 +333,7 @@ const std::string kHead = "TableIndex: 70\nBaseType: INTEGER\n";
 TEST_F(Reader, EndOfFileInsideARepeatedItemEndsTheFile) {
     ASSERT_EQ(read("TableIndex: 70\nBaseType: INTEGER\nNumOfContents: 3\nItem: o\nNumOfContents: 1\n"
                    "ContLength: 1\nContent: 9\nUsrContent:\nItem: o\nContent: 8\n"),
-              0) << err;
+              kInputOk) << err;
     const contlistitem* list = contents[kElement].contlist;
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(octets(list[0].content, 1), Bytes{9});
@@ -345,7 +346,7 @@ TEST_F(Reader, EndOfFileInsideARepeatedItemEndsTheFile) {
 TEST_F(Reader, CountLargerThanTheOccurrencesOfASmallFile) {
     for (const char* count : {"12", "2000000000"}) {
         ASSERT_EQ(read(kHead + "NumOfContents: " + count + "\nItem: o\nNumOfContents: 1\nContLength: 1\nContent: 9\nUsrContent:\n"),
-                  0) << count << err;
+                  kInputOk) << count << err;
         EXPECT_NE(out.find("Array successfull filled. End of file reached.\n"), std::string::npos);
         EXPECT_EQ(contents[kElement].contlength, std::stoi(count));
         const contlistitem* list = contents[kElement].contlist;
@@ -353,7 +354,7 @@ TEST_F(Reader, CountLargerThanTheOccurrencesOfASmallFile) {
         EXPECT_EQ(octets(list[0].content, 1), Bytes{9});
     }
     // The ContList covers a SEQUENCE OF count past the occurrences given.
-    ASSERT_EQ(read("TableIndex: 60\nContLength: 12\n" + kHead + "NumOfContents: 12\nItem: o\nUsrContent:\n"), 0) << err;
+    ASSERT_EQ(read("TableIndex: 60\nContLength: 12\n" + kHead + "NumOfContents: 12\nItem: o\nUsrContent:\n"), kInputOk) << err;
     const contlistitem* list = contents[kElement].contlist;
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list[11].content, nullptr);
@@ -379,45 +380,45 @@ TEST_P(BadInput, IsRejectedWithItsCode) {
 INSTANTIATE_TEST_SUITE_P(
     Files, BadInput,
     ::testing::Values(
-        BadCase{"NoColon", "TableIndex 10\n", 4, "Identifier not recognized"},
-        BadCase{"UnknownKeyword", "Value: 10\n", 4, "Identifier not recognized"},
-        BadCase{"KeywordShorterThanItsName", "Ite: x\n", 4, "Identifier not recognized"},
-        BadCase{"IndentedKeyword", " Item: x\n", 4, "Identifier not recognized"},
-        BadCase{"CarriageReturnOnlyLine", "\r\n", 4, "Identifier not recognized"},
-        BadCase{"OccurrenceCountNot1", kHead + "NumOfContents: 2\nItem: o\nNumOfContents: 2\n", 6,
+        BadCase{"NoColon", "TableIndex 10\n", kInputKeyword, "Identifier not recognized"},
+        BadCase{"UnknownKeyword", "Value: 10\n", kInputKeyword, "Identifier not recognized"},
+        BadCase{"KeywordShorterThanItsName", "Ite: x\n", kInputKeyword, "Identifier not recognized"},
+        BadCase{"IndentedKeyword", " Item: x\n", kInputKeyword, "Identifier not recognized"},
+        BadCase{"CarriageReturnOnlyLine", "\r\n", kInputKeyword, "Identifier not recognized"},
+        BadCase{"OccurrenceCountNot1", kHead + "NumOfContents: 2\nItem: o\nNumOfContents: 2\n", kInputOccurrence,
                 "NumOfContent must be equal 1"},
-        BadCase{"OccurrenceCountBlank", kHead + "NumOfContents: 2\nItem: o\nNumOfContents: \n", 6,
+        BadCase{"OccurrenceCountBlank", kHead + "NumOfContents: 2\nItem: o\nNumOfContents: \n", kInputOccurrence,
                 "NumOfContent must be equal 1"},
-        BadCase{"EndAfterContinuedContent", "TableIndex: 50\nContent: " + std::string(71, 'a'), 7,
+        BadCase{"EndAfterContinuedContent", "TableIndex: 50\nContent: " + std::string(71, 'a'), kInputContinued,
                 "End of file after a continued Content line"},
-        BadCase{"TableIndexPastTheArray", "TableIndex: 200\n", 5, "TableIndex outside the contents array"},
-        BadCase{"TableIndexNegative", "TableIndex: -1\n", 5, "TableIndex outside the contents array"},
-        BadCase{"TableIndexHuge", "TableIndex: 99999999999999999999999\n", 5, "TableIndex outside the contents array"},
-        BadCase{"ValueBeforeTableIndex", "BaseType: INTEGER\nContent: 5\n", 5, "Item value before its TableIndex"},
-        BadCase{"NegativeCount", kHead + "NumOfContents: -4\n", 5, "NumOfContents out of range"},
-        BadCase{"CountPastInt", kHead + "NumOfContents: 4294967296\n", 5, "NumOfContents out of range"},
-        BadCase{"CountPastLongLong", kHead + "NumOfContents: 99999999999999999999999\n", 5, "NumOfContents out of range"},
-        BadCase{"ContLengthPastInt", kHead + "ContLength: 4294967296\n", 5, "ContLength out of range"},
-        BadCase{"IntegerPastInt", kHead + "Content: 2147483648\n", 5, "INTEGER value out of range"},
-        BadCase{"OidOneComponent", "TableIndex: 40\nBaseType: OBJECT_IDENTIFIER\nContent: 1\n", 5,
+        BadCase{"TableIndexPastTheArray", "TableIndex: 200\n", kInputValue, "TableIndex outside the contents array"},
+        BadCase{"TableIndexNegative", "TableIndex: -1\n", kInputValue, "TableIndex outside the contents array"},
+        BadCase{"TableIndexHuge", "TableIndex: 99999999999999999999999\n", kInputValue, "TableIndex outside the contents array"},
+        BadCase{"ValueBeforeTableIndex", "BaseType: INTEGER\nContent: 5\n", kInputValue, "Item value before its TableIndex"},
+        BadCase{"NegativeCount", kHead + "NumOfContents: -4\n", kInputValue, "NumOfContents out of range"},
+        BadCase{"CountPastInt", kHead + "NumOfContents: 4294967296\n", kInputValue, "NumOfContents out of range"},
+        BadCase{"CountPastLongLong", kHead + "NumOfContents: 99999999999999999999999\n", kInputValue, "NumOfContents out of range"},
+        BadCase{"ContLengthPastInt", kHead + "ContLength: 4294967296\n", kInputValue, "ContLength out of range"},
+        BadCase{"IntegerPastInt", kHead + "Content: 2147483648\n", kInputValue, "INTEGER value out of range"},
+        BadCase{"OidOneComponent", "TableIndex: 40\nBaseType: OBJECT_IDENTIFIER\nContent: 1\n", kInputValue,
                 "OBJECT IDENTIFIER value not valid"},
-        BadCase{"OidNoComponents", "TableIndex: 40\nBaseType: OBJECT_IDENTIFIER\nContent: \n", 5,
+        BadCase{"OidNoComponents", "TableIndex: 40\nBaseType: OBJECT_IDENTIFIER\nContent: \n", kInputValue,
                 "OBJECT IDENTIFIER value not valid"},
-        BadCase{"OidNotANumber", "TableIndex: 40\nBaseType: OBJECT_IDENTIFIER\nContent: 1.two.3\n", 5,
+        BadCase{"OidNotANumber", "TableIndex: 40\nBaseType: OBJECT_IDENTIFIER\nContent: 1.two.3\n", kInputValue,
                 "OBJECT IDENTIFIER component not valid"},
-        BadCase{"OidNegative", "TableIndex: 40\nBaseType: OBJECT_IDENTIFIER\nContent: 1.2.-3\n", 5,
+        BadCase{"OidNegative", "TableIndex: 40\nBaseType: OBJECT_IDENTIFIER\nContent: 1.2.-3\n", kInputValue,
                 "OBJECT IDENTIFIER component not valid"},
         BadCase{"OidTooLong", "TableIndex: 40\nBaseType: OBJECT_IDENTIFIER\nContent: 1.2.3.4.5.6.7.8.9.10.11.12.13.14.15.16.17.18.19.20.21\n",
-                5, "OBJECT IDENTIFIER with more than 20 components"},
-        BadCase{"ContLengthPastTheContent", "TableIndex: 30\nBaseType: OCTET_STRING\nContent: abc\nContLength: 6\n", 5,
+                kInputValue, "OBJECT IDENTIFIER with more than 20 components"},
+        BadCase{"ContLengthPastTheContent", "TableIndex: 30\nBaseType: OCTET_STRING\nContent: abc\nContLength: 6\n", kInputValue,
                 "ContLength larger than the Content"},
-        BadCase{"ContLengthPastAnInteger", "TableIndex: 10\nBaseType: INTEGER\nContLength: 5\nContent: 1\n", 5,
+        BadCase{"ContLengthPastAnInteger", "TableIndex: 10\nBaseType: INTEGER\nContLength: 5\nContent: 1\n", kInputValue,
                 "ContLength larger than the Content"},
         BadCase{"OccurrencePastItsContent", kHead + "NumOfContents: 1\nContLength: 2\n" + kHead +
-                "NumOfContents: 2\nItem: o\nNumOfContents: 1\nContLength: 9\nContent: 1\nUsrContent:\n", 5,
+                "NumOfContents: 2\nItem: o\nNumOfContents: 1\nContLength: 9\nContent: 1\nUsrContent:\n", kInputValue,
                 "ContLength larger than the Content"},
         BadCase{"SequenceOfCountTooLargeForContLists", "TableIndex: 60\nContLength: 2000000000\n" + kHead +
-                "NumOfContents: 1\nNumOfContents: 2\nItem: o\nNumOfContents: 1\nUsrContent:\n", 5,
+                "NumOfContents: 1\nNumOfContents: 2\nItem: o\nNumOfContents: 1\nUsrContent:\n", kInputValue,
                 "SEQUENCE OF count out of range"},
         // Many ContLists, each widened to a count that alone is allowed.
         BadCase{"TooManyContListsToWiden", [] {
@@ -425,25 +426,25 @@ INSTANTIATE_TEST_SUITE_P(
                     for (int i = 100; i < 110; ++i)
                         t += "TableIndex: " + std::to_string(i) + "\nNumOfContents: 2\nItem: o\nUsrContent:\nItem: o\nUsrContent:\n";
                     return t;
-                }(), 5, "SEQUENCE OF count out of range"}),
+                }(), kInputValue, "SEQUENCE OF count out of range"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Reader, ContLengthForAConstructedItemIsNotALength) {
     // SEQUENCE OF counts and ANY offsets are no octet counts of the Content.
-    ASSERT_EQ(read("TableIndex: 60\nContent: x\nContLength: 40000\nTableIndex: 80\nContent: y\nContLength: 100\n"), 0) << err;
+    ASSERT_EQ(read("TableIndex: 60\nContent: x\nContLength: 40000\nTableIndex: 80\nContent: y\nContLength: 100\n"), kInputOk) << err;
     EXPECT_EQ(contents[kSeqOf].contlength, 40000);
 }
 
 TEST_F(Reader, MissingFileGivesCode1) {
     std::remove(path.c_str());
     testing::internal::CaptureStderr();
-    EXPECT_EQ(readTestInput(path.c_str(), contents, &module, pool), 1);
+    EXPECT_EQ(readTestInput(path.c_str(), contents, &module, pool), kInputOpen);
     EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("Can't open input file \n", 0), 0u);
 }
 
 TEST_F(Reader, ReadErrorGivesCode3) {
     testing::internal::CaptureStderr();
-    EXPECT_EQ(readTestInput("/tmp", contents, &module, pool), 3);
+    EXPECT_EQ(readTestInput("/tmp", contents, &module, pool), kInputRead);
     EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("Error processing file", 0), 0u);
 }
 
@@ -456,14 +457,21 @@ TEST_F(Reader, ReadErrorGivesCode3) {
 //   38 TYPE_HEAD Self   42 SEQUENCE_OF end 54  48 LOCAL_REFERENCE -> 38
 constexpr int kOuter = 0, kRefs = 22, kSelf = 38;
 constexpr int kList = 4, kInner = 10, kRefList = 26, kSelfList = 42;
+// The offsets above follow from the record sizes.
+static_assert(kList == meta::after<meta::TYPE_HEAD>(kOuter) && kInner == meta::after<meta::SEQUENCE_OF>(kList) &&
+              16 == meta::after<meta::SEQUENCE_OF>(kInner) && kRefs == meta::after<meta::INTEGER>(16) &&
+              kRefList == meta::after<meta::TYPE_HEAD>(kRefs) && 32 == meta::after<meta::SEQUENCE_OF>(kRefList) &&
+              kSelf == meta::after<meta::LOCAL_REFERENCE>(32) && kSelfList == meta::after<meta::TYPE_HEAD>(kSelf) &&
+              48 == meta::after<meta::SEQUENCE_OF>(kSelfList) && 54 == meta::after<meta::LOCAL_REFERENCE>(48));
 
 class Counts : public ::testing::Test {
 protected:
     void SetUp() override {
         table.assign(54, 0);
+        // `ref` is the record's end reference or target, its second field.
         auto rec = [&](int at, uint8_t code, int ref) {
             table[at] = code;
-            if (ref >= 0) meta::put16(table.data(), at + 4, static_cast<uint16_t>(ref));
+            if (ref >= 0) meta::put16(table.data(), at + meta::kRecords[code].fields[1].offset, static_cast<uint16_t>(ref));
         };
         rec(kOuter, meta::TYPE_HEAD, -1);
         rec(kList, meta::SEQUENCE_OF, 22);
@@ -528,15 +536,15 @@ TEST_F(Counts, FileMustBackTheStructures) {
     contents[kInner].contlength = 300;
     writeFile(path, "* small\n");
     testing::internal::CaptureStderr();
-    EXPECT_EQ(checkCounts(path.c_str(), &module, kOuter, contents), 5);
+    EXPECT_EQ(checkCounts(path.c_str(), &module, kOuter, contents), kInputValue);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "SEQUENCE OF or SET OF counts too large for the input file: a file of 8 octets backs at most 65536 "
               "structures\n");
     writeFile(path, std::string(90301, '\n'));
-    EXPECT_EQ(checkCounts(path.c_str(), &module, kOuter, contents), 0);
+    EXPECT_EQ(checkCounts(path.c_str(), &module, kOuter, contents), kInputOk);
     contents[kInner].contlength = 200;  // 60301: within what every file backs
     writeFile(path, "* small\n");
-    EXPECT_EQ(checkCounts(path.c_str(), &module, kOuter, contents), 0);
+    EXPECT_EQ(checkCounts(path.c_str(), &module, kOuter, contents), kInputOk);
 }
 
 class ContentExit : public ::testing::Test {
@@ -546,46 +554,47 @@ protected:
         setContentFile(nullptr);
         std::remove(path.c_str());
     }
+    // Calls the exit over `data` written to the content file until it marks
+    // the last piece (at most four calls); the sizes of the pieces, and
+    // their octets appended to `got`.
+    void readPieces(const std::string& data, std::vector<unsigned>& sizes, std::string& got) {
+        writeFile(path, data);
+        setContentFile(std::fopen(path.c_str(), "rb"));
+        unsigned char* piece = nullptr;
+        unsigned int length = 0;
+        unsigned char last = 0;
+        while (!last) {
+            ASSERT_EQ(contentUserExit(&piece, &length, &last), 0);
+            sizes.push_back(length);
+            got.append(reinterpret_cast<char*>(piece), length);
+            ASSERT_LT(sizes.size(), 5u);
+        }
+    }
     std::string path = tempPath("content");
 };
 
 TEST_F(ContentExit, HandsOutPiecesOfTenAndClosesAtTheEnd) {
     std::string data;
     for (int i = 0; i < 25; ++i) data.push_back(static_cast<char>('A' + i));
-    writeFile(path, data);
-    setContentFile(std::fopen(path.c_str(), "rb"));
-    std::string got;
-    unsigned char* piece = nullptr;
-    unsigned int length = 0;
-    unsigned char last = 0;
     std::vector<unsigned> sizes;
-    while (!last) {
-        ASSERT_EQ(contentUserExit(&piece, &length, &last), 0);
-        sizes.push_back(length);
-        got.append(reinterpret_cast<char*>(piece), length);
-        ASSERT_LT(sizes.size(), 5u);
-    }
+    std::string got;
+    ASSERT_NO_FATAL_FAILURE(readPieces(data, sizes, got));
     EXPECT_EQ(sizes, (std::vector<unsigned>{10, 10, 5}));
     EXPECT_EQ(got, data);
     EXPECT_EQ(contentFile(), nullptr);
     // Read to its end and closed: a second item gets nothing from it.
+    unsigned char* piece = nullptr;
+    unsigned int length = 0;
+    unsigned char last = 0;
     testing::internal::CaptureStdout();
     EXPECT_NE(contentUserExit(&piece, &length, &last), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "content file not available\n");
 }
 
 TEST_F(ContentExit, ExactMultipleOfTenEndsWithAnEmptyLastPiece) {
-    writeFile(path, std::string(20, 'x'));
-    setContentFile(std::fopen(path.c_str(), "rb"));
-    unsigned char* piece = nullptr;
-    unsigned int length = 0;
-    unsigned char last = 0;
     std::vector<unsigned> sizes;
-    while (!last) {
-        ASSERT_EQ(contentUserExit(&piece, &length, &last), 0);
-        sizes.push_back(length);
-        ASSERT_LT(sizes.size(), 5u);
-    }
+    std::string got;
+    ASSERT_NO_FATAL_FAILURE(readPieces(std::string(20, 'x'), sizes, got));
     EXPECT_EQ(sizes, (std::vector<unsigned>{10, 10, 0}));
 }
 

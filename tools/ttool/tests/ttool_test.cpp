@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,6 +13,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tool_test_support.h"
+#include "zeled.h"
 
 namespace {
 
@@ -67,16 +69,9 @@ protected:
     // Runs a command in the work directory.
     static Outcome shell(const std::string& command) {
         std::string errFile = dir + "/stderr.txt";
-        std::string cmd = "cd " + quote(dir) + " && " + command + " 2>" + quote(errFile);
-        FILE* p = popen(cmd.c_str(), "r");
-        Outcome r;
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-        int st = pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1000 - WTERMSIG(st);
-        r.err = readAll(errFile);
-        return r;
+        zeltooltest::CommandOutput run =
+            zeltooltest::runCommand("cd " + quote(dir) + " && " + command + " 2>" + quote(errFile));
+        return Outcome{run.out, readAll(errFile), run.status};
     }
 
     // Compiles `source` as <name>.asn into <name>.dat and the skeleton <name>.tti.
@@ -221,14 +216,7 @@ TEST_F(SimpleRun, BerRoundTripMatches) {
 
 TEST_F(SimpleRun, BannerAndInvocationLine) {
     Outcome r = roundTrip("simple", recInput(), "Rec");
-    std::string stars(80, '*');
-    ASSERT_EQ(r.out.rfind(stars + "\n", 0), 0u);
-    size_t banner = r.out.find('\n', 81);
-    EXPECT_NE(r.out.substr(81, banner - 81).find("Kodrex version 1.00 - 4172-309"), std::string::npos);
-    std::string invoked = "\nZELTTOOL Program invoked on ";
-    ASSERT_EQ(r.out.compare(banner + 1, invoked.size(), invoked), 0);
-    size_t date = banner + 1 + invoked.size();
-    EXPECT_EQ(r.out.compare(date + 24, 2 + stars.size() + 2, "\n\n" + stars + "\n\n"), 0) << r.out;
+    zeltooltest::bannerEnd(r.out, "ZELTTOOL");
 }
 
 TEST_F(SimpleRun, ValueFromTheContentFile) {
@@ -396,7 +384,8 @@ TEST_F(SimpleRun, ParameterAndFileFailures) {
         {{"simple.dat", "ok.in", "t", "no/dir/s", "ber", "Rec", "NULL"}, 255,
          "open input/output encoded data stream file failed\n"},
         {{"simple.dat", "ok.in", "t", "s", "ber", "Rec", "no-content.bin"}, 255, "open content file failed\n"},
-        {{"missing.dat", "ok.in", "t", "s", "ber", "Rec", "NULL"}, 253, "ZELreaddatfile return code: -3\n"},
+        {{"missing.dat", "ok.in", "t", "s", "ber", "Rec", "NULL"}, zeltooltest::exitStatus(ZEL_LOAD_OPEN),
+         "ZELreaddatfile return code: -3\n"},
         {{"simple.dat", "ok.in", "t", "s", "ber", "NoSuchType", "NULL"}, 255, "\nType not found; rc = -1\n"},
     };
     for (const Case& c : cases) {
@@ -451,7 +440,7 @@ TEST_F(Ttool, UnresolvedImportsEndWithTheLibraryCode) {
             "Needs DEFINITIONS ::= BEGIN\n  IMPORTS Far FROM Elsewhere;\n  Near ::= SEQUENCE { x Far }\nEND\n");
     writeAll(dir + "/needs.in", "* nothing\n");
     Outcome r = ttool({"needs.dat", "needs.in", "t", "s", "ber", "Near", "NULL"});
-    EXPECT_EQ(r.status, 254);
+    EXPECT_EQ(r.status, zeltooltest::exitStatus(ZEL_RESOLVE_UNRESOLVED));
     EXPECT_NE(r.out.find("ZELresolveallimports return code: -2\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\n--->Elsewhere.Far"), std::string::npos) << r.out;
 }
