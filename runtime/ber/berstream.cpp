@@ -26,8 +26,6 @@ namespace {
 
 using zel::ber::kMaxNesting;
 
-constexpr unsigned kMinBuffer = 150;
-
 // ---------------------------------------------------------------------------
 // Identifier and length octets: their number, writing and reading them, for
 // the encoder's sizing, the writer and both decoder loops.
@@ -159,7 +157,7 @@ constexpr int kRelength = 1;
 
 int vet(Writer& w);
 
-// Hands the waiting octets to the write exit. 0 or -2. Only the final flush
+// Hands the waiting octets to the write exit. 0 or ZEL_ENCBER_WRITE. Only the final flush
 // may happen in keep mode.
 int flush(Writer& w, bool final = false) {
     if (w.used == 0) return 0;
@@ -174,7 +172,7 @@ int flush(Writer& w, bool final = false) {
         w.keepBroken = true;
     }
     int n = w.env->writeexit != nullptr ? w.env->writeexit(w.buf, w.used, w.userdata) : -1;
-    if (n < 0 || static_cast<uint32_t>(n) != w.used) return -2;
+    if (n < 0 || static_cast<uint32_t>(n) != w.used) return ZEL_ENCBER_WRITE;
     w.used = 0;
     return 0;
 }
@@ -261,8 +259,8 @@ int encodePrimitiveContents(Writer& w, zelstruct* z) {
             unsigned char* piece = nullptr;
             unsigned int len = 0;
             unsigned char last = 0;
-            if (z->usrcontent(&piece, &len, &last) != 0) return -3;
-            if (len > 0 && piece == nullptr) return -4;
+            if (z->usrcontent(&piece, &len, &last) != 0) return ZEL_ENCBER_CONTENT_EXIT;
+            if (len > 0 && piece == nullptr) return ZEL_ENCBER_CONTENTS;
             uint32_t take = want - done;
             if (len < take) take = len;
             int rc = putContents(w, piece, take);
@@ -270,11 +268,11 @@ int encodePrimitiveContents(Writer& w, zelstruct* z) {
             done += take;
             if (last) break;
         }
-        return done < want ? -4 : 0;
+        return done < want ? ZEL_ENCBER_CONTENTS : 0;
     }
     // Nothing to write: fine when nothing is expected (an empty value, such as
     // NULL or an empty string decoded in copy mode), missing otherwise.
-    return want == 0 ? 0 : -4;
+    return want == 0 ? 0 : ZEL_ENCBER_CONTENTS;
 }
 
 // Identifier and length octets of z (its `encoding` set on the way). Each
@@ -308,20 +306,20 @@ int writeHeader(Writer& w, zelstruct* z, unsigned char first, bool indefinite) {
 
 int encodeOne(Writer& w, zelstruct* z, zelstruct** failed, int depth) {
     *failed = z;
-    if (depth > kMaxNesting) return zel::ber::kEncberTooDeep;
-    if (z->form > 1) return -5;
+    if (depth > kMaxNesting) return ZEL_ENCBER_TOO_DEEP;
+    if (z->form > 1) return ZEL_ENCBER_LENGTH;
     unsigned char first;
     switch (z->tagclass) {
         case 0: first = 0x80; break;
         case 1: first = 0x00; break;
         case 2: first = 0x40; break;
         case 3: first = 0xC0; break;
-        default: return zel::ber::kEncberBadClass;
+        default: return ZEL_ENCBER_BAD_CLASS;
     }
     bool constructed = z->form == 1;
     bool indefinite = w.indefinite && constructed;
     if (!indefinite) {
-        if (z->loc < 0) return (w.indefinite && z->loc == -1) ? -6 : -5;
+        if (z->loc < 0) return (w.indefinite && z->loc == -1) ? ZEL_ENCBER_LENGTH_UNKNOWN : ZEL_ENCBER_LENGTH;
     }
     if (constructed) first |= 0x20;
 
@@ -338,7 +336,7 @@ int encodeOne(Writer& w, zelstruct* z, zelstruct** failed, int depth) {
     // whose contents length counts the end-of-contents octets).
     if (!indefinite && w.total - start != static_cast<uint32_t>(z->loc)) [[unlikely]] {
         rc = w.vetted ? 0 : vet(w);
-        return rc != 0 ? rc : -4;
+        return rc != 0 ? rc : ZEL_ENCBER_CONTENTS;
     }
     if (indefinite) {
         if ((rc = room(w, 2)) != 0) return rc;
@@ -358,12 +356,12 @@ int encodeOne(Writer& w, zelstruct* z, zelstruct** failed, int depth) {
 // Reads only.
 int measure(const Writer& w, zelstruct* z, zelstruct** failed, int depth, uint64_t& size, bool& stale) {
     *failed = z;
-    if (depth > kMaxNesting) return zel::ber::kEncberTooDeep;
-    if (z->form > 1) return -5;
-    if (z->tagclass > 3) return zel::ber::kEncberBadClass;
+    if (depth > kMaxNesting) return ZEL_ENCBER_TOO_DEEP;
+    if (z->form > 1) return ZEL_ENCBER_LENGTH;
+    if (z->tagclass > 3) return ZEL_ENCBER_BAD_CLASS;
     const bool constructed = z->form == 1;
     const bool indefinite = w.indefinite && constructed;
-    if (!indefinite && z->loc < 0) return (w.indefinite && z->loc == -1) ? -6 : -5;
+    if (!indefinite && z->loc < 0) return (w.indefinite && z->loc == -1) ? ZEL_ENCBER_LENGTH_UNKNOWN : ZEL_ENCBER_LENGTH;
     uint64_t body = 0;
     if (constructed) {
         for (zelstruct* c = z->child; c != nullptr; c = c->next) {
@@ -377,12 +375,12 @@ int measure(const Writer& w, zelstruct* z, zelstruct** failed, int depth, uint64
             body += 2;
         } else if (body != static_cast<uint64_t>(z->loc)) {
             // A definite length has to hold the children's octets.
-            if (body > 0x7FFFFFFFu) return -5;
+            if (body > 0x7FFFFFFFu) return ZEL_ENCBER_LENGTH;
             stale = true;
         }
     } else {
         body = static_cast<uint32_t>(z->loc);
-        if (z->contents == nullptr && z->usrcontent == nullptr && body != 0) return -4;
+        if (z->contents == nullptr && z->usrcontent == nullptr && body != 0) return ZEL_ENCBER_CONTENTS;
     }
     size = headerSize(static_cast<uint32_t>(z->tagnum), body, indefinite) + body;
     // (A total beyond the signed 32-bit range, which only the root can have,
@@ -449,11 +447,11 @@ struct Reader {
 };
 
 // Refill rule: moves the unconsumed octets to the buffer start and asks the
-// read exit for more until n octets (n <= size) are there. -1 in place, or
-// when the stream ends after delivering part of what is needed; -3 when the
-// read exit has nothing more at all.
+// read exit for more until n octets (n <= size) are there. ZEL_DECBER_SHORT
+// in place, or when the stream ends after delivering part of what is needed;
+// ZEL_DECBER_READ when the read exit has nothing more at all.
 [[gnu::noinline]] int refill(Reader& r, uint32_t n) {
-    if (r.inPlace) return -1;
+    if (r.inPlace) return ZEL_DECBER_SHORT;
     uint32_t left = r.have - r.pos;
     if (left > 0 && r.pos > 0) std::memmove(r.buf, r.buf + r.pos, left);
     r.base += r.pos;
@@ -463,8 +461,8 @@ struct Reader {
     while (r.have < n) {
         uint32_t want = r.size - r.have;
         int got = r.env->readexit != nullptr ? r.env->readexit(r.buf + r.have, want, r.userdata) : 0;
-        if (got <= 0) return gotSome ? -1 : -3;
-        if (static_cast<uint32_t>(got) > want) return -3;  // the exit overran the buffer
+        if (got <= 0) return gotSome ? ZEL_DECBER_SHORT : ZEL_DECBER_READ;
+        if (static_cast<uint32_t>(got) > want) return ZEL_DECBER_READ;  // the exit overran the buffer
         r.have += static_cast<uint32_t>(got);
         gotSome = true;
     }
@@ -495,7 +493,7 @@ struct Header {
         int rc = need(r, 1);
         if (rc != 0) return rc;
         o = r.buf[r.pos++];
-        if (num > (0x7FFFFFFFu >> 7)) return zel::ber::kDecberMalformed;
+        if (num > (0x7FFFFFFFu >> 7)) return ZEL_DECBER_MALFORMED;
         num = (num << 7) | (o & 0x7Fu);
     } while (o & 0x80);
     return 0;
@@ -508,7 +506,7 @@ struct Header {
     uint64_t len = 0;
     for (uint32_t k = 0; k < n; ++k) {
         len = (len << 8) | r.buf[r.pos++];
-        if (len > 0x7FFFFFFFu) return zel::ber::kDecberMalformed;
+        if (len > 0x7FFFFFFFu) return ZEL_DECBER_MALFORMED;
     }
     length = static_cast<int32_t>(len);
     return 0;
@@ -533,7 +531,7 @@ struct Header {
     if (l < 128) {
         h.length = l;
     } else if (l == 128) {
-        if (!h.constructed) return -1;
+        if (!h.constructed) return ZEL_DECBER_SHORT;
         h.indefinite = true;
         h.length = 0;
     } else if ((rc = readLongLength(r, l, h.length)) != 0) {
@@ -541,7 +539,7 @@ struct Header {
     }
     h.octets = static_cast<uint32_t>(r.consumed() - before);
     // The total length of the element must stay a signed 32-bit number too.
-    if (static_cast<uint64_t>(h.length) + h.octets > 0x7FFFFFFFu) return zel::ber::kDecberMalformed;
+    if (static_cast<uint64_t>(h.length) + h.octets > 0x7FFFFFFFu) return ZEL_DECBER_MALFORMED;
     return 0;
 }
 
@@ -552,7 +550,7 @@ int copyContents(Reader& r, uint32_t len, unsigned char** out) {
     uint32_t avail = r.have - r.pos;
     if (avail >= len) [[likely]] {
         auto* block = static_cast<unsigned char*>(std::malloc(len));
-        if (block == nullptr) return -2;
+        if (block == nullptr) return ZEL_DECBER_NOMEM;
         std::memcpy(block, r.buf + r.pos, len);
         r.pos += len;
         *out = block;
@@ -562,7 +560,7 @@ int copyContents(Reader& r, uint32_t len, unsigned char** out) {
     const uint32_t kFirstChunk = 1u << 16;
     if (cap > kFirstChunk) cap = avail > kFirstChunk ? avail : kFirstChunk;
     auto* block = static_cast<unsigned char*>(std::malloc(cap));
-    if (block == nullptr) return -2;
+    if (block == nullptr) return ZEL_DECBER_NOMEM;
     uint32_t done = 0;
     while (done < len) {
         if (r.pos == r.have) {
@@ -581,7 +579,7 @@ int copyContents(Reader& r, uint32_t len, unsigned char** out) {
             auto* bigger = static_cast<unsigned char*>(std::realloc(block, static_cast<size_t>(grown)));
             if (bigger == nullptr) {
                 std::free(block);
-                return -2;
+                return ZEL_DECBER_NOMEM;
             }
             block = bigger;
             cap = static_cast<uint32_t>(grown);
@@ -654,7 +652,7 @@ int decodeCopy(Reader& r, zelstruct** root) {
     for (;;) {
         // An element starts here: the root, or the next child of *top.
         if (top == last) [[unlikely]] {
-            rc = zel::ber::kDecberTooDeep;
+            rc = ZEL_DECBER_TOO_DEEP;
             break;
         }
         unsigned char cls, constructed;
@@ -691,7 +689,7 @@ int decodeCopy(Reader& r, zelstruct** root) {
                 if (have - pos >= len && len <= zel::ContentCarver::kMaxPiece) [[likely]] {
                     contents = carver.take(len, have - pos);
                     if (contents == nullptr) {
-                        rc = -2;
+                        rc = ZEL_DECBER_NOMEM;
                         break;
                     }
                     carved = true;
@@ -715,7 +713,7 @@ int decodeCopy(Reader& r, zelstruct** root) {
             if (z == nullptr) {
                 if (carved) carver.untake(contents);
                 else std::free(contents);
-                rc = -2;
+                rc = ZEL_DECBER_NOMEM;
                 break;
             }
             z->allocated = 1;
@@ -752,7 +750,7 @@ int decodeCopy(Reader& r, zelstruct** root) {
                     if (rc != 0) break;
                 }
                 if (buf[pos] != 0 || buf[pos + 1] != 0) {
-                    if (at - o.start + o.octets > 0x7FFFFFFD) rc = zel::ber::kDecberMalformed;
+                    if (at - o.start + o.octets > 0x7FFFFFFD) rc = ZEL_DECBER_MALFORMED;
                     break;
                 }
                 pos += 2;
@@ -762,7 +760,7 @@ int decodeCopy(Reader& r, zelstruct** root) {
             } else {
                 if (at < o.end) break;
                 if (at > o.end) {
-                    rc = zel::ber::kDecberMalformed;  // the last child runs past its parent
+                    rc = ZEL_DECBER_MALFORMED;  // the last child runs past its parent
                     break;
                 }
                 o.z->log = static_cast<int>(o.octets + (o.end - o.start));
@@ -813,7 +811,7 @@ int walkBuffered(Reader& r, zelstruct** root, uint32_t* pieces) {
     for (;;) {
         // An element starts here: the root, or the next child of *top.
         if (top == open + kMaxNesting - 1) [[unlikely]] {
-            rc = zel::ber::kDecberTooDeep;
+            rc = ZEL_DECBER_TOO_DEEP;
             break;
         }
         unsigned char* const start = p;
@@ -849,7 +847,7 @@ int walkBuffered(Reader& r, zelstruct** root, uint32_t* pieces) {
         unsigned char* contents = nullptr;
         if (!constructed) {
             if (static_cast<size_t>(end - p) < static_cast<uint32_t>(length)) {
-                rc = -1;
+                rc = ZEL_DECBER_SHORT;
                 break;
             }
             if (!Copy) {
@@ -871,7 +869,7 @@ int walkBuffered(Reader& r, zelstruct** root, uint32_t* pieces) {
         } else {
             z = static_cast<zelstruct*>(mallocate(sizeof(zelstruct)));
             if (z == nullptr) {
-                rc = -2;
+                rc = ZEL_DECBER_NOMEM;
                 break;
             }
             z->allocated = 1;
@@ -905,11 +903,11 @@ int walkBuffered(Reader& r, zelstruct** root, uint32_t* pieces) {
             const uintptr_t at = reinterpret_cast<uintptr_t>(p);
             if (o.indefinite) {
                 if (end - p < 2) {
-                    rc = -1;
+                    rc = ZEL_DECBER_SHORT;
                     break;
                 }
                 if (p[0] != 0 || p[1] != 0) {
-                    if (at - o.start + o.octets > 0x7FFFFFFD) rc = zel::ber::kDecberMalformed;
+                    if (at - o.start + o.octets > 0x7FFFFFFD) rc = ZEL_DECBER_MALFORMED;
                     break;
                 }
                 p += 2;
@@ -919,7 +917,7 @@ int walkBuffered(Reader& r, zelstruct** root, uint32_t* pieces) {
             } else {
                 if (at < o.end) break;
                 if (at > o.end) {
-                    rc = zel::ber::kDecberMalformed;  // the last child runs past its parent
+                    rc = ZEL_DECBER_MALFORMED;  // the last child runs past its parent
                     break;
                 }
                 o.z->log = static_cast<int>(o.octets + (o.end - o.start));
@@ -1013,8 +1011,8 @@ extern "C" ZELEXPORT int ZELencber(zelstruct** tree, unsigned int bufsize, unsig
                                    unsigned int* countout, int indefinite, zelenv* env, void* userdata) {
     if (bufferout != nullptr) *bufferout = nullptr;
     if (countout != nullptr) *countout = 0;
-    if (bufsize < kMinBuffer) return -7;
-    if (tree == nullptr || *tree == nullptr || env == nullptr) return -4;
+    if (bufsize < ZEL_MIN_BER_BUFFER) return ZEL_ENCBER_SMALL_BUFFER;
+    if (tree == nullptr || *tree == nullptr || env == nullptr) return ZEL_ENCBER_CONTENTS;
     zelstruct* root = *tree;
 
     Writer w{};
@@ -1053,7 +1051,7 @@ extern "C" ZELEXPORT int ZELencber(zelstruct** tree, unsigned int bufsize, unsig
     // Not zero-filled: every octet is written before it is read; a buffer
     // handed back gets its unused end cleared.
     w.buf = static_cast<unsigned char*>(std::malloc(bufsize));
-    if (w.buf == nullptr) return -1;
+    if (w.buf == nullptr) return ZEL_ENCBER_NOMEM;
 
     rc = encodeOne(w, root, &failed, 1);
     if (rc == kRelength) {
@@ -1092,8 +1090,8 @@ extern "C" ZELEXPORT int ZELdecber(zelstruct** treeout, unsigned int bufsize, un
                                    unsigned char** bufferio, zelenv* env, void* userdata) {
     if (treeout != nullptr) *treeout = nullptr;
     if (countout != nullptr) *countout = 0;
-    if (bufsize < kMinBuffer) return -4;
-    if (env == nullptr) return -3;
+    if (bufsize < ZEL_MIN_BER_BUFFER) return ZEL_DECBER_SMALL_BUFFER;
+    if (env == nullptr) return ZEL_DECBER_READ;
 
     Reader r{};
     r.size = bufsize;
@@ -1102,14 +1100,14 @@ extern "C" ZELEXPORT int ZELdecber(zelstruct** treeout, unsigned int bufsize, un
     r.userdata = userdata;
     // One octet more than the buffer size, as every caller expects.
     r.buf = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(bufsize) + 1));
-    if (r.buf == nullptr) return -2;
+    if (r.buf == nullptr) return ZEL_DECBER_NOMEM;
     r.buf[bufsize] = 0;
 
     zelstruct* root = nullptr;
     int got = env->readexit != nullptr ? env->readexit(r.buf, bufsize, userdata) : 0;
     int rc;
     if (got <= 0 || static_cast<unsigned int>(got) > bufsize) {
-        rc = -3;
+        rc = ZEL_DECBER_READ;
     } else {
         r.have = static_cast<uint32_t>(got);
         rc = r.inPlace ? decodeInPlace(r, &root) : decodeCopyWhole(r, &root);
