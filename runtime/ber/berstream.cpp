@@ -808,12 +808,13 @@ int walkBuffered(Reader& r, zelstruct** root, uint32_t* pieces) {
     zelenv* const env = r.env;
     zelstruct* spare = env->freelist;  // the free node list while the loop runs
     uint32_t carved = 0;               // structures pointing into the copy (*pieces)
+    // A child may start only below the deepest level: the test is made where
+    // an element was opened and its first child may follow (a sibling or a
+    // later child sits at a level already tested).
+    Open* const last = open + kMaxNesting - 1;
+    static_assert(kMaxNesting > 1, "the root's children are never too deep");
     for (;;) {
         // An element starts here: the root, or the next child of *top.
-        if (top == open + kMaxNesting - 1) [[unlikely]] {
-            rc = ZEL_DECBER_TOO_DEEP;
-            break;
-        }
         unsigned char* const start = p;
         unsigned char id, constructed;
         int32_t tagnum, length;
@@ -888,8 +889,13 @@ int walkBuffered(Reader& r, zelstruct** root, uint32_t* pieces) {
                     continue;
             } else {
                 *++top = Open{z, &z->child, here, here + static_cast<uint32_t>(length), octets, indefinite};
-                if (length != 0 && !indefinite) [[likely]]
+                if (length != 0 && !indefinite) [[likely]] {
+                    if (top == last) [[unlikely]] {
+                        rc = ZEL_DECBER_TOO_DEEP;
+                        break;
+                    }
                     continue;  // its first child follows
+                }
             }
         } else {
             z->parent = nullptr;
@@ -906,8 +912,9 @@ int walkBuffered(Reader& r, zelstruct** root, uint32_t* pieces) {
                     rc = ZEL_DECBER_SHORT;
                     break;
                 }
-                if (p[0] != 0 || p[1] != 0) {
+                if (p[0] != 0 || p[1] != 0) {  // a child follows
                     if (at - o.start + o.octets > 0x7FFFFFFD) rc = ZEL_DECBER_MALFORMED;
+                    else if (top == last) rc = ZEL_DECBER_TOO_DEEP;
                     break;
                 }
                 p += 2;
@@ -990,18 +997,20 @@ int decodeCopyWhole(Reader& r, zelstruct** root) {
         total = h.octets + static_cast<uint32_t>(h.length);
     }
     if (total > avail || r.env->freelist == nullptr) return decodeCopy(r, root);
-    unsigned char* copy = zel::newSharedBlock(total);
-    if (copy == nullptr) return decodeCopy(r, root);
-    std::memcpy(copy, r.buf + r.pos, total);
-    Reader whole{copy, total, 0, total, 0, true, r.env, nullptr};
-    uint32_t pieces = 0;
-    if (walkBuffered<true>(whole, root, &pieces) == 0 && whole.pos == total && zel::shareBlock(copy, pieces)) {
-        r.pos += total;
-        return 0;
-    }
-    r.env->freelist = unbuild(*root, r.env->freelist);
-    *root = nullptr;
-    zel::discardBlock(copy);
+    {
+        zel::SharedCopy copy(total);
+        if (copy.data() == nullptr) return decodeCopy(r, root);
+        std::memcpy(copy.data(), r.buf + r.pos, total);
+        Reader whole{copy.data(), total, 0, total, 0, true, r.env, nullptr};
+        uint32_t pieces = 0;
+        if (walkBuffered<true>(whole, root, &pieces) == 0 && whole.pos == total) {
+            copy.share(pieces);
+            r.pos += total;
+            return 0;
+        }
+        r.env->freelist = unbuild(*root, r.env->freelist);
+        *root = nullptr;
+    }  // (the copy is given back)
     return decodeCopy(r, root);
 }
 
