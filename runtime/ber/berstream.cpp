@@ -796,10 +796,13 @@ constexpr int kUseCopyLoop = 1;
 
 template <bool Copy>
 int walkBuffered(Reader& r, zelstruct** root, uint32_t* pieces) {
-    Open slots[kMaxNesting + 1];  // slots[0] as in decodeCopy
+    // slots[0] stands for the stream around the root: the root is linked in
+    // through it like a child, with no parent, and no sibling follows it.
+    Open slots[kMaxNesting + 1];
     Open* const open = slots + 1;
     Open* top = open - 1;  // innermost open element; open - 1 while none
     *root = nullptr;
+    slots[0] = Open{nullptr, root, 0, 0, 0, false};
     int rc = 0;
     unsigned char* const buf = r.buf;
     unsigned char* p = buf + r.pos;
@@ -880,28 +883,22 @@ int walkBuffered(Reader& r, zelstruct** root, uint32_t* pieces) {
                           Copy ? nullptr : start, contents, Copy ? 1 : 0, nullptr);
         mark = p;
         const uintptr_t here = reinterpret_cast<uintptr_t>(p);
-        if (top >= open) {
-            z->parent = top->z;
-            *top->link = z;
-            top->link = &z->next;
-            if (!constructed) {
-                if (here < top->end) [[likely]]  // (never for the indefinite form: its end is its start)
-                    continue;
-            } else {
-                *++top = Open{z, &z->child, here, here + static_cast<uint32_t>(length), octets, indefinite};
-                if (length != 0 && !indefinite) [[likely]] {
-                    if (top == last) [[unlikely]] {
-                        rc = ZEL_DECBER_TOO_DEEP;
-                        break;
-                    }
-                    continue;  // its first child follows
-                }
-            }
+        z->parent = top->z;
+        *top->link = z;
+        top->link = &z->next;
+        if (!constructed) {
+            if (here < top->end) [[likely]]  // (never for the indefinite form: its end is its start)
+                continue;
+            if (top < open) break;  // a primitive root
         } else {
-            z->parent = nullptr;
-            *root = z;
-            if (!constructed) break;  // a primitive root
             *++top = Open{z, &z->child, here, here + static_cast<uint32_t>(length), octets, indefinite};
+            if (length != 0 && !indefinite) [[likely]] {
+                if (top == last) [[unlikely]] {
+                    rc = ZEL_DECBER_TOO_DEEP;
+                    break;
+                }
+                continue;  // its first child follows
+            }
         }
         // Close every element that is complete now; stop where another child follows.
         for (;;) {
