@@ -593,9 +593,9 @@ int copyContents(Reader& r, uint32_t len, unsigned char** out) {
 }
 
 // One open constructed element while its children are read. Positions are
-// counted in octets from the start of the stream (decodeCopy), or are
-// addresses kept as integers, since a length may point past the buffer
-// (walkBuffered).
+// counted in octets from the start of the stream (the stream cursor), or are
+// addresses kept as integers, since a length may point past the buffer (the
+// buffered cursor).
 struct Open {
     zelstruct* z;
     zelstruct** link;     // where the next child is linked in
@@ -605,284 +605,221 @@ struct Open {
     bool indefinite;
 };
 
+// The read position of the element loop over octets that are all in the
+// buffer already: a pointer. Nothing is refilled (the Reader is in place,
+// so that its reads fail with ZEL_DECBER_SHORT where octets are missing).
+struct BufferedCursor {
+    static constexpr bool kRefills = false;
+    unsigned char* const buf;
+    unsigned char* p;
+    unsigned char* const end;
+
+    explicit BufferedCursor(const Reader& r) : buf(r.buf), p(r.buf + r.pos), end(r.buf + r.have) {}
+    unsigned char* at() const { return p; }
+    size_t avail() const { return static_cast<size_t>(end - p); }
+    void advance(uint32_t n) { p += n; }
+    uint64_t offset() const { return reinterpret_cast<uintptr_t>(p); }
+    // Around the calls that read through the Reader.
+    void save(Reader& r) const { r.pos = static_cast<uint32_t>(p - buf); }
+    void load(const Reader& r) { p = buf + r.pos; }
+};
+
+// The read position of the element loop over a stream that the read exit
+// refills: an offset into the buffer, whose octets move to its start on a
+// refill, and the stream octets before the buffer start. Kept in locals
+// while the loop runs (so that the stores into the structures do not force
+// them back to memory); the Reader holds them around the calls that refill
+// the buffer or read long forms.
+struct StreamCursor {
+    static constexpr bool kRefills = true;
+    unsigned char* const buf;
+    uint32_t pos;
+    uint32_t have;
+    uint64_t base;
+
+    explicit StreamCursor(const Reader& r) : buf(r.buf), pos(r.pos), have(r.have), base(r.base) {}
+    unsigned char* at() const { return buf + pos; }
+    uint32_t avail() const { return have - pos; }
+    void advance(uint32_t n) { pos += n; }
+    uint64_t offset() const { return base + pos; }
+    void save(Reader& r) const { r.pos = pos; }
+    void load(const Reader& r) {
+        pos = r.pos;
+        have = r.have;
+        base = r.base;
+    }
+};
+
+// What the element loop does with contents, by mode:
+// - InPlaceContents: the structures point into the stream buffer (`owned`
+//   0, `encoding` the first identifier octet); every octet must be in the
+//   buffer.
+// - WholeCopyContents: the octets are a copy of one whole element in a
+//   shared contents block (see decodeCopyWhole): contents point into the
+//   copy and are owned, `encoding` stays null, empty contents are null,
+//   `pieces` counts the structures pointing into the copy, and when the free
+//   node list runs dry the loop gives up with kUseCopyLoop (the records it
+//   took go back with unbuild()).
+// - CopiedContents: the copy mode for any stream: every primitive owns its
+//   contents, carved out of blocks shared by the tree (a long value gets a
+//   block of its own), refilling the buffer through the read exit as often
+//   as needed.
+// Each gives the contents of a primitive of `len` octets at the cursor
+// (moving past them), and a structure when the free node list runs dry.
+constexpr int kUseCopyLoop = 1;
+
+struct InPlaceContents {
+    using Cursor = BufferedCursor;
+    static constexpr unsigned char kOwned = 0;
+    static unsigned char* encoding(unsigned char* start) { return start; }
+    int take(Reader&, Cursor& c, zelstruct*&, uint32_t len, unsigned char*& contents) {
+        if (c.avail() < len) return ZEL_DECBER_SHORT;
+        contents = c.at();  // an empty value still points into the buffer
+        c.advance(len);
+        return 0;
+    }
+    zelstruct* fresh(unsigned char*, int& rc) {
+        auto* z = static_cast<zelstruct*>(mallocate(sizeof(zelstruct)));
+        if (z == nullptr) rc = ZEL_DECBER_NOMEM;
+        return z;
+    }
+};
+
+struct WholeCopyContents {
+    using Cursor = BufferedCursor;
+    static constexpr unsigned char kOwned = 1;
+    uint32_t pieces = 0;
+    static unsigned char* encoding(unsigned char*) { return nullptr; }
+    int take(Reader&, Cursor& c, zelstruct*&, uint32_t len, unsigned char*& contents) {
+        if (c.avail() < len) return ZEL_DECBER_SHORT;
+        if (len != 0) {
+            contents = c.at();
+            ++pieces;
+        }
+        c.advance(len);
+        return 0;
+    }
+    zelstruct* fresh(unsigned char*, int& rc) {
+        rc = kUseCopyLoop;
+        return nullptr;
+    }
+};
+
+struct CopiedContents {
+    using Cursor = StreamCursor;
+    static constexpr unsigned char kOwned = 1;
+    zel::ContentCarver carver;
+    bool carved = false;  // the last contents are a piece of the carver's
+    static unsigned char* encoding(unsigned char*) { return nullptr; }
+    int take(Reader& r, Cursor& c, zelstruct*& spare, uint32_t len, unsigned char*& contents) {
+        carved = false;
+        if (len == 0) return 0;
+        if (c.avail() >= len && len <= zel::ContentCarver::kMaxPiece) [[likely]] {
+            contents = carver.take(len, c.avail());
+            if (contents == nullptr) return ZEL_DECBER_NOMEM;
+            carved = true;
+            std::memcpy(contents, c.at(), len);
+            c.advance(len);
+            return 0;
+        }
+        // Through the Reader, with the free node list in the environment
+        // (the read exit may use it).
+        c.save(r);
+        r.env->freelist = spare;
+        const int rc = copyContents(r, len, &contents);
+        c.load(r);
+        spare = r.env->freelist;
+        return rc;
+    }
+    zelstruct* fresh(unsigned char* contents, int& rc) {
+        auto* z = static_cast<zelstruct*>(mallocate(sizeof(zelstruct)));
+        if (z == nullptr) {
+            if (contents == nullptr) {
+            } else if (carved) {
+                carver.untake(contents);
+            } else {
+                std::free(contents);
+            }
+            rc = ZEL_DECBER_NOMEM;
+        }
+        return z;
+    }
+};
+
 // Decodes one element and everything inside it without recursion: the open
 // constructed elements sit on an explicit stack of at most kMaxNesting
 // entries. A definite-length element is complete when the read position
 // reaches its end; an indefinite one at its end-of-contents octets. On
 // failure every open element is closed with what it holds (the octets up to
-// the last complete child), and the partial tree stays linked.
-//
-// This is the copy mode: every primitive owns its contents, carved out of
-// blocks shared by the tree (a long value gets a block of its own), and the
-// buffer is refilled through the read exit as often as needed
-// (decodeInPlace below is the in-place form). The read position lives in
-// locals while the loop runs (so that the stores into the structures do not
-// force it back to memory); it is handed to the Reader around the calls that
-// refill the buffer or read long forms.
-int decodeCopy(Reader& r, zelstruct** root) {
-    static constexpr unsigned char kClass[4] = {1, 2, 0, 3};
-    // slots[0] stands below the stack so that "none open" (open - 1) is a
-    // pointer into the array.
-    Open slots[kMaxNesting + 1];
-    Open* const open = slots + 1;
-    Open* top = open - 1;  // innermost open element; open - 1 while none
-    Open* const last = open + kMaxNesting - 1;
-    *root = nullptr;
-    int rc = 0;
-    zelenv* const env = r.env;
-    unsigned char* const buf = r.buf;
-    uint32_t pos = r.pos;
-    uint32_t have = r.have;
-    uint64_t base = r.base;
-    uint64_t mark = base + pos;  // end of the last complete element or header
-    zelstruct* spare = env->freelist;  // the free node list while the loop runs
-    zel::ContentCarver carver;
-    // Around calls that may reach the read exit, the Reader and the
-    // environment hold the state.
-    auto save = [&] {
-        r.pos = pos;
-        env->freelist = spare;
-    };
-    auto load = [&] {
-        pos = r.pos;
-        have = r.have;
-        base = r.base;
-        spare = env->freelist;
-    };
-    for (;;) {
-        // An element starts here: the root, or the next child of *top.
-        if (top == last) [[unlikely]] {
-            rc = ZEL_DECBER_TOO_DEEP;
-            break;
-        }
-        unsigned char cls, constructed;
-        int32_t tagnum, length;
-        uint32_t octets;
-        bool indefinite = false;
-        {
-            octets = readShortHeader(buf + pos, have - pos, length);
-            if (octets != 0) [[likely]] {
-                const unsigned char id = buf[pos];
-                cls = kClass[id >> 6];
-                constructed = (id >> 5) & 1;
-                tagnum = id & 0x1F;
-                pos += octets;
-            } else {
-                Header h;
-                save();
-                rc = readLongHeader(r, h);
-                load();
-                if (rc != 0) break;
-                cls = h.cls;
-                constructed = h.constructed ? 1 : 0;
-                tagnum = h.tagnum;
-                length = h.length;
-                octets = h.octets;
-                indefinite = h.indefinite;
-            }
-        }
-        unsigned char* contents = nullptr;
-        bool carved = false;
-        if (!constructed) {
-            const uint32_t len = static_cast<uint32_t>(length);
-            if (len != 0) {
-                if (have - pos >= len && len <= zel::ContentCarver::kMaxPiece) [[likely]] {
-                    contents = carver.take(len, have - pos);
-                    if (contents == nullptr) {
-                        rc = ZEL_DECBER_NOMEM;
-                        break;
-                    }
-                    carved = true;
-                    std::memcpy(contents, buf + pos, len);
-                    pos += len;
-                } else {
-                    save();
-                    rc = copyContents(r, len, &contents);
-                    load();
-                    if (rc != 0) break;
-                }
-            }
-        }
-        // The structure, as ZELnewzel makes it: from the free node list, else
-        // from the heap.
-        zelstruct* z = spare;
-        if (z != nullptr) [[likely]] {
-            spare = z->next;
-        } else {
-            z = static_cast<zelstruct*>(mallocate(sizeof(zelstruct)));
-            if (z == nullptr) {
-                if (carved) carver.untake(contents);
-                else std::free(contents);
-                rc = ZEL_DECBER_NOMEM;
-                break;
-            }
-            z->allocated = 1;
-        }
-        zel::setStructure(z, cls, tagnum, constructed, length, constructed ? -1 : static_cast<int>(octets) + length,
-                          nullptr, nullptr, nullptr, contents, 1, nullptr);
-        const uint64_t here = base + pos;
-        mark = here;
-        if (top >= open) {
-            z->parent = top->z;
-            *top->link = z;
-            top->link = &z->next;
-            if (!constructed) {
-                if (here < top->end) [[likely]]  // (never for the indefinite form: its end is its start)
-                    continue;  // a sibling follows
-            } else {
-                *++top = Open{z, &z->child, here, here + static_cast<uint32_t>(length), octets, indefinite};
-            }
-        } else {
-            z->parent = nullptr;
-            *root = z;
-            if (!constructed) break;  // a primitive root
-            *++top = Open{z, &z->child, here, here + static_cast<uint32_t>(length), octets, indefinite};
-        }
-        // Close every element that is complete now; stop where another child follows.
-        for (;;) {
-            Open& o = *top;
-            const uint64_t at = base + pos;
-            if (o.indefinite) {
-                if (have - pos < 2) {
-                    save();
-                    rc = refill(r, 2);
-                    load();
-                    if (rc != 0) break;
-                }
-                if (buf[pos] != 0 || buf[pos + 1] != 0) {
-                    if (at - o.start + o.octets > 0x7FFFFFFD) rc = ZEL_DECBER_MALFORMED;
-                    break;
-                }
-                pos += 2;
-                const uint64_t sum = base + pos - o.start;
-                o.z->loc = static_cast<int>(sum);
-                o.z->log = static_cast<int>(o.octets + sum);
-            } else {
-                if (at < o.end) break;
-                if (at > o.end) {
-                    rc = ZEL_DECBER_MALFORMED;  // the last child runs past its parent
-                    break;
-                }
-                o.z->log = static_cast<int>(o.octets + (o.end - o.start));
-            }
-            mark = base + pos;
-            if (--top < open) break;
-        }
-        if (rc != 0 || top < open) break;
-    }
-    save();
-    // Failure: close the open elements with the octets up to the last
-    // complete child (or header).
-    for (; top >= open; --top) {
-        const uint64_t sum = mark - top->start;
-        top->z->log = static_cast<int>(top->octets + sum);
-        if (top->indefinite) top->z->loc = static_cast<int>(sum);
-    }
-    return rc;
-}
-
-// In place, the same with the position as a pointer: nothing is refilled,
-// so every octet of the element must lie between `p` and `end`, and the
-// structures point into the buffer. Same results, same tree.
-
-// The walk over octets that are all in the buffer already. In place the
-// structures point into the stream buffer. With Copy the octets are a copy
-// of one whole element in a shared contents block (see decodeCopyWhole):
-// contents point into the copy and are owned, `encoding` stays null, empty
-// contents are null, *pieces counts the structures pointing into the copy,
-// and when the free node list runs dry the walk gives up with kUseCopyLoop
-// (the records it took go back with unbuild()).
-constexpr int kUseCopyLoop = 1;
-
-template <bool Copy>
-int walkBuffered(Reader& r, zelstruct** root, uint32_t* pieces) {
+// the last complete child), and the partial tree stays linked. The
+// structures are made as ZELnewzel makes them: from the free node list
+// (which the loop keeps in a local), else from the heap.
+template <class Contents>
+int decodeElements(Reader& r, zelstruct** root, Contents& contents) {
+    using Cursor = typename Contents::Cursor;
     // slots[0] stands for the stream around the root: the root is linked in
-    // through it like a child, with no parent, and no sibling follows it.
+    // through it like a child, with no parent, and no sibling follows it
+    // (nothing else of it is read: it is never closed).
     Open slots[kMaxNesting + 1];
     Open* const open = slots + 1;
     Open* top = open - 1;  // innermost open element; open - 1 while none
     *root = nullptr;
-    slots[0] = Open{nullptr, root, 0, 0, 0, false};
-    int rc = 0;
-    unsigned char* const buf = r.buf;
-    unsigned char* p = buf + r.pos;
-    unsigned char* const end = buf + r.have;
-    unsigned char* mark = p;  // end of the last complete element or header
-    zelenv* const env = r.env;
-    zelstruct* spare = env->freelist;  // the free node list while the loop runs
-    uint32_t carved = 0;               // structures pointing into the copy (*pieces)
+    slots[0].z = nullptr;
+    slots[0].link = root;
+    slots[0].end = 0;
     // A child may start only below the deepest level: the test is made where
     // an element was opened and its first child may follow (a sibling or a
     // later child sits at a level already tested).
     Open* const last = open + kMaxNesting - 1;
     static_assert(kMaxNesting > 1, "the root's children are never too deep");
+    int rc = 0;
+    zelenv* const env = r.env;
+    Cursor c(r);
+    uint64_t mark = c.offset();        // end of the last complete element or header
+    zelstruct* spare = env->freelist;  // the free node list while the loop runs
     for (;;) {
         // An element starts here: the root, or the next child of *top.
-        unsigned char* const start = p;
-        unsigned char id, constructed;
+        unsigned char* const start = c.at();
         int32_t tagnum, length;
         uint32_t octets;
         bool indefinite = false;
-        const size_t avail = static_cast<size_t>(end - p);
         unsigned info;
-        if ((octets = readShortHeader(p, avail, length)) != 0) [[likely]] {
-            id = p[0];
-            info = kIdInfo[id];
+        if ((octets = readShortHeader(start, c.avail(), length)) != 0) [[likely]] {
+            info = kIdInfo[start[0]];
+            tagnum = start[0] & 0x1F;
+            c.advance(octets);
         } else {
+            // Through the Reader (which holds the position around the call);
+            // where the read exit may be reached, the environment holds the
+            // free node list.
             Header h;
-            r.pos = static_cast<uint32_t>(p - buf);
-            if ((rc = readLongHeader(r, h)) != 0) {  // (never refills in place)
-                p = buf + r.pos;  // the octets read count as consumed
-                break;
-            }
-            id = static_cast<unsigned char>(h.start[0]);
-            info = kIdInfo[id];
+            c.save(r);
+            if constexpr (Cursor::kRefills) env->freelist = spare;
+            rc = readLongHeader(r, h);
+            c.load(r);
+            if constexpr (Cursor::kRefills) spare = env->freelist;
+            if (rc != 0) break;  // (the octets read count as consumed)
+            info = h.cls | (h.constructed ? 4u : 0u);
+            tagnum = h.tagnum;
             length = h.length;
             octets = h.octets;
             indefinite = h.indefinite;
-            p = buf + r.pos - octets;
-            tagnum = h.tagnum;
-            goto known;
         }
-        tagnum = id & 0x1F;
-    known:
-        p += octets;
-        constructed = (info >> 2) & 1;
-        unsigned char* contents = nullptr;
-        if (!constructed) {
-            if (static_cast<size_t>(end - p) < static_cast<uint32_t>(length)) {
-                rc = ZEL_DECBER_SHORT;
-                break;
-            }
-            if (!Copy) {
-                contents = p;  // an empty value still points into the buffer
-            } else if (length != 0) {
-                contents = p;
-                ++carved;
-            }
-            p += length;
-        }
-        // The structure, as ZELnewzel makes it: from the free node list, else
-        // from the heap.
+        const unsigned char constructed = (info >> 2) & 1;
+        unsigned char* data = nullptr;
+        if (!constructed && (rc = contents.take(r, c, spare, static_cast<uint32_t>(length), data)) != 0) break;
         zelstruct* z = spare;
         if (z != nullptr) [[likely]] {
             spare = z->next;
-        } else if (Copy) {
-            rc = kUseCopyLoop;
-            break;
         } else {
-            z = static_cast<zelstruct*>(mallocate(sizeof(zelstruct)));
-            if (z == nullptr) {
-                rc = ZEL_DECBER_NOMEM;
-                break;
-            }
+            if ((z = contents.fresh(data, rc)) == nullptr) break;
             z->allocated = 1;
         }
         zel::setStructure(z, static_cast<unsigned char>(info & 3), tagnum, constructed, length,
                           constructed ? -1 : static_cast<int>(octets) + length, nullptr, nullptr,
-                          Copy ? nullptr : start, contents, Copy ? 1 : 0, nullptr);
-        mark = p;
-        const uintptr_t here = reinterpret_cast<uintptr_t>(p);
+                          Contents::encoding(start), data, Contents::kOwned, nullptr);
+        const uint64_t here = c.offset();
+        mark = here;
         z->parent = top->z;
         *top->link = z;
         top->link = &z->next;
@@ -903,19 +840,28 @@ int walkBuffered(Reader& r, zelstruct** root, uint32_t* pieces) {
         // Close every element that is complete now; stop where another child follows.
         for (;;) {
             Open& o = *top;
-            const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+            const uint64_t at = c.offset();
             if (o.indefinite) {
-                if (end - p < 2) {
-                    rc = ZEL_DECBER_SHORT;
-                    break;
+                if (c.avail() < 2) {
+                    if constexpr (Cursor::kRefills) {
+                        c.save(r);
+                        env->freelist = spare;
+                        rc = refill(r, 2);
+                        c.load(r);
+                        spare = env->freelist;
+                    } else {
+                        rc = ZEL_DECBER_SHORT;
+                    }
+                    if (rc != 0) break;
                 }
-                if (p[0] != 0 || p[1] != 0) {  // a child follows
+                const unsigned char* q = c.at();
+                if (q[0] != 0 || q[1] != 0) {  // a child follows
                     if (at - o.start + o.octets > 0x7FFFFFFD) rc = ZEL_DECBER_MALFORMED;
                     else if (top == last) rc = ZEL_DECBER_TOO_DEEP;
                     break;
                 }
-                p += 2;
-                const uintptr_t sum = at + 2 - o.start;
+                c.advance(2);
+                const uint64_t sum = at + 2 - o.start;
                 o.z->loc = static_cast<int>(sum);
                 o.z->log = static_cast<int>(o.octets + sum);
             } else {
@@ -926,29 +872,34 @@ int walkBuffered(Reader& r, zelstruct** root, uint32_t* pieces) {
                 }
                 o.z->log = static_cast<int>(o.octets + (o.end - o.start));
             }
-            mark = p;
+            mark = c.offset();
             if (--top < open) break;
         }
         if (rc != 0 || top < open) break;
     }
+    c.save(r);
     env->freelist = spare;
-    if (Copy) *pieces = carved;
-    r.pos = static_cast<uint32_t>(p - buf);
     // Failure: close the open elements with the octets up to the last
     // complete child (or header).
     for (; top >= open; --top) {
-        const uintptr_t sum = reinterpret_cast<uintptr_t>(mark) - top->start;
+        const uint64_t sum = mark - top->start;
         top->z->log = static_cast<int>(top->octets + sum);
         if (top->indefinite) top->z->loc = static_cast<int>(sum);
     }
     return rc;
 }
 
-int decodeInPlace(Reader& r, zelstruct** root) {
-    return walkBuffered<false>(r, root, nullptr);
+int decodeCopy(Reader& r, zelstruct** root) {
+    CopiedContents contents;
+    return decodeElements(r, root, contents);
 }
 
-// Puts the records of a tree that walkBuffered<true> built back onto the
+int decodeInPlace(Reader& r, zelstruct** root) {
+    InPlaceContents contents;
+    return decodeElements(r, root, contents);
+}
+
+// Puts the records of a tree that decodeElements<WholeCopyContents> built back onto the
 // free node list, in the order in which the walk took them from it (the
 // order of the tree, parent before children before next sibling), ahead of
 // `rest`. Returns the new head of the list.
@@ -999,9 +950,9 @@ int decodeCopyWhole(Reader& r, zelstruct** root) {
         if (copy.data() == nullptr) return decodeCopy(r, root);
         std::memcpy(copy.data(), r.buf + r.pos, total);
         Reader whole{copy.data(), total, 0, total, 0, true, r.env, nullptr};
-        uint32_t pieces = 0;
-        if (walkBuffered<true>(whole, root, &pieces) == 0 && whole.pos == total) {
-            copy.share(pieces);
+        WholeCopyContents contents;
+        if (decodeElements(whole, root, contents) == 0 && whole.pos == total) {
+            copy.share(contents.pieces);
             r.pos += total;
             return 0;
         }
