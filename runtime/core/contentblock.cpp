@@ -52,24 +52,22 @@ void drop(ContentBlock* b) {
     std::free(b);
 }
 
-ContentBlock* allocate(uint32_t size) {
+// A new block of `size` octets with the count `pieces`, entered into the
+// directory; null when no memory is available.
+ContentBlock* make(uint32_t size, uint32_t pieces) {
     auto* b = static_cast<ContentBlock*>(std::malloc(sizeof(ContentBlock) + size));
     if (b == nullptr) return nullptr;
-    new (&b->pieces) std::atomic<uint32_t>(0);
+    new (&b->pieces) std::atomic<uint32_t>(pieces);
     b->size = size;
-    return b;
-}
-
-// Enters a block into the directory; false when no memory is available.
-bool enter(ContentBlock* b) {
     Directory& d = directory();
     std::lock_guard<std::mutex> g(d.lock);
     try {
         d.blocks.emplace(reinterpret_cast<uintptr_t>(b->data()), b);
     } catch (...) {
-        return false;
+        std::free(b);
+        return nullptr;
     }
-    return true;
+    return b;
 }
 
 // Takes n pieces off a block's count; the last goes back to the heap.
@@ -107,13 +105,8 @@ struct Room {
             }
             retire();
         }
-        ContentBlock* b = allocate(kRoomBlock);
+        ContentBlock* b = make(kRoomBlock, 1);
         if (b == nullptr) return nullptr;
-        b->pieces.store(1, std::memory_order_relaxed);
-        if (!enter(b)) {
-            std::free(b);
-            return nullptr;
-        }
         block = b;
         next = b->data() + n;
         end = b->data() + kRoomBlock;
@@ -132,12 +125,8 @@ SharedCopy::SharedCopy(uint32_t size) : size_(size) {
         block_ = room.block;
         return;
     }
-    ContentBlock* b = allocate(size);
+    ContentBlock* b = make(size, 0);
     if (b == nullptr) return;
-    if (!enter(b)) {
-        std::free(b);
-        return;
-    }
     block_ = b;
     data_ = b->data();
     own_ = true;
@@ -168,12 +157,8 @@ unsigned char* ContentCarver::takeFromNewBlock(uint32_t n, uint32_t expect) {
     close();
     uint32_t size = expect < kMinBlock ? kMinBlock : expect > kMaxBlock ? kMaxBlock : expect;
     if (size < n) size = n;
-    ContentBlock* b = allocate(size);
+    ContentBlock* b = make(size, 0);
     if (b == nullptr) return nullptr;
-    if (!enter(b)) {
-        std::free(b);
-        return nullptr;
-    }
     block_ = b;
     next_ = b->data() + n;
     end_ = b->data() + size;
