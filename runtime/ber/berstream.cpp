@@ -755,8 +755,7 @@ struct CopiedContents {
 // structures are made as ZELnewzel makes them: from the free node list
 // (which the loop keeps in a local), else from the heap.
 template <class Contents>
-int decodeElements(Reader& r, zelstruct** root, uint32_t* pieces = nullptr) {
-    Contents contents;
+int decodeElements(Reader& r, zelstruct** root, Contents& contents) {
     using Cursor = typename Contents::Cursor;
     // slots[0] stands for the stream around the root: the root is linked in
     // through it like a child, with no parent, and no sibling follows it
@@ -880,7 +879,6 @@ int decodeElements(Reader& r, zelstruct** root, uint32_t* pieces = nullptr) {
     }
     c.save(r);
     env->freelist = spare;
-    if constexpr (requires { contents.pieces; }) *pieces = contents.pieces;
     // Failure: close the open elements with the octets up to the last
     // complete child (or header).
     for (; top >= open; --top) {
@@ -892,11 +890,13 @@ int decodeElements(Reader& r, zelstruct** root, uint32_t* pieces = nullptr) {
 }
 
 int decodeCopy(Reader& r, zelstruct** root) {
-    return decodeElements<CopiedContents>(r, root);
+    CopiedContents contents;
+    return decodeElements(r, root, contents);
 }
 
 int decodeInPlace(Reader& r, zelstruct** root) {
-    return decodeElements<InPlaceContents>(r, root);
+    InPlaceContents contents;
+    return decodeElements(r, root, contents);
 }
 
 // Puts the records of a tree that decodeElements<WholeCopyContents> built back onto the
@@ -950,9 +950,9 @@ int decodeCopyWhole(Reader& r, zelstruct** root) {
         if (copy.data() == nullptr) return decodeCopy(r, root);
         std::memcpy(copy.data(), r.buf + r.pos, total);
         Reader whole{copy.data(), total, 0, total, 0, true, r.env, nullptr};
-        uint32_t pieces = 0;
-        if (decodeElements<WholeCopyContents>(whole, root, &pieces) == 0 && whole.pos == total) {
-            copy.share(pieces);
+        WholeCopyContents contents;
+        if (decodeElements(whole, root, contents) == 0 && whole.pos == total) {
+            copy.share(contents.pieces);
             r.pos += total;
             return 0;
         }
