@@ -672,7 +672,7 @@ struct InPlaceContents {
     using Cursor = BufferedCursor;
     static constexpr unsigned char kOwned = 0;
     static unsigned char* encoding(unsigned char* start) { return start; }
-    int take(Reader&, Cursor& c, zelstruct*&, uint32_t len, unsigned char*& contents) {
+    int take(Reader&, Cursor& c, zelstruct*&, uint32_t&, uint32_t len, unsigned char*& contents) {
         if (c.avail() < len) return ZEL_DECBER_SHORT;
         contents = c.at();  // an empty value still points into the buffer
         c.advance(len);
@@ -688,9 +688,9 @@ struct InPlaceContents {
 struct WholeCopyContents {
     using Cursor = BufferedCursor;
     static constexpr unsigned char kOwned = 1;
-    uint32_t pieces = 0;
+    uint32_t pieces = 0;  // (counted in the loop, stored at its end)
     static unsigned char* encoding(unsigned char*) { return nullptr; }
-    int take(Reader&, Cursor& c, zelstruct*&, uint32_t len, unsigned char*& contents) {
+    int take(Reader&, Cursor& c, zelstruct*&, uint32_t& pieces, uint32_t len, unsigned char*& contents) {
         if (c.avail() < len) return ZEL_DECBER_SHORT;
         if (len != 0) {
             contents = c.at();
@@ -711,7 +711,7 @@ struct CopiedContents {
     zel::ContentCarver carver;
     bool carved = false;  // the last contents are a piece of the carver's
     static unsigned char* encoding(unsigned char*) { return nullptr; }
-    int take(Reader& r, Cursor& c, zelstruct*& spare, uint32_t len, unsigned char*& contents) {
+    int take(Reader& r, Cursor& c, zelstruct*& spare, uint32_t&, uint32_t len, unsigned char*& contents) {
         carved = false;
         if (len == 0) return 0;
         if (c.avail() >= len && len <= zel::ContentCarver::kMaxPiece) [[likely]] {
@@ -777,6 +777,7 @@ int decodeElements(Reader& r, zelstruct** root, Contents& contents) {
     Cursor c(r);
     uint64_t mark = c.offset();        // end of the last complete element or header
     zelstruct* spare = env->freelist;  // the free node list while the loop runs
+    uint32_t pieces = 0;               // contents pieces, where the policy counts them
     for (;;) {
         // An element starts here: the root, or the next child of *top.
         unsigned char* const start = c.at();
@@ -807,7 +808,8 @@ int decodeElements(Reader& r, zelstruct** root, Contents& contents) {
         }
         const unsigned char constructed = (info >> 2) & 1;
         unsigned char* data = nullptr;
-        if (!constructed && (rc = contents.take(r, c, spare, static_cast<uint32_t>(length), data)) != 0) break;
+        if (!constructed && (rc = contents.take(r, c, spare, pieces, static_cast<uint32_t>(length), data)) != 0)
+            break;
         zelstruct* z = spare;
         if (z != nullptr) [[likely]] {
             spare = z->next;
@@ -879,6 +881,7 @@ int decodeElements(Reader& r, zelstruct** root, Contents& contents) {
     }
     c.save(r);
     env->freelist = spare;
+    if constexpr (requires { contents.pieces; }) contents.pieces = pieces;
     // Failure: close the open elements with the octets up to the last
     // complete child (or header).
     for (; top >= open; --top) {
