@@ -665,7 +665,8 @@ struct StreamCursor {
 //   block of its own), refilling the buffer through the read exit as often
 //   as needed.
 // Each gives the contents of a primitive of `len` octets at the cursor
-// (moving past them), and a structure when the free node list runs dry.
+// (moving past them; the loop keeps the count of pieces, for the policy
+// that has one), and a structure when the free node list runs dry.
 constexpr int kUseCopyLoop = 1;
 
 struct InPlaceContents {
@@ -690,11 +691,11 @@ struct WholeCopyContents {
     static constexpr unsigned char kOwned = 1;
     uint32_t pieces = 0;  // (counted in the loop, stored at its end)
     static unsigned char* encoding(unsigned char*) { return nullptr; }
-    int take(Reader&, Cursor& c, zelstruct*&, uint32_t& pieces, uint32_t len, unsigned char*& contents) {
+    int take(Reader&, Cursor& c, zelstruct*&, uint32_t& count, uint32_t len, unsigned char*& contents) {
         if (c.avail() < len) return ZEL_DECBER_SHORT;
         if (len != 0) {
             contents = c.at();
-            ++pieces;
+            ++count;
         }
         c.advance(len);
         return 0;
@@ -734,12 +735,8 @@ struct CopiedContents {
     zelstruct* fresh(unsigned char* contents, int& rc) {
         auto* z = static_cast<zelstruct*>(mallocate(sizeof(zelstruct)));
         if (z == nullptr) {
-            if (contents == nullptr) {
-            } else if (carved) {
-                carver.untake(contents);
-            } else {
-                std::free(contents);
-            }
+            if (contents != nullptr && carved) carver.untake(contents);
+            else std::free(contents);
             rc = ZEL_DECBER_NOMEM;
         }
         return z;
