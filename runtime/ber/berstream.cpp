@@ -26,8 +26,6 @@ namespace {
 
 using zel::ber::kMaxNesting;
 
-constexpr unsigned kMinBuffer = 150;
-
 // ---------------------------------------------------------------------------
 // Identifier and length octets: their number, writing and reading them, for
 // the encoder's sizing, the writer and both decoder loops.
@@ -159,7 +157,7 @@ constexpr int kRelength = 1;
 
 int vet(Writer& w);
 
-// Hands the waiting octets to the write exit. 0 or -2. Only the final flush
+// Hands the waiting octets to the write exit. 0 or ZEL_ENCBER_WRITE. Only the final flush
 // may happen in keep mode.
 int flush(Writer& w, bool final = false) {
     if (w.used == 0) return 0;
@@ -174,7 +172,7 @@ int flush(Writer& w, bool final = false) {
         w.keepBroken = true;
     }
     int n = w.env->writeexit != nullptr ? w.env->writeexit(w.buf, w.used, w.userdata) : -1;
-    if (n < 0 || static_cast<uint32_t>(n) != w.used) return -2;
+    if (n < 0 || static_cast<uint32_t>(n) != w.used) return ZEL_ENCBER_WRITE;
     w.used = 0;
     return 0;
 }
@@ -261,8 +259,8 @@ int encodePrimitiveContents(Writer& w, zelstruct* z) {
             unsigned char* piece = nullptr;
             unsigned int len = 0;
             unsigned char last = 0;
-            if (z->usrcontent(&piece, &len, &last) != 0) return -3;
-            if (len > 0 && piece == nullptr) return -4;
+            if (z->usrcontent(&piece, &len, &last) != 0) return ZEL_ENCBER_CONTENT_EXIT;
+            if (len > 0 && piece == nullptr) return ZEL_ENCBER_CONTENTS;
             uint32_t take = want - done;
             if (len < take) take = len;
             int rc = putContents(w, piece, take);
@@ -270,11 +268,11 @@ int encodePrimitiveContents(Writer& w, zelstruct* z) {
             done += take;
             if (last) break;
         }
-        return done < want ? -4 : 0;
+        return done < want ? ZEL_ENCBER_CONTENTS : 0;
     }
     // Nothing to write: fine when nothing is expected (an empty value, such as
     // NULL or an empty string decoded in copy mode), missing otherwise.
-    return want == 0 ? 0 : -4;
+    return want == 0 ? 0 : ZEL_ENCBER_CONTENTS;
 }
 
 // Identifier and length octets of z (its `encoding` set on the way). Each
@@ -308,20 +306,20 @@ int writeHeader(Writer& w, zelstruct* z, unsigned char first, bool indefinite) {
 
 int encodeOne(Writer& w, zelstruct* z, zelstruct** failed, int depth) {
     *failed = z;
-    if (depth > kMaxNesting) return zel::ber::kEncberTooDeep;
-    if (z->form > 1) return -5;
+    if (depth > kMaxNesting) return ZEL_ENCBER_TOO_DEEP;
+    if (z->form > 1) return ZEL_ENCBER_LENGTH;
     unsigned char first;
     switch (z->tagclass) {
         case 0: first = 0x80; break;
         case 1: first = 0x00; break;
         case 2: first = 0x40; break;
         case 3: first = 0xC0; break;
-        default: return zel::ber::kEncberBadClass;
+        default: return ZEL_ENCBER_BAD_CLASS;
     }
     bool constructed = z->form == 1;
     bool indefinite = w.indefinite && constructed;
     if (!indefinite) {
-        if (z->loc < 0) return (w.indefinite && z->loc == -1) ? -6 : -5;
+        if (z->loc < 0) return (w.indefinite && z->loc == -1) ? ZEL_ENCBER_LENGTH_UNKNOWN : ZEL_ENCBER_LENGTH;
     }
     if (constructed) first |= 0x20;
 
@@ -338,7 +336,7 @@ int encodeOne(Writer& w, zelstruct* z, zelstruct** failed, int depth) {
     // whose contents length counts the end-of-contents octets).
     if (!indefinite && w.total - start != static_cast<uint32_t>(z->loc)) [[unlikely]] {
         rc = w.vetted ? 0 : vet(w);
-        return rc != 0 ? rc : -4;
+        return rc != 0 ? rc : ZEL_ENCBER_CONTENTS;
     }
     if (indefinite) {
         if ((rc = room(w, 2)) != 0) return rc;
@@ -358,12 +356,12 @@ int encodeOne(Writer& w, zelstruct* z, zelstruct** failed, int depth) {
 // Reads only.
 int measure(const Writer& w, zelstruct* z, zelstruct** failed, int depth, uint64_t& size, bool& stale) {
     *failed = z;
-    if (depth > kMaxNesting) return zel::ber::kEncberTooDeep;
-    if (z->form > 1) return -5;
-    if (z->tagclass > 3) return zel::ber::kEncberBadClass;
+    if (depth > kMaxNesting) return ZEL_ENCBER_TOO_DEEP;
+    if (z->form > 1) return ZEL_ENCBER_LENGTH;
+    if (z->tagclass > 3) return ZEL_ENCBER_BAD_CLASS;
     const bool constructed = z->form == 1;
     const bool indefinite = w.indefinite && constructed;
-    if (!indefinite && z->loc < 0) return (w.indefinite && z->loc == -1) ? -6 : -5;
+    if (!indefinite && z->loc < 0) return (w.indefinite && z->loc == -1) ? ZEL_ENCBER_LENGTH_UNKNOWN : ZEL_ENCBER_LENGTH;
     uint64_t body = 0;
     if (constructed) {
         for (zelstruct* c = z->child; c != nullptr; c = c->next) {
@@ -377,12 +375,12 @@ int measure(const Writer& w, zelstruct* z, zelstruct** failed, int depth, uint64
             body += 2;
         } else if (body != static_cast<uint64_t>(z->loc)) {
             // A definite length has to hold the children's octets.
-            if (body > 0x7FFFFFFFu) return -5;
+            if (body > 0x7FFFFFFFu) return ZEL_ENCBER_LENGTH;
             stale = true;
         }
     } else {
         body = static_cast<uint32_t>(z->loc);
-        if (z->contents == nullptr && z->usrcontent == nullptr && body != 0) return -4;
+        if (z->contents == nullptr && z->usrcontent == nullptr && body != 0) return ZEL_ENCBER_CONTENTS;
     }
     size = headerSize(static_cast<uint32_t>(z->tagnum), body, indefinite) + body;
     // (A total beyond the signed 32-bit range, which only the root can have,
@@ -449,11 +447,11 @@ struct Reader {
 };
 
 // Refill rule: moves the unconsumed octets to the buffer start and asks the
-// read exit for more until n octets (n <= size) are there. -1 in place, or
-// when the stream ends after delivering part of what is needed; -3 when the
-// read exit has nothing more at all.
+// read exit for more until n octets (n <= size) are there. ZEL_DECBER_SHORT
+// in place, or when the stream ends after delivering part of what is needed;
+// ZEL_DECBER_READ when the read exit has nothing more at all.
 [[gnu::noinline]] int refill(Reader& r, uint32_t n) {
-    if (r.inPlace) return -1;
+    if (r.inPlace) return ZEL_DECBER_SHORT;
     uint32_t left = r.have - r.pos;
     if (left > 0 && r.pos > 0) std::memmove(r.buf, r.buf + r.pos, left);
     r.base += r.pos;
@@ -463,8 +461,8 @@ struct Reader {
     while (r.have < n) {
         uint32_t want = r.size - r.have;
         int got = r.env->readexit != nullptr ? r.env->readexit(r.buf + r.have, want, r.userdata) : 0;
-        if (got <= 0) return gotSome ? -1 : -3;
-        if (static_cast<uint32_t>(got) > want) return -3;  // the exit overran the buffer
+        if (got <= 0) return gotSome ? ZEL_DECBER_SHORT : ZEL_DECBER_READ;
+        if (static_cast<uint32_t>(got) > want) return ZEL_DECBER_READ;  // the exit overran the buffer
         r.have += static_cast<uint32_t>(got);
         gotSome = true;
     }
@@ -495,7 +493,7 @@ struct Header {
         int rc = need(r, 1);
         if (rc != 0) return rc;
         o = r.buf[r.pos++];
-        if (num > (0x7FFFFFFFu >> 7)) return zel::ber::kDecberMalformed;
+        if (num > (0x7FFFFFFFu >> 7)) return ZEL_DECBER_MALFORMED;
         num = (num << 7) | (o & 0x7Fu);
     } while (o & 0x80);
     return 0;
@@ -508,7 +506,7 @@ struct Header {
     uint64_t len = 0;
     for (uint32_t k = 0; k < n; ++k) {
         len = (len << 8) | r.buf[r.pos++];
-        if (len > 0x7FFFFFFFu) return zel::ber::kDecberMalformed;
+        if (len > 0x7FFFFFFFu) return ZEL_DECBER_MALFORMED;
     }
     length = static_cast<int32_t>(len);
     return 0;
@@ -533,7 +531,7 @@ struct Header {
     if (l < 128) {
         h.length = l;
     } else if (l == 128) {
-        if (!h.constructed) return -1;
+        if (!h.constructed) return ZEL_DECBER_SHORT;
         h.indefinite = true;
         h.length = 0;
     } else if ((rc = readLongLength(r, l, h.length)) != 0) {
@@ -541,7 +539,7 @@ struct Header {
     }
     h.octets = static_cast<uint32_t>(r.consumed() - before);
     // The total length of the element must stay a signed 32-bit number too.
-    if (static_cast<uint64_t>(h.length) + h.octets > 0x7FFFFFFFu) return zel::ber::kDecberMalformed;
+    if (static_cast<uint64_t>(h.length) + h.octets > 0x7FFFFFFFu) return ZEL_DECBER_MALFORMED;
     return 0;
 }
 
@@ -552,7 +550,7 @@ int copyContents(Reader& r, uint32_t len, unsigned char** out) {
     uint32_t avail = r.have - r.pos;
     if (avail >= len) [[likely]] {
         auto* block = static_cast<unsigned char*>(std::malloc(len));
-        if (block == nullptr) return -2;
+        if (block == nullptr) return ZEL_DECBER_NOMEM;
         std::memcpy(block, r.buf + r.pos, len);
         r.pos += len;
         *out = block;
@@ -562,7 +560,7 @@ int copyContents(Reader& r, uint32_t len, unsigned char** out) {
     const uint32_t kFirstChunk = 1u << 16;
     if (cap > kFirstChunk) cap = avail > kFirstChunk ? avail : kFirstChunk;
     auto* block = static_cast<unsigned char*>(std::malloc(cap));
-    if (block == nullptr) return -2;
+    if (block == nullptr) return ZEL_DECBER_NOMEM;
     uint32_t done = 0;
     while (done < len) {
         if (r.pos == r.have) {
@@ -581,7 +579,7 @@ int copyContents(Reader& r, uint32_t len, unsigned char** out) {
             auto* bigger = static_cast<unsigned char*>(std::realloc(block, static_cast<size_t>(grown)));
             if (bigger == nullptr) {
                 std::free(block);
-                return -2;
+                return ZEL_DECBER_NOMEM;
             }
             block = bigger;
             cap = static_cast<uint32_t>(grown);
@@ -595,9 +593,9 @@ int copyContents(Reader& r, uint32_t len, unsigned char** out) {
 }
 
 // One open constructed element while its children are read. Positions are
-// counted in octets from the start of the stream (decodeCopy), or are
-// addresses kept as integers, since a length may point past the buffer
-// (walkBuffered).
+// counted in octets from the start of the stream (the stream cursor), or are
+// addresses kept as integers, since a length may point past the buffer (the
+// buffered cursor).
 struct Open {
     zelstruct* z;
     zelstruct** link;     // where the next child is linked in
@@ -607,172 +605,280 @@ struct Open {
     bool indefinite;
 };
 
+// The read position of the element loop over octets that are all in the
+// buffer already: a pointer. Nothing is refilled (the Reader is in place,
+// so that its reads fail with ZEL_DECBER_SHORT where octets are missing).
+struct BufferedCursor {
+    static constexpr bool kRefills = false;
+    unsigned char* const buf;
+    unsigned char* p;
+    unsigned char* const end;
+
+    explicit BufferedCursor(const Reader& r) : buf(r.buf), p(r.buf + r.pos), end(r.buf + r.have) {}
+    unsigned char* at() const { return p; }
+    size_t avail() const { return static_cast<size_t>(end - p); }
+    void advance(uint32_t n) { p += n; }
+    uint64_t offset() const { return reinterpret_cast<uintptr_t>(p); }
+    // Around the calls that read through the Reader.
+    void save(Reader& r) const { r.pos = static_cast<uint32_t>(p - buf); }
+    void load(const Reader& r) { p = buf + r.pos; }
+};
+
+// The read position of the element loop over a stream that the read exit
+// refills: an offset into the buffer, whose octets move to its start on a
+// refill, and the stream octets before the buffer start. Kept in locals
+// while the loop runs (so that the stores into the structures do not force
+// them back to memory); the Reader holds them around the calls that refill
+// the buffer or read long forms.
+struct StreamCursor {
+    static constexpr bool kRefills = true;
+    unsigned char* const buf;
+    uint32_t pos;
+    uint32_t have;
+    uint64_t base;
+
+    explicit StreamCursor(const Reader& r) : buf(r.buf), pos(r.pos), have(r.have), base(r.base) {}
+    unsigned char* at() const { return buf + pos; }
+    uint32_t avail() const { return have - pos; }
+    void advance(uint32_t n) { pos += n; }
+    uint64_t offset() const { return base + pos; }
+    void save(Reader& r) const { r.pos = pos; }
+    void load(const Reader& r) {
+        pos = r.pos;
+        have = r.have;
+        base = r.base;
+    }
+};
+
+// What the element loop does with contents, by mode:
+// - InPlaceContents: the structures point into the stream buffer (`owned`
+//   0, `encoding` the first identifier octet); every octet must be in the
+//   buffer.
+// - WholeCopyContents: the octets are a copy of one whole element in a
+//   shared contents block (see decodeCopyWhole): contents point into the
+//   copy and are owned, `encoding` stays null, empty contents are null,
+//   `pieces` counts the structures pointing into the copy, and when the free
+//   node list runs dry the loop gives up with kUseCopyLoop (the records it
+//   took go back with unbuild()).
+// - CopiedContents: the copy mode for any stream: every primitive owns its
+//   contents, carved out of blocks shared by the tree (a long value gets a
+//   block of its own), refilling the buffer through the read exit as often
+//   as needed.
+// Each gives the contents of a primitive of `len` octets at the cursor
+// (moving past them; the loop keeps the count of pieces, for the policy
+// that has one), and a structure when the free node list runs dry.
+constexpr int kUseCopyLoop = 1;
+
+struct InPlaceContents {
+    using Cursor = BufferedCursor;
+    static constexpr unsigned char kOwned = 0;
+    static unsigned char* encoding(unsigned char* start) { return start; }
+    int take(Reader&, Cursor& c, zelstruct*&, uint32_t&, uint32_t len, unsigned char*& contents) {
+        if (c.avail() < len) return ZEL_DECBER_SHORT;
+        contents = c.at();  // an empty value still points into the buffer
+        c.advance(len);
+        return 0;
+    }
+    zelstruct* fresh(unsigned char*, int& rc) {
+        auto* z = static_cast<zelstruct*>(mallocate(sizeof(zelstruct)));
+        if (z == nullptr) rc = ZEL_DECBER_NOMEM;
+        return z;
+    }
+};
+
+struct WholeCopyContents {
+    using Cursor = BufferedCursor;
+    static constexpr unsigned char kOwned = 1;
+    uint32_t pieces = 0;  // (counted in the loop, stored at its end)
+    static unsigned char* encoding(unsigned char*) { return nullptr; }
+    int take(Reader&, Cursor& c, zelstruct*&, uint32_t& count, uint32_t len, unsigned char*& contents) {
+        if (c.avail() < len) return ZEL_DECBER_SHORT;
+        if (len != 0) {
+            contents = c.at();
+            ++count;
+        }
+        c.advance(len);
+        return 0;
+    }
+    zelstruct* fresh(unsigned char*, int& rc) {
+        rc = kUseCopyLoop;
+        return nullptr;
+    }
+};
+
+struct CopiedContents {
+    using Cursor = StreamCursor;
+    static constexpr unsigned char kOwned = 1;
+    zel::ContentCarver carver;
+    bool carved = false;  // the last contents are a piece of the carver's
+    static unsigned char* encoding(unsigned char*) { return nullptr; }
+    int take(Reader& r, Cursor& c, zelstruct*& spare, uint32_t&, uint32_t len, unsigned char*& contents) {
+        carved = false;
+        if (len == 0) return 0;
+        if (c.avail() >= len && len <= zel::ContentCarver::kMaxPiece) [[likely]] {
+            contents = carver.take(len, c.avail());
+            if (contents == nullptr) return ZEL_DECBER_NOMEM;
+            carved = true;
+            std::memcpy(contents, c.at(), len);
+            c.advance(len);
+            return 0;
+        }
+        // Through the Reader, with the free node list in the environment
+        // (the read exit may use it).
+        c.save(r);
+        r.env->freelist = spare;
+        const int rc = copyContents(r, len, &contents);
+        c.load(r);
+        spare = r.env->freelist;
+        return rc;
+    }
+    zelstruct* fresh(unsigned char* contents, int& rc) {
+        auto* z = static_cast<zelstruct*>(mallocate(sizeof(zelstruct)));
+        if (z == nullptr) {
+            if (contents != nullptr && carved) carver.untake(contents);
+            else std::free(contents);
+            rc = ZEL_DECBER_NOMEM;
+        }
+        return z;
+    }
+};
+
 // Decodes one element and everything inside it without recursion: the open
 // constructed elements sit on an explicit stack of at most kMaxNesting
 // entries. A definite-length element is complete when the read position
 // reaches its end; an indefinite one at its end-of-contents octets. On
 // failure every open element is closed with what it holds (the octets up to
-// the last complete child), and the partial tree stays linked.
-//
-// This is the copy mode: every primitive owns its contents, carved out of
-// blocks shared by the tree (a long value gets a block of its own), and the
-// buffer is refilled through the read exit as often as needed
-// (decodeInPlace below is the in-place form). The read position lives in
-// locals while the loop runs (so that the stores into the structures do not
-// force it back to memory); it is handed to the Reader around the calls that
-// refill the buffer or read long forms.
-int decodeCopy(Reader& r, zelstruct** root) {
-    static constexpr unsigned char kClass[4] = {1, 2, 0, 3};
-    // slots[0] stands below the stack so that "none open" (open - 1) is a
-    // pointer into the array.
+// the last complete child), and the partial tree stays linked. The
+// structures are made as ZELnewzel makes them: from the free node list
+// (which the loop keeps in a local), else from the heap.
+template <class Contents>
+int decodeElements(Reader& r, zelstruct** root, Contents& contents) {
+    using Cursor = typename Contents::Cursor;
+    // slots[0] stands for the stream around the root: the root is linked in
+    // through it like a child, with no parent, and no sibling follows it
+    // (nothing else of it is read: it is never closed).
     Open slots[kMaxNesting + 1];
     Open* const open = slots + 1;
     Open* top = open - 1;  // innermost open element; open - 1 while none
-    Open* const last = open + kMaxNesting - 1;
     *root = nullptr;
+    slots[0].z = nullptr;
+    slots[0].link = root;
+    slots[0].end = 0;
+    // A child may start only below the deepest level: the test is made where
+    // an element was opened and its first child may follow (a sibling or a
+    // later child sits at a level already tested).
+    Open* const last = open + kMaxNesting - 1;
+    static_assert(kMaxNesting > 1, "the root's children are never too deep");
     int rc = 0;
     zelenv* const env = r.env;
-    unsigned char* const buf = r.buf;
-    uint32_t pos = r.pos;
-    uint32_t have = r.have;
-    uint64_t base = r.base;
-    uint64_t mark = base + pos;  // end of the last complete element or header
+    Cursor c(r);
+    uint64_t mark = c.offset();        // end of the last complete element or header
     zelstruct* spare = env->freelist;  // the free node list while the loop runs
-    zel::ContentCarver carver;
-    // Around calls that may reach the read exit, the Reader and the
-    // environment hold the state.
-    auto save = [&] {
-        r.pos = pos;
-        env->freelist = spare;
-    };
-    auto load = [&] {
-        pos = r.pos;
-        have = r.have;
-        base = r.base;
-        spare = env->freelist;
-    };
+    uint32_t pieces = 0;               // contents pieces, where the policy counts them
     for (;;) {
         // An element starts here: the root, or the next child of *top.
-        if (top == last) [[unlikely]] {
-            rc = zel::ber::kDecberTooDeep;
-            break;
-        }
-        unsigned char cls, constructed;
+        unsigned char* const start = c.at();
         int32_t tagnum, length;
         uint32_t octets;
         bool indefinite = false;
-        {
-            octets = readShortHeader(buf + pos, have - pos, length);
-            if (octets != 0) [[likely]] {
-                const unsigned char id = buf[pos];
-                cls = kClass[id >> 6];
-                constructed = (id >> 5) & 1;
-                tagnum = id & 0x1F;
-                pos += octets;
-            } else {
-                Header h;
-                save();
-                rc = readLongHeader(r, h);
-                load();
-                if (rc != 0) break;
-                cls = h.cls;
-                constructed = h.constructed ? 1 : 0;
-                tagnum = h.tagnum;
-                length = h.length;
-                octets = h.octets;
-                indefinite = h.indefinite;
-            }
+        unsigned info;
+        if ((octets = readShortHeader(start, c.avail(), length)) != 0) [[likely]] {
+            info = kIdInfo[start[0]];
+            tagnum = start[0] & 0x1F;
+            c.advance(octets);
+        } else {
+            // Through the Reader (which holds the position around the call);
+            // where the read exit may be reached, the environment holds the
+            // free node list.
+            Header h;
+            c.save(r);
+            if constexpr (Cursor::kRefills) env->freelist = spare;
+            rc = readLongHeader(r, h);
+            c.load(r);
+            if constexpr (Cursor::kRefills) spare = env->freelist;
+            if (rc != 0) break;  // (the octets read count as consumed)
+            info = h.cls | (h.constructed ? 4u : 0u);
+            tagnum = h.tagnum;
+            length = h.length;
+            octets = h.octets;
+            indefinite = h.indefinite;
         }
-        unsigned char* contents = nullptr;
-        bool carved = false;
-        if (!constructed) {
-            const uint32_t len = static_cast<uint32_t>(length);
-            if (len != 0) {
-                if (have - pos >= len && len <= zel::ContentCarver::kMaxPiece) [[likely]] {
-                    contents = carver.take(len, have - pos);
-                    if (contents == nullptr) {
-                        rc = -2;
-                        break;
-                    }
-                    carved = true;
-                    std::memcpy(contents, buf + pos, len);
-                    pos += len;
-                } else {
-                    save();
-                    rc = copyContents(r, len, &contents);
-                    load();
-                    if (rc != 0) break;
-                }
-            }
-        }
-        // The structure, as ZELnewzel makes it: from the free node list, else
-        // from the heap.
+        const unsigned char constructed = (info >> 2) & 1;
+        unsigned char* data = nullptr;
+        if (!constructed && (rc = contents.take(r, c, spare, pieces, static_cast<uint32_t>(length), data)) != 0)
+            break;
         zelstruct* z = spare;
         if (z != nullptr) [[likely]] {
             spare = z->next;
         } else {
-            z = static_cast<zelstruct*>(mallocate(sizeof(zelstruct)));
-            if (z == nullptr) {
-                if (carved) carver.untake(contents);
-                else std::free(contents);
-                rc = -2;
-                break;
-            }
+            if ((z = contents.fresh(data, rc)) == nullptr) break;
             z->allocated = 1;
         }
-        zel::setStructure(z, cls, tagnum, constructed, length, constructed ? -1 : static_cast<int>(octets) + length,
-                          nullptr, nullptr, nullptr, contents, 1, nullptr);
-        const uint64_t here = base + pos;
+        zel::setStructure(z, static_cast<unsigned char>(info & 3), tagnum, constructed, length,
+                          constructed ? -1 : static_cast<int>(octets) + length, nullptr, nullptr,
+                          Contents::encoding(start), data, Contents::kOwned, nullptr);
+        const uint64_t here = c.offset();
         mark = here;
-        if (top >= open) {
-            z->parent = top->z;
-            *top->link = z;
-            top->link = &z->next;
-            if (!constructed) {
-                if (here < top->end) [[likely]]  // (never for the indefinite form: its end is its start)
-                    continue;  // a sibling follows
-            } else {
-                *++top = Open{z, &z->child, here, here + static_cast<uint32_t>(length), octets, indefinite};
-            }
+        z->parent = top->z;
+        *top->link = z;
+        top->link = &z->next;
+        if (!constructed) {
+            if (here < top->end) [[likely]]  // (never for the indefinite form: its end is its start)
+                continue;
+            if (top < open) break;  // a primitive root
         } else {
-            z->parent = nullptr;
-            *root = z;
-            if (!constructed) break;  // a primitive root
             *++top = Open{z, &z->child, here, here + static_cast<uint32_t>(length), octets, indefinite};
+            if (length != 0 && !indefinite) [[likely]] {
+                if (top == last) [[unlikely]] {
+                    rc = ZEL_DECBER_TOO_DEEP;
+                    break;
+                }
+                continue;  // its first child follows
+            }
         }
         // Close every element that is complete now; stop where another child follows.
         for (;;) {
             Open& o = *top;
-            const uint64_t at = base + pos;
+            const uint64_t at = c.offset();
             if (o.indefinite) {
-                if (have - pos < 2) {
-                    save();
-                    rc = refill(r, 2);
-                    load();
+                if (c.avail() < 2) {
+                    if constexpr (Cursor::kRefills) {
+                        c.save(r);
+                        env->freelist = spare;
+                        rc = refill(r, 2);
+                        c.load(r);
+                        spare = env->freelist;
+                    } else {
+                        rc = ZEL_DECBER_SHORT;
+                    }
                     if (rc != 0) break;
                 }
-                if (buf[pos] != 0 || buf[pos + 1] != 0) {
-                    if (at - o.start + o.octets > 0x7FFFFFFD) rc = zel::ber::kDecberMalformed;
+                const unsigned char* q = c.at();
+                if (q[0] != 0 || q[1] != 0) {  // a child follows
+                    if (at - o.start + o.octets > 0x7FFFFFFD) rc = ZEL_DECBER_MALFORMED;
+                    else if (top == last) rc = ZEL_DECBER_TOO_DEEP;
                     break;
                 }
-                pos += 2;
-                const uint64_t sum = base + pos - o.start;
+                c.advance(2);
+                const uint64_t sum = at + 2 - o.start;
                 o.z->loc = static_cast<int>(sum);
                 o.z->log = static_cast<int>(o.octets + sum);
             } else {
                 if (at < o.end) break;
                 if (at > o.end) {
-                    rc = zel::ber::kDecberMalformed;  // the last child runs past its parent
+                    rc = ZEL_DECBER_MALFORMED;  // the last child runs past its parent
                     break;
                 }
                 o.z->log = static_cast<int>(o.octets + (o.end - o.start));
             }
-            mark = base + pos;
+            mark = c.offset();
             if (--top < open) break;
         }
         if (rc != 0 || top < open) break;
     }
-    save();
+    c.save(r);
+    env->freelist = spare;
+    if constexpr (requires { contents.pieces; }) contents.pieces = pieces;
     // Failure: close the open elements with the octets up to the last
     // complete child (or header).
     for (; top >= open; --top) {
@@ -783,170 +889,17 @@ int decodeCopy(Reader& r, zelstruct** root) {
     return rc;
 }
 
-// In place, the same with the position as a pointer: nothing is refilled,
-// so every octet of the element must lie between `p` and `end`, and the
-// structures point into the buffer. Same results, same tree.
-
-// The walk over octets that are all in the buffer already. In place the
-// structures point into the stream buffer. With Copy the octets are a copy
-// of one whole element in a shared contents block (see decodeCopyWhole):
-// contents point into the copy and are owned, `encoding` stays null, empty
-// contents are null, *pieces counts the structures pointing into the copy,
-// and when the free node list runs dry the walk gives up with kUseCopyLoop
-// (the records it took go back with unbuild()).
-constexpr int kUseCopyLoop = 1;
-
-template <bool Copy>
-int walkBuffered(Reader& r, zelstruct** root, uint32_t* pieces) {
-    Open slots[kMaxNesting + 1];  // slots[0] as in decodeCopy
-    Open* const open = slots + 1;
-    Open* top = open - 1;  // innermost open element; open - 1 while none
-    *root = nullptr;
-    int rc = 0;
-    unsigned char* const buf = r.buf;
-    unsigned char* p = buf + r.pos;
-    unsigned char* const end = buf + r.have;
-    unsigned char* mark = p;  // end of the last complete element or header
-    zelenv* const env = r.env;
-    zelstruct* spare = env->freelist;  // the free node list while the loop runs
-    uint32_t carved = 0;               // structures pointing into the copy (*pieces)
-    for (;;) {
-        // An element starts here: the root, or the next child of *top.
-        if (top == open + kMaxNesting - 1) [[unlikely]] {
-            rc = zel::ber::kDecberTooDeep;
-            break;
-        }
-        unsigned char* const start = p;
-        unsigned char id, constructed;
-        int32_t tagnum, length;
-        uint32_t octets;
-        bool indefinite = false;
-        const size_t avail = static_cast<size_t>(end - p);
-        unsigned info;
-        if ((octets = readShortHeader(p, avail, length)) != 0) [[likely]] {
-            id = p[0];
-            info = kIdInfo[id];
-        } else {
-            Header h;
-            r.pos = static_cast<uint32_t>(p - buf);
-            if ((rc = readLongHeader(r, h)) != 0) {  // (never refills in place)
-                p = buf + r.pos;  // the octets read count as consumed
-                break;
-            }
-            id = static_cast<unsigned char>(h.start[0]);
-            info = kIdInfo[id];
-            length = h.length;
-            octets = h.octets;
-            indefinite = h.indefinite;
-            p = buf + r.pos - octets;
-            tagnum = h.tagnum;
-            goto known;
-        }
-        tagnum = id & 0x1F;
-    known:
-        p += octets;
-        constructed = (info >> 2) & 1;
-        unsigned char* contents = nullptr;
-        if (!constructed) {
-            if (static_cast<size_t>(end - p) < static_cast<uint32_t>(length)) {
-                rc = -1;
-                break;
-            }
-            if (!Copy) {
-                contents = p;  // an empty value still points into the buffer
-            } else if (length != 0) {
-                contents = p;
-                ++carved;
-            }
-            p += length;
-        }
-        // The structure, as ZELnewzel makes it: from the free node list, else
-        // from the heap.
-        zelstruct* z = spare;
-        if (z != nullptr) [[likely]] {
-            spare = z->next;
-        } else if (Copy) {
-            rc = kUseCopyLoop;
-            break;
-        } else {
-            z = static_cast<zelstruct*>(mallocate(sizeof(zelstruct)));
-            if (z == nullptr) {
-                rc = -2;
-                break;
-            }
-            z->allocated = 1;
-        }
-        zel::setStructure(z, static_cast<unsigned char>(info & 3), tagnum, constructed, length,
-                          constructed ? -1 : static_cast<int>(octets) + length, nullptr, nullptr,
-                          Copy ? nullptr : start, contents, Copy ? 1 : 0, nullptr);
-        mark = p;
-        const uintptr_t here = reinterpret_cast<uintptr_t>(p);
-        if (top >= open) {
-            z->parent = top->z;
-            *top->link = z;
-            top->link = &z->next;
-            if (!constructed) {
-                if (here < top->end) [[likely]]  // (never for the indefinite form: its end is its start)
-                    continue;
-            } else {
-                *++top = Open{z, &z->child, here, here + static_cast<uint32_t>(length), octets, indefinite};
-                if (length != 0 && !indefinite) [[likely]]
-                    continue;  // its first child follows
-            }
-        } else {
-            z->parent = nullptr;
-            *root = z;
-            if (!constructed) break;  // a primitive root
-            *++top = Open{z, &z->child, here, here + static_cast<uint32_t>(length), octets, indefinite};
-        }
-        // Close every element that is complete now; stop where another child follows.
-        for (;;) {
-            Open& o = *top;
-            const uintptr_t at = reinterpret_cast<uintptr_t>(p);
-            if (o.indefinite) {
-                if (end - p < 2) {
-                    rc = -1;
-                    break;
-                }
-                if (p[0] != 0 || p[1] != 0) {
-                    if (at - o.start + o.octets > 0x7FFFFFFD) rc = zel::ber::kDecberMalformed;
-                    break;
-                }
-                p += 2;
-                const uintptr_t sum = at + 2 - o.start;
-                o.z->loc = static_cast<int>(sum);
-                o.z->log = static_cast<int>(o.octets + sum);
-            } else {
-                if (at < o.end) break;
-                if (at > o.end) {
-                    rc = zel::ber::kDecberMalformed;  // the last child runs past its parent
-                    break;
-                }
-                o.z->log = static_cast<int>(o.octets + (o.end - o.start));
-            }
-            mark = p;
-            if (--top < open) break;
-        }
-        if (rc != 0 || top < open) break;
-    }
-    env->freelist = spare;
-    if (Copy) *pieces = carved;
-    r.pos = static_cast<uint32_t>(p - buf);
-    // Failure: close the open elements with the octets up to the last
-    // complete child (or header).
-    for (; top >= open; --top) {
-        const uintptr_t sum = reinterpret_cast<uintptr_t>(mark) - top->start;
-        top->z->log = static_cast<int>(top->octets + sum);
-        if (top->indefinite) top->z->loc = static_cast<int>(sum);
-    }
-    return rc;
+int decodeCopy(Reader& r, zelstruct** root) {
+    CopiedContents contents;
+    return decodeElements(r, root, contents);
 }
 
 int decodeInPlace(Reader& r, zelstruct** root) {
-    return walkBuffered<false>(r, root, nullptr);
+    InPlaceContents contents;
+    return decodeElements(r, root, contents);
 }
 
-// Puts the records of a tree that walkBuffered<true> built back onto the
+// Puts the records of a tree that decodeElements<WholeCopyContents> built back onto the
 // free node list, in the order in which the walk took them from it (the
 // order of the tree, parent before children before next sibling), ahead of
 // `rest`. Returns the new head of the list.
@@ -992,18 +945,20 @@ int decodeCopyWhole(Reader& r, zelstruct** root) {
         total = h.octets + static_cast<uint32_t>(h.length);
     }
     if (total > avail || r.env->freelist == nullptr) return decodeCopy(r, root);
-    unsigned char* copy = zel::newSharedBlock(total);
-    if (copy == nullptr) return decodeCopy(r, root);
-    std::memcpy(copy, r.buf + r.pos, total);
-    Reader whole{copy, total, 0, total, 0, true, r.env, nullptr};
-    uint32_t pieces = 0;
-    if (walkBuffered<true>(whole, root, &pieces) == 0 && whole.pos == total && zel::shareBlock(copy, pieces)) {
-        r.pos += total;
-        return 0;
-    }
-    r.env->freelist = unbuild(*root, r.env->freelist);
-    *root = nullptr;
-    zel::discardBlock(copy);
+    {
+        zel::SharedCopy copy(total);
+        if (copy.data() == nullptr) return decodeCopy(r, root);
+        std::memcpy(copy.data(), r.buf + r.pos, total);
+        Reader whole{copy.data(), total, 0, total, 0, true, r.env, nullptr};
+        WholeCopyContents contents;
+        if (decodeElements(whole, root, contents) == 0 && whole.pos == total) {
+            copy.share(contents.pieces);
+            r.pos += total;
+            return 0;
+        }
+        r.env->freelist = unbuild(*root, r.env->freelist);
+        *root = nullptr;
+    }  // (the copy is given back)
     return decodeCopy(r, root);
 }
 
@@ -1013,8 +968,8 @@ extern "C" ZELEXPORT int ZELencber(zelstruct** tree, unsigned int bufsize, unsig
                                    unsigned int* countout, int indefinite, zelenv* env, void* userdata) {
     if (bufferout != nullptr) *bufferout = nullptr;
     if (countout != nullptr) *countout = 0;
-    if (bufsize < kMinBuffer) return -7;
-    if (tree == nullptr || *tree == nullptr || env == nullptr) return -4;
+    if (bufsize < ZEL_MIN_BER_BUFFER) return ZEL_ENCBER_SMALL_BUFFER;
+    if (tree == nullptr || *tree == nullptr || env == nullptr) return ZEL_ENCBER_CONTENTS;
     zelstruct* root = *tree;
 
     Writer w{};
@@ -1053,7 +1008,7 @@ extern "C" ZELEXPORT int ZELencber(zelstruct** tree, unsigned int bufsize, unsig
     // Not zero-filled: every octet is written before it is read; a buffer
     // handed back gets its unused end cleared.
     w.buf = static_cast<unsigned char*>(std::malloc(bufsize));
-    if (w.buf == nullptr) return -1;
+    if (w.buf == nullptr) return ZEL_ENCBER_NOMEM;
 
     rc = encodeOne(w, root, &failed, 1);
     if (rc == kRelength) {
@@ -1092,8 +1047,8 @@ extern "C" ZELEXPORT int ZELdecber(zelstruct** treeout, unsigned int bufsize, un
                                    unsigned char** bufferio, zelenv* env, void* userdata) {
     if (treeout != nullptr) *treeout = nullptr;
     if (countout != nullptr) *countout = 0;
-    if (bufsize < kMinBuffer) return -4;
-    if (env == nullptr) return -3;
+    if (bufsize < ZEL_MIN_BER_BUFFER) return ZEL_DECBER_SMALL_BUFFER;
+    if (env == nullptr) return ZEL_DECBER_READ;
 
     Reader r{};
     r.size = bufsize;
@@ -1102,14 +1057,14 @@ extern "C" ZELEXPORT int ZELdecber(zelstruct** treeout, unsigned int bufsize, un
     r.userdata = userdata;
     // One octet more than the buffer size, as every caller expects.
     r.buf = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(bufsize) + 1));
-    if (r.buf == nullptr) return -2;
+    if (r.buf == nullptr) return ZEL_DECBER_NOMEM;
     r.buf[bufsize] = 0;
 
     zelstruct* root = nullptr;
     int got = env->readexit != nullptr ? env->readexit(r.buf, bufsize, userdata) : 0;
     int rc;
     if (got <= 0 || static_cast<unsigned int>(got) > bufsize) {
-        rc = -3;
+        rc = ZEL_DECBER_READ;
     } else {
         r.have = static_cast<uint32_t>(got);
         rc = r.inPlace ? decodeInPlace(r, &root) : decodeCopyWhole(r, &root);

@@ -1,15 +1,17 @@
 // Shared contents blocks (see contentblock.h).
 #include "core/contentblock.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <new>
 
 namespace zel {
 
 struct ContentBlock {
-    uint32_t pieces;  // carved pieces not yet released
-    uint32_t size;    // octets after the header
+    std::atomic<uint32_t> pieces;  // carved pieces not yet released (and a thread's hold, see Room)
+    uint32_t size;                 // octets after the header
     unsigned char* data() { return reinterpret_cast<unsigned char*>(this + 1); }
 };
 
@@ -17,6 +19,10 @@ namespace {
 
 constexpr uint32_t kMinBlock = 256;
 constexpr uint32_t kMaxBlock = 1u << 16;
+// A thread's block for the copies of whole elements, and the longest copy
+// made in it (longer ones get a block of their own).
+constexpr uint32_t kRoomBlock = 1u << 17;
+constexpr uint32_t kMaxRoom = kRoomBlock / 4;
 
 // The live blocks by the address of their first octet of data.
 struct Directory {
@@ -46,57 +52,113 @@ void drop(ContentBlock* b) {
     std::free(b);
 }
 
-ContentBlock* allocate(uint32_t size) {
+// A new block of `size` octets with the count `pieces`, entered into the
+// directory; null when no memory is available.
+ContentBlock* make(uint32_t size, uint32_t pieces) {
     auto* b = static_cast<ContentBlock*>(std::malloc(sizeof(ContentBlock) + size));
     if (b == nullptr) return nullptr;
-    b->pieces = 0;
+    new (&b->pieces) std::atomic<uint32_t>(pieces);
     b->size = size;
-    return b;
-}
-
-// Enters a block into the directory; false when no memory is available.
-bool enter(ContentBlock* b) {
     Directory& d = directory();
     std::lock_guard<std::mutex> g(d.lock);
     try {
         d.blocks.emplace(reinterpret_cast<uintptr_t>(b->data()), b);
     } catch (...) {
-        return false;
+        std::free(b);
+        return nullptr;
     }
-    return true;
+    return b;
 }
 
-ContentBlock* blockOf(unsigned char* data) { return reinterpret_cast<ContentBlock*>(data) - 1; }
+// Takes n pieces off a block's count; the last goes back to the heap.
+void settlePieces(ContentBlock* b, uint32_t n) {
+    if (b->pieces.fetch_sub(n, std::memory_order_acq_rel) == n) drop(b);
+}
+
+// The calling thread's current block for copies of whole elements. The
+// thread holds one count of it while it is current, so that it stays when
+// every tree in it has gone; it is then filled again from the start.
+struct Room {
+    ContentBlock* block = nullptr;
+    unsigned char* next = nullptr;
+    unsigned char* end = nullptr;
+
+    Room() = default;
+    Room(const Room&) = delete;
+    Room& operator=(const Room&) = delete;
+    ~Room() { retire(); }
+
+    void retire() {
+        if (block != nullptr) settlePieces(block, 1);
+        block = nullptr;
+        next = end = nullptr;
+    }
+
+    unsigned char* take(uint32_t n) {
+        if (block != nullptr) [[likely]] {
+            // Only the thread's hold left: no piece of it is in use.
+            if (block->pieces.load(std::memory_order_acquire) == 1) next = block->data();
+            if (static_cast<uint32_t>(end - next) >= n) [[likely]] {
+                unsigned char* p = next;
+                next += n;
+                return p;
+            }
+            retire();
+        }
+        ContentBlock* b = make(kRoomBlock, 1);
+        if (b == nullptr) return nullptr;
+        block = b;
+        next = b->data() + n;
+        end = b->data() + kRoomBlock;
+        return b->data();
+    }
+};
+
+thread_local Room tRoom;
 
 }  // namespace
 
-unsigned char* newSharedBlock(uint32_t size) {
-    ContentBlock* b = allocate(size);
-    return b != nullptr ? b->data() : nullptr;
-}
-
-bool shareBlock(unsigned char* data, uint32_t pieces) {
-    ContentBlock* b = blockOf(data);
-    if (pieces == 0) {
-        std::free(b);
-        return true;
+SharedCopy::SharedCopy(uint32_t size) : size_(size) {
+    if (size <= kMaxRoom) [[likely]] {
+        Room& room = tRoom;
+        data_ = room.take(size);
+        block_ = room.block;
+        return;
     }
-    b->pieces = pieces;
-    return enter(b);
+    ContentBlock* b = make(size, 0);
+    if (b == nullptr) return;
+    block_ = b;
+    data_ = b->data();
+    own_ = true;
 }
 
-void discardBlock(unsigned char* data) { std::free(blockOf(data)); }
+void SharedCopy::share(uint32_t pieces) {
+    if (pieces == 0) {
+        giveBack();
+    } else {
+        block_->pieces.fetch_add(pieces, std::memory_order_relaxed);
+        data_ = nullptr;
+    }
+}
+
+void SharedCopy::giveBack() {
+    if (own_) {
+        drop(block_);
+    } else {
+        // The room is the last the thread took, unless an exit decoded
+        // meanwhile; then it stays unused until the block is filled again.
+        Room& room = tRoom;
+        if (room.block == block_ && room.next == data_ + size_) room.next = data_;
+    }
+    data_ = nullptr;
+}
 
 unsigned char* ContentCarver::takeFromNewBlock(uint32_t n, uint32_t expect) {
     close();
     uint32_t size = expect < kMinBlock ? kMinBlock : expect > kMaxBlock ? kMaxBlock : expect;
     if (size < n) size = n;
-    ContentBlock* b = allocate(size);
+    ContentBlock* b = make(size, 0);
     if (b == nullptr) return nullptr;
-    if (!enter(b)) {
-        std::free(b);
-        return nullptr;
-    }
     block_ = b;
     next_ = b->data() + n;
     end_ = b->data() + size;
@@ -107,20 +169,20 @@ unsigned char* ContentCarver::takeFromNewBlock(uint32_t n, uint32_t expect) {
 void ContentCarver::close() {
     if (block_ == nullptr) return;
     if (pieces_ == 0) drop(block_);
-    else block_->pieces = pieces_;
+    else block_->pieces.store(pieces_, std::memory_order_release);
     block_ = nullptr;
     next_ = end_ = nullptr;
     pieces_ = 0;
 }
 
-void ContentReleaser::releasePiece() {
-    if (--last_->pieces != 0) return;
-    drop(last_);
-    last_ = nullptr;
-    lo_ = size_ = 0;
-}
+void ContentReleaser::settle() { settlePieces(last_, released_); }
 
 void ContentReleaser::releaseOther(unsigned char* p) {
+    if (last_ != nullptr) {
+        settle();
+        last_ = nullptr;
+        lo_ = size_ = 0;
+    }
     ContentBlock* b;
     {
         Directory& d = directory();
@@ -134,7 +196,7 @@ void ContentReleaser::releaseOther(unsigned char* p) {
     last_ = b;
     lo_ = reinterpret_cast<uintptr_t>(b->data());
     size_ = b->size;
-    releasePiece();
+    released_ = 1;
 }
 
 }  // namespace zel

@@ -1,5 +1,5 @@
-// Shared contents blocks: the contents of many primitive structures of one
-// decoded tree, carved out of a few larger blocks instead of one heap block
+// Shared contents blocks: the contents of many primitive structures of
+// decoded trees, carved out of a few larger blocks instead of one heap block
 // each.
 //
 // Every carved piece is owned by its structure (`owned` = 1) exactly like a
@@ -11,8 +11,11 @@
 // the one that decoded it; every other owned contents pointer is a block of
 // its own and is released with free().
 //
-// A block and its count belong to the tree whose contents it holds, which is
-// used by one thread at a time; only the directory is shared (and locked).
+// A block's count is atomic: the copies of whole elements (SharedCopy) of
+// the trees that one thread decodes lie side by side in that thread's
+// current block, and those trees may be released on other threads. The
+// directory is shared too (and locked); it changes only when a block is made
+// or goes.
 #pragma once
 
 #include <cstddef>
@@ -64,24 +67,48 @@ class ContentCarver {
     uint32_t pieces_ = 0;
 };
 
-// A shared block made in one piece: the decoder copies an element into the
-// `size` octets that newSharedBlock returns (null when no memory is
-// available), points `pieces` structures into them and then shares the
-// block, after which ZELfreezel releases it with the last of those. A block
-// that is not shared is discarded. shareBlock releases a block of no pieces
-// at once, and fails (discarding nothing) only when no memory is available.
-unsigned char* newSharedBlock(uint32_t size);
-bool shareBlock(unsigned char* data, uint32_t pieces);
-void discardBlock(unsigned char* data);
+// Room for the copy of one whole element, whose contents become pieces: the
+// decoder copies the element into the `size` octets at data() (null when no
+// memory is available), points structures into them and then shares the
+// room with the number of those pieces, after which ZELfreezel releases them
+// like any other. Short elements lie in the calling thread's current block
+// (no allocation and no directory entry for each), long ones get a block of
+// their own. Room that is not shared, or shared with no pieces, is given
+// back.
+class SharedCopy {
+ public:
+    explicit SharedCopy(uint32_t size);
+    SharedCopy(const SharedCopy&) = delete;
+    SharedCopy& operator=(const SharedCopy&) = delete;
+    ~SharedCopy() {
+        if (data_ != nullptr) giveBack();
+    }
+
+    unsigned char* data() const { return data_; }
+    // The structures pointing into the room now own `pieces` pieces of it.
+    void share(uint32_t pieces);
+
+ private:
+    void giveBack();
+
+    ContentBlock* block_ = nullptr;
+    unsigned char* data_ = nullptr;
+    uint32_t size_ = 0;
+    bool own_ = false;  // a block of its own
+};
 
 // Releases owned contents blocks during one ZELfreezel. Not shared between
 // threads; remembers the block it found last, since the pieces of one tree
-// come from few blocks.
+// come from few blocks, and takes the pieces released from it off the
+// block's count at once when it moves on to another block, or at its end.
 class ContentReleaser {
  public:
     ContentReleaser() = default;
     ContentReleaser(const ContentReleaser&) = delete;
     ContentReleaser& operator=(const ContentReleaser&) = delete;
+    ~ContentReleaser() {
+        if (last_ != nullptr) settle();
+    }
 
     // Releases the owned contents block `p`: a carved piece leaves its block
     // (which goes back to the heap with its last piece), any other block is
@@ -89,19 +116,21 @@ class ContentReleaser {
     void release(unsigned char* p) {
         const auto at = reinterpret_cast<uintptr_t>(p);
         if (at - lo_ < size_) [[likely]] {
-            releasePiece();
+            ++released_;
             return;
         }
         releaseOther(p);
     }
 
  private:
-    void releasePiece();
+    // Takes the pieces released from the remembered block off its count.
+    void settle();
     void releaseOther(unsigned char* p);
 
     ContentBlock* last_ = nullptr;
     uintptr_t lo_ = 0;
-    uintptr_t size_ = 0;  // 0 while no block is remembered
+    uintptr_t size_ = 0;     // 0 while no block is remembered
+    uint32_t released_ = 0;  // pieces of last_ released and not yet counted off
 };
 
 }  // namespace zel

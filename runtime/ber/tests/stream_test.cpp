@@ -791,6 +791,52 @@ TEST_F(CopyModeReuse, ContentsAreReleasedWithAnyPartOfTheTree) {
     }
 }
 
+// Copy-mode trees that stay alive while many more are decoded, short and
+// long elements mixed (more octets than one shared block holds, and single
+// elements longer than a block takes): every tree keeps its contents while
+// others come and go, in any order, and every block goes back to the heap
+// once (the address sanitizer and valgrind see the rest).
+TEST_F(CopyModeReuse, TreesKeepTheirContentsWhileOthersComeAndGo) {
+    auto tlv = [](unsigned char id, const std::vector<unsigned char>& contents) {
+        std::vector<unsigned char> out = {id};
+        const size_t len = contents.size();
+        if (len < 128) {
+            out.push_back(static_cast<unsigned char>(len));
+        } else {
+            const int n = len < 256 ? 1 : len < 65536 ? 2 : 3;
+            out.push_back(static_cast<unsigned char>(0x80 | n));
+            for (int i = n - 1; i >= 0; --i) out.push_back(static_cast<unsigned char>(len >> (8 * i)));
+        }
+        out.insert(out.end(), contents.begin(), contents.end());
+        return out;
+    };
+    auto element = [&](int k) {
+        const size_t len = k % 50 == 7 ? 40000 + k : 1 + (k * 37) % 2000;
+        auto inner = tlv(0x04, std::vector<unsigned char>(len, static_cast<unsigned char>(k)));
+        const auto number = tlv(0x02, {static_cast<unsigned char>(k & 0x7F)});
+        inner.insert(inner.end(), number.begin(), number.end());
+        return tlv(0x30, inner);
+    };
+    constexpr int kTrees = 400;
+    std::vector<zelstruct*> trees(kTrees, nullptr);
+    auto decode = [&](int k) {
+        stock(3);
+        ASSERT_EQ(decodeStream(env, element(k), false, &trees[k], nullptr, 65536), 0) << k;
+        ASSERT_NE(trees[k], nullptr);
+        EXPECT_EQ(trees[k]->child->owned, 1);
+    };
+    auto check = [&](int k) { EXPECT_EQ(encodeTree(env, trees[k], false, nullptr, 65536), element(k)) << k; };
+    for (int k = 0; k < kTrees / 2; ++k) decode(k);
+    for (int k = 0; k < kTrees / 2; k += 2) {  // every other one goes
+        ZELfreezel(trees[k], env);
+        trees[k] = nullptr;
+    }
+    for (int k = kTrees / 2; k < kTrees; ++k) decode(k);
+    for (int k = 0; k < kTrees; ++k)
+        if (trees[k] != nullptr) check(k);
+    for (int k = kTrees - 1; k >= 0; --k) ZELfreezel(trees[k], env);
+}
+
 // The buffer handed back in keep mode holds the encoding and zeros after
 // it; without a place to hand it back, no structure points into it.
 TEST_F(BerStream, KeptBufferEndsInZerosAndIsOnlyKeptWhenItCanBeHandedBack) {
