@@ -34,6 +34,7 @@ class Compilation;
 %code top {
 #include <cstring>
 
+#include "common/constants.h"
 #include "front/compilation.h"
 #include "front/diag.h"
 #include "front/lexer.h"
@@ -697,22 +698,22 @@ TableName
   ;
 
 CharacterStringType
-  : NumericString                 { $$ = yields($1, newCharacterStringType(comp, $1, 18)); }
-  | PrintableString               { $$ = yields($1, newCharacterStringType(comp, $1, 19)); }
-  | TeletexString                 { $$ = yields($1, newCharacterStringType(comp, $1, 20)); }
-  | T61String                     { $$ = yields($1, newCharacterStringType(comp, $1, 20)); }
-  | VideotexString                { $$ = yields($1, newCharacterStringType(comp, $1, 21)); }
-  | VisibleString                 { $$ = yields($1, newCharacterStringType(comp, $1, 26)); }
-  | ISO646String                  { $$ = yields($1, newCharacterStringType(comp, $1, 26)); }
-  | IA5String                     { $$ = yields($1, newCharacterStringType(comp, $1, 22)); }
-  | GraphicString                 { $$ = yields($1, newCharacterStringType(comp, $1, 25)); }
-  | GeneralString                 { $$ = yields($1, newCharacterStringType(comp, $1, 27)); }
+  : NumericString                 { $$ = yields($1, newCharacterStringType(comp, $1, zel::meta::UNIVERSAL_NUMERIC_STRING)); }
+  | PrintableString               { $$ = yields($1, newCharacterStringType(comp, $1, zel::meta::UNIVERSAL_PRINTABLE_STRING)); }
+  | TeletexString                 { $$ = yields($1, newCharacterStringType(comp, $1, zel::meta::UNIVERSAL_TELETEX_STRING)); }
+  | T61String                     { $$ = yields($1, newCharacterStringType(comp, $1, zel::meta::UNIVERSAL_TELETEX_STRING)); }
+  | VideotexString                { $$ = yields($1, newCharacterStringType(comp, $1, zel::meta::UNIVERSAL_VIDEOTEX_STRING)); }
+  | VisibleString                 { $$ = yields($1, newCharacterStringType(comp, $1, zel::meta::UNIVERSAL_VISIBLE_STRING)); }
+  | ISO646String                  { $$ = yields($1, newCharacterStringType(comp, $1, zel::meta::UNIVERSAL_VISIBLE_STRING)); }
+  | IA5String                     { $$ = yields($1, newCharacterStringType(comp, $1, zel::meta::UNIVERSAL_IA5_STRING)); }
+  | GraphicString                 { $$ = yields($1, newCharacterStringType(comp, $1, zel::meta::UNIVERSAL_GRAPHIC_STRING)); }
+  | GeneralString                 { $$ = yields($1, newCharacterStringType(comp, $1, zel::meta::UNIVERSAL_GENERAL_STRING)); }
   ;
 
 UsefulType
-  : GeneralizedTime               { $$ = yields($1, newCharacterStringType(comp, $1, 24)); }
-  | UTCTime                       { $$ = yields($1, newCharacterStringType(comp, $1, 23)); }
-  | ObjectDescriptor              { $$ = yields($1, newCharacterStringType(comp, $1, 7)); }
+  : GeneralizedTime               { $$ = yields($1, newCharacterStringType(comp, $1, zel::meta::UNIVERSAL_GENERALIZED_TIME)); }
+  | UTCTime                       { $$ = yields($1, newCharacterStringType(comp, $1, zel::meta::UNIVERSAL_UTC_TIME)); }
+  | ObjectDescriptor              { $$ = yields($1, newCharacterStringType(comp, $1, zel::meta::UNIVERSAL_OBJECT_DESCRIPTOR)); }
   | EXTERNAL AnyTableRef          { $$ = yields($1, newExternalType(comp, $1, ptr<Reference>($2))); }
   ;
 

@@ -34,12 +34,12 @@ FragmentItem* newVariableRecord(Compilation& comp, uint8_t code, const uint8_t* 
 // A position marker (record code 46, no bytes).
 FragmentItem* newMarker(Compilation& comp);
 
-// Field setters on the record bytes (little-endian, any offset).
-void setNameField(Compilation& comp, FragmentItem* item, unsigned offset, const char* text);
-void setByteField(FragmentItem* item, unsigned offset, uint8_t value);
-void setWordField(FragmentItem* item, unsigned offset, uint16_t value);
-void setLongField(FragmentItem* item, unsigned offset, int32_t value);
-// A patch entry on `module`: field at `offset` of `item` designates `target`.
+// The name field of `item` (a record whose first operand is a name) holds
+// `text`. The record's other fields are written with the setters of
+// common/records.h.
+void setNameField(Compilation& comp, FragmentItem* item, const char* text);
+// A patch entry on `module`: the reference field at `offset` of `item`
+// (a k<Field>At of common/records.h) designates `target`.
 void patchField(Compilation& comp, ModuleNode* module, FragmentItem* item, unsigned offset,
                 FragmentItem* target);
 
@@ -48,7 +48,7 @@ void patchField(Compilation& comp, ModuleNode* module, FragmentItem* item, unsig
 FragmentItem* appendChain(FragmentItem* head, FragmentItem* tail);
 
 // The name overwrite rule of a named component or alternative: the name
-// field (offset 2) of the first record of `chain` becomes `identifier`;
+// field of the first record of `chain` becomes `identifier`;
 // nothing happens when the chain is empty or starts with a position marker.
 void nameFirstRecord(Compilation& comp, FragmentItem* chain, const char* identifier);
 

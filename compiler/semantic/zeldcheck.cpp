@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "common/metatable.h"
+#include "common/records.h"
 #include "front/compilation.h"
 #include "front/diag.h"
 #include "front/settings.h"
@@ -248,11 +249,10 @@ void checkTagParameters(Compilation& comp, TypeNode* tagged, uint8_t* tagRecord,
   if (!tagged || !tagRecord || tagged->kind != kTypeTagged) return;
   TagSpec* spec = static_cast<TagSpec*>(tagged->detail);
   if (!spec) return;
-  using zel::meta::get32;
-  using zel::meta::put32;
-  int32_t n = get32(tagRecord, 8);
-  int32_t p1 = get32(tagRecord, 12);
-  int32_t p2 = get32(tagRecord, 16);
+  namespace tag = zel::meta::tag;
+  int32_t n = tag::number(tagRecord);
+  int32_t p1 = tag::first(tagRecord);
+  int32_t p2 = tag::second(tagRecord);
   const int32_t l = length;
   auto reset = [&] {
     n = -1;
@@ -318,9 +318,9 @@ void checkTagParameters(Compilation& comp, TypeNode* tagged, uint8_t* tagRecord,
     default:
       break;
   }
-  put32(tagRecord, 8, n);
-  put32(tagRecord, 12, p1);
-  put32(tagRecord, 16, p2);
+  tag::setNumber(tagRecord, n);
+  tag::setFirst(tagRecord, p1);
+  tag::setSecond(tagRecord, p2);
   spec->param1 = p1;
   spec->param2 = p2;
 }
