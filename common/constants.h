@@ -19,9 +19,17 @@ inline constexpr char kStarLine[] =
     "********************************************************************************\n";
 static_assert(std::size(kStarLine) == 80 + 2);
 
+// A length that is not known: a structure's loc or log (zelstruct), or the
+// total a handler adds up from them.
+inline constexpr int32_t kUnknownLength = -1;
+
 }  // namespace zel
 
 namespace zel::meta {
+
+// A tag record's number or parameter that the schema does not give, and so
+// a structure's ZELD identifier (zelstruct tagnum) that is absent.
+inline constexpr int32_t kNotGiven = -1;
 
 // Tag class codes (byte at offset 4 of a tag record; also the runtime's tag classes).
 enum TagClass : uint8_t {
