@@ -487,8 +487,8 @@ FragmentItem* genTaggedType(Compilation& comp, TypeNode* node, bool explicitTag,
   FragmentItem* end = newMarker(comp);
   meta::tag::setTagClass(tag->record, spec ? spec->tagClass : node->tagClass);
   meta::tag::setNumber(tag->record, number);
-  meta::tag::setFirst(tag->record, spec ? spec->param1 : -1);
-  meta::tag::setSecond(tag->record, spec ? spec->param2 : -1);
+  meta::tag::setFirst(tag->record, spec ? spec->param1 : meta::kNotGiven);
+  meta::tag::setSecond(tag->record, spec ? spec->param2 : meta::kNotGiven);
   patchField(comp, node->module, tag, meta::tag::kEndAt, end);
   FragmentItem* chain = tag;
   if (spec && spec->inner) appendFragment(&chain, spec->inner->fragments);
