@@ -78,6 +78,7 @@ enum UniversalTag : uint8_t {
     UNIVERSAL_EXTERNAL = 8,
     UNIVERSAL_REAL = 9,
     UNIVERSAL_ENUMERATED = 10,
+    UNIVERSAL_UTF8_STRING = 12,
     UNIVERSAL_SEQUENCE = 16,  // also SEQUENCE OF
     UNIVERSAL_SET = 17,       // also SET OF
     UNIVERSAL_NUMERIC_STRING = 18,
@@ -90,6 +91,8 @@ enum UniversalTag : uint8_t {
     UNIVERSAL_GRAPHIC_STRING = 25,
     UNIVERSAL_VISIBLE_STRING = 26,  // also ISO646String
     UNIVERSAL_GENERAL_STRING = 27,
+    UNIVERSAL_UNIVERSAL_STRING = 28,
+    UNIVERSAL_BMP_STRING = 30,
 };
 
 // Base type codes of the runtime (structure base types, type lookup).

@@ -187,20 +187,22 @@ void adoptLaterStringTypes(Compilation& comp) {
     if (std::strcmp(name, "UniversalString") != 0) {
       node->kind = kTypeCharacterString;
       node->detail = const_cast<char*>(name);
-      setTag(node, kClassUniversal, std::strcmp(name, "UTF8String") == 0 ? 12 : 30, node);
+      setTag(node, kClassUniversal,
+             std::strcmp(name, "UTF8String") == 0 ? zel::meta::UNIVERSAL_UTF8_STRING : zel::meta::UNIVERSAL_BMP_STRING,
+             node);
       return;
     }
     TypeNode* octets = newTypeNode(comp, m, node->pos, kTypeOctetString);
-    setTag(octets, kClassUniversal, 4, octets);
+    setTag(octets, kClassUniversal, zel::meta::UNIVERSAL_OCTET_STRING, octets);
     octets->constraints = node->constraints;
-    TagSpec* spec = newTagSpec(comp, 28, nullptr, -1, 28);
+    TagSpec* spec = newTagSpec(comp, zel::meta::UNIVERSAL_UNIVERSAL_STRING, nullptr, zel::meta::kNotGiven, 28);
     spec->tagClass = kClassUniversal;
     spec->mode = kTagImplicit;
     spec->inner = octets;
     node->kind = kTypeTagged;
     node->detail = spec;
     node->constraints = nullptr;
-    setTag(node, kClassUniversal, 28, node);
+    setTag(node, kClassUniversal, zel::meta::UNIVERSAL_UNIVERSAL_STRING, node);
   });
 }
 
