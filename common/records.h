@@ -4,9 +4,10 @@
 // the record code and the operand position pick the row and the field, and
 // the offset and width come from there at compile time, so the accessors,
 // the text form and the translator's reference mapping share one layout.
-// The writers (setName.., setCount.., set<Field>) store a field the same
-// way, and k<Field>At is the offset of a reference field for the compiler,
-// which fills those in only when it numbers the records.
+// The writers (setNameOf, setCountOf, <namespace>::set<Field>) store a
+// field the same way, and <namespace>::k<Field>At is the offset of a
+// reference field for the compiler, which fills those in only when it
+// numbers the records.
 // The caller has checked the record's code and that the whole record lies
 // inside the metatable (recordSize, or the runtime's recordAt).
 //
@@ -74,11 +75,14 @@ inline auto readField(const uint8_t* rec) {
 template <int width>
 using FieldValue = std::conditional_t<width == 1, uint8_t, std::conditional_t<width == 2, uint16_t, int32_t>>;
 
-// Stores `v` in field `I` of record `Code`, at its fixed offset.
-template <RecordCode Code, int I>
-inline void writeField(uint8_t* rec, FieldValue<kRecords[Code].fields[I].width> v) {
+// Stores `v` in field `I` of record `Code`, at its fixed offset. The
+// writer's value type must be the field's, so that a setter declared with
+// another width does not compile.
+template <RecordCode Code, int I, class T>
+inline void writeField(uint8_t* rec, T v) {
     static_assert(I < kRecords[Code].fieldCount, "the record has no such field");
     constexpr Field f = kRecords[Code].fields[I];
+    static_assert(std::is_same_v<T, FieldValue<f.width>>, "the value does not have the field's width");
     if constexpr (f.width == 1)
         put8(rec, f.offset, v);
     else if constexpr (f.width == 2)
