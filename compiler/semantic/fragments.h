@@ -29,7 +29,7 @@
 // for OID_VALUE, HEX_STRING_VALUE, BINARY_STRING_VALUE use newVariableRecord).
 FragmentItem* newRecord(Compilation& comp, uint8_t code);
 // A variable-size record: header of its code plus `count` data bytes copied
-// from `data` (count byte at offset 1 set). count must be at most 255.
+// from `data` (count byte set). count must be at most 255.
 FragmentItem* newVariableRecord(Compilation& comp, uint8_t code, const uint8_t* data, size_t count);
 // A position marker (record code 46, no bytes).
 FragmentItem* newMarker(Compilation& comp);
@@ -89,8 +89,8 @@ void genChoiceType(Compilation& comp, TypeNode* node);
 // Tagged type: [EXPLICIT_TAG/IMPLICIT_TAG word, class, number, param1,
 // param2, ->E], inner records, E. `number` is the tag number to store (the
 // evaluated one for a value reference); the parameters come from the tag
-// spec. Returns the tag record so that ZELD checks can complete offsets 8,
-// 12 and 16 in place.
+// spec. Returns the tag record so that ZELD checks can complete its number
+// and parameters in place.
 FragmentItem* genTaggedType(Compilation& comp, TypeNode* node, bool explicitTag, const char* word,
                             int32_t number);
 
