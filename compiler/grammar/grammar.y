@@ -42,6 +42,8 @@ class Compilation;
 #include "grammar/macros.h"
 #include "grammar/parser.h"
 #include "grammar/parser_support.h"
+
+using zel::meta::kNotGiven;
 }
 
 %code {
@@ -969,30 +971,31 @@ LookaheadClass
   | ZELOccursWhileLKAHD           { ZELD_CLASS($$, kClassZelOccursWhile); }
   ;
 
-/* Tag parameters: each yields newTagSpec(number, valueRef, param1, param2).
-   n is a number token's value, H the value of a hexadecimal string, D its
-   digit count and O = D / 2 its octet count. */
+/* Tag parameters: each yields newTagSpec(number, valueRef, param1, param2),
+   kNotGiven for what the phrase does not give. n is a number token's value,
+   H the value of a hexadecimal string, D its digit count and O = D / 2 its
+   octet count. */
 TagNumber
-  : number                        { $$ = spec(comp, $1, $1.number, nullptr, -1, $1.number); }
-  | DefinedValue                  { $$ = spec(comp, $1, 0, ptr<ValueNode>($1), -1, -1); }
+  : number                        { $$ = spec(comp, $1, $1.number, nullptr, kNotGiven, $1.number); }
+  | DefinedValue                  { $$ = spec(comp, $1, 0, ptr<ValueNode>($1), kNotGiven, kNotGiven); }
   ;
 
 IdParams
-  : DefinedValue                  { $$ = spec(comp, $1, 0, ptr<ValueNode>($1), -1, -1); }
+  : DefinedValue                  { $$ = spec(comp, $1, 0, ptr<ValueNode>($1), kNotGiven, kNotGiven); }
   | hstring                       { $$ = spec(comp, $1, hexValue($1), nullptr, octets($1), octets($1)); }
   | hstring "," number            { $$ = spec(comp, $1, hexValue($1), nullptr, octets($1), $3.number); }
-  | DefinedValue "," number       { $$ = spec(comp, $1, 0, ptr<ValueNode>($1), -1, $3.number); }
+  | DefinedValue "," number       { $$ = spec(comp, $1, 0, ptr<ValueNode>($1), kNotGiven, $3.number); }
   ;
 
 UniqueParams
-  : DefinedValue                  { $$ = spec(comp, $1, 0, ptr<ValueNode>($1), -1, -1); }
-  | hstring                       { $$ = spec(comp, $1, hexValue($1), nullptr, octets($1), -1); }
+  : DefinedValue                  { $$ = spec(comp, $1, 0, ptr<ValueNode>($1), kNotGiven, kNotGiven); }
+  | hstring                       { $$ = spec(comp, $1, hexValue($1), nullptr, octets($1), kNotGiven); }
   ;
 
 UnknownIdParams
-  : %empty                        { $$ = spec(comp, nothing(), -1, nullptr, -1, -1); }
-  | DefinedValue                  { $$ = spec(comp, $1, 0, ptr<ValueNode>($1), -1, -1); }
-  | hstring "," hstring           { int32_t second = -1;
+  : %empty                        { $$ = spec(comp, nothing(), kNotGiven, nullptr, kNotGiven, kNotGiven); }
+  | DefinedValue                  { $$ = spec(comp, $1, 0, ptr<ValueNode>($1), kNotGiven, kNotGiven); }
+  | hstring "," hstring           { int32_t second = kNotGiven;
                                     if (digits($3) > 8)
                                       reportMessageAt(comp, ZELC0470, $3.pos);
                                     else if (hexToNumber($3.text) > 0x7FFFFFFFu)
@@ -1000,32 +1003,32 @@ UnknownIdParams
                                     else
                                       second = hexValue($3);
                                     $$ = spec(comp, $1, hexValue($1), nullptr, octets($1), second); }
-  | hstring                       { $$ = spec(comp, $1, hexValue($1), nullptr, octets($1), -1); }
+  | hstring                       { $$ = spec(comp, $1, hexValue($1), nullptr, octets($1), kNotGiven); }
   ;
 
 SegIssParams
-  : hstring "," number            { int32_t n = -1;
+  : hstring "," number            { int32_t n = kNotGiven;
                                     if (digits($1) == 6) n = hexValue($1);
                                     else reportMessageAt(comp, ZELC0473, $1.pos, "3");
-                                    $$ = spec(comp, $1, n, nullptr, $3.number, -1); }
-  | DefinedValue "," number       { $$ = spec(comp, $1, 0, ptr<ValueNode>($1), $3.number, -1); }
+                                    $$ = spec(comp, $1, n, nullptr, $3.number, kNotGiven); }
+  | DefinedValue "," number       { $$ = spec(comp, $1, 0, ptr<ValueNode>($1), $3.number, kNotGiven); }
   ;
 
 SegLlParams
   : hstring "," number            { bool ok = digits($1) == 4 || digits($1) == 6;
                                     if (!ok) reportMessageAt(comp, ZELC0473, $1.pos, "2");
-                                    $$ = spec(comp, $1, ok ? hexValue($1) : -1, nullptr, $3.number,
-                                              ok ? octets($1) : -1); }
-  | DefinedValue "," number       { $$ = spec(comp, $1, 0, ptr<ValueNode>($1), $3.number, -1); }
-  | number                        { $$ = spec(comp, $1, -1, nullptr, $1.number, 0); }
+                                    $$ = spec(comp, $1, ok ? hexValue($1) : kNotGiven, nullptr, $3.number,
+                                              ok ? octets($1) : kNotGiven); }
+  | DefinedValue "," number       { $$ = spec(comp, $1, 0, ptr<ValueNode>($1), $3.number, kNotGiven); }
+  | number                        { $$ = spec(comp, $1, kNotGiven, nullptr, $1.number, 0); }
   ;
 
 LookaheadParams
   : hstring "," number            { bool ok = digits($1) <= 8;
                                     if (!ok) reportMessageAt(comp, ZELC0486, $1.pos, "4");
-                                    $$ = spec(comp, $1, ok ? hexValue($1) : -1, nullptr, $3.number,
+                                    $$ = spec(comp, $1, ok ? hexValue($1) : kNotGiven, nullptr, $3.number,
                                               ok ? octets($1) : 0); }
-  | DefinedValue "," number       { $$ = spec(comp, $1, 0, ptr<ValueNode>($1), $3.number, -1); }
+  | DefinedValue "," number       { $$ = spec(comp, $1, 0, ptr<ValueNode>($1), $3.number, kNotGiven); }
   ;
 
 /* ------------------------------------------------------------------------

@@ -195,7 +195,9 @@ void adoptLaterStringTypes(Compilation& comp) {
     TypeNode* octets = newTypeNode(comp, m, node->pos, kTypeOctetString);
     setTag(octets, kClassUniversal, zel::meta::UNIVERSAL_OCTET_STRING, octets);
     octets->constraints = node->constraints;
-    TagSpec* spec = newTagSpec(comp, zel::meta::UNIVERSAL_UNIVERSAL_STRING, nullptr, zel::meta::kNotGiven, 28);
+    // As `[UNIVERSAL 28]` reads: the number is also the second parameter.
+    TagSpec* spec = newTagSpec(comp, zel::meta::UNIVERSAL_UNIVERSAL_STRING, nullptr, zel::meta::kNotGiven,
+                               zel::meta::UNIVERSAL_UNIVERSAL_STRING);
     spec->tagClass = kClassUniversal;
     spec->mode = kTagImplicit;
     spec->inner = octets;
