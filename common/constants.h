@@ -1,8 +1,8 @@
 // Constants that the compiler, the table translator, the runtime library and
-// the tools share: the version line, the star line of the banners, and the
-// tag class and base type codes with their names. Each is written here once;
-// runtime/core/public_codes.cpp checks that the public header's copies
-// (ZEL_VERSION_STRING, the ZEL_BT_* codes) agree.
+// the tools share: the version line, the star line of the banners, the tag
+// class and base type codes with their names, and the UNIVERSAL tag numbers.
+// Each is written here once; runtime/core/public_codes.cpp checks that the
+// public header's copies (ZEL_VERSION_STRING, the ZEL_BT_* codes) agree.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +19,17 @@ inline constexpr char kStarLine[] =
     "********************************************************************************\n";
 static_assert(std::size(kStarLine) == 80 + 2);
 
+// A length that is not known: a structure's loc or log (zelstruct), or the
+// total a handler adds up from them.
+inline constexpr int32_t kUnknownLength = -1;
+
 }  // namespace zel
 
 namespace zel::meta {
+
+// A tag record's number or parameter that the schema does not give, and so
+// a structure's ZELD identifier (zelstruct tagnum) that is absent.
+inline constexpr int32_t kNotGiven = -1;
 
 // Tag class codes (byte at offset 4 of a tag record; also the runtime's tag classes).
 enum TagClass : uint8_t {
@@ -56,6 +64,36 @@ constexpr const char* tagClassName(int cls) {
 }
 // Classes 4..14 are the ZELD classes.
 constexpr bool isZeldClass(int cls) { return cls >= CLASS_ZELTL && cls <= CLASS_ZELUNKNLT; }
+
+// UNIVERSAL tag numbers of the types the compiler builds and the runtime
+// encodes and matches.
+enum UniversalTag : uint8_t {
+    UNIVERSAL_BOOLEAN = 1,
+    UNIVERSAL_INTEGER = 2,
+    UNIVERSAL_BIT_STRING = 3,
+    UNIVERSAL_OCTET_STRING = 4,
+    UNIVERSAL_NULL = 5,
+    UNIVERSAL_OBJECT_IDENTIFIER = 6,
+    UNIVERSAL_OBJECT_DESCRIPTOR = 7,
+    UNIVERSAL_EXTERNAL = 8,
+    UNIVERSAL_REAL = 9,
+    UNIVERSAL_ENUMERATED = 10,
+    UNIVERSAL_UTF8_STRING = 12,
+    UNIVERSAL_SEQUENCE = 16,  // also SEQUENCE OF
+    UNIVERSAL_SET = 17,       // also SET OF
+    UNIVERSAL_NUMERIC_STRING = 18,
+    UNIVERSAL_PRINTABLE_STRING = 19,
+    UNIVERSAL_TELETEX_STRING = 20,  // also T61String
+    UNIVERSAL_VIDEOTEX_STRING = 21,
+    UNIVERSAL_IA5_STRING = 22,
+    UNIVERSAL_UTC_TIME = 23,
+    UNIVERSAL_GENERALIZED_TIME = 24,
+    UNIVERSAL_GRAPHIC_STRING = 25,
+    UNIVERSAL_VISIBLE_STRING = 26,  // also ISO646String
+    UNIVERSAL_GENERAL_STRING = 27,
+    UNIVERSAL_UNIVERSAL_STRING = 28,
+    UNIVERSAL_BMP_STRING = 30,
+};
 
 // Base type codes of the runtime (structure base types, type lookup).
 enum BaseType : uint8_t {

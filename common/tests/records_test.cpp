@@ -82,4 +82,105 @@ TEST(NamedFields, EachAccessorReadsItsOperand) {
     }
 }
 
+using Writer = void (*)(uint8_t*);
+
+struct WriteCase {
+    RecordCode code;
+    size_t dataBytes;  // data bytes after a variable record's header
+    Writer write;
+    const char* line;  // the text form the written record must have
+};
+
+// Every writer and every reference offset the compiler fills, against the
+// text form: each record is written field by field into zero bytes, and
+// formatted back; a writer or offset at the wrong place moves its value to
+// another operand (or into the padding, where the line loses it).
+const WriteCase kWrites[] = {
+    {IMPLICIT_TAG, 0, [](uint8_t* r) {
+         setNameOf(r, 11);
+         tag::setTagClass(r, 2);
+         tag::setNumber(r, -7);
+         tag::setFirst(r, 300);
+         tag::setSecond(r, kNotGiven);
+         put16(r, tag::kEndAt, 40);
+     }, "0 11 2 -7 300 -1 40\n"},
+    {EXPLICIT_TAG, 0, [](uint8_t* r) { tag::setNumber(r, 2147483647); put16(r, tag::kEndAt, 9); },
+     "1 0 0 2147483647 0 0 9\n"},
+    {TYPE_HEAD, 0, [](uint8_t* r) { setNameOf(r, 9); }, "2 9\n"},
+    {VALUE_HEAD, 0, [](uint8_t* r) {
+         setNameOf(r, 9);
+         put16(r, valueHead::kFirstAt, 3);
+         put16(r, valueHead::kEndAt, 4);
+     }, "39 9 3 4\n"},
+    {TABLE_HEAD, 0, [](uint8_t* r) { setNameOf(r, 9); put16(r, tableHead::kEndAt, 5); }, "30 9 5\n"},
+    {LOCAL_REFERENCE, 0, [](uint8_t* r) { setNameOf(r, 12); put16(r, localRef::kTargetAt, 65535); },
+     "23 12 65535\n"},
+    {EXTERNAL_REFERENCE, 0, [](uint8_t* r) {
+         setNameOf(r, 1);
+         externalRef::setModule(r, 2);
+         externalRef::setSymbol(r, 3);
+     }, "24 1 2 3\n"},
+    {SET, 0, [](uint8_t* r) { setNameOf(r, 5); sequence::setCount(r, 3); put16(r, sequence::kEndAt, 8); },
+     "13 5 3 8\n"},
+    {SEQUENCE_OF, 0, [](uint8_t* r) { put16(r, sequenceOf::kEndAt, 6); }, "12 0 6\n"},
+    {CHOICE, 0, [](uint8_t* r) { put16(r, choice::kEndAt, 9); }, "4 0 9\n"},
+    {BIT_STRING, 0, [](uint8_t* r) { put16(r, namedNumbers::kEndAt, 9); }, "9 0 9\n"},
+    {CONSTRAINT, 0, [](uint8_t* r) { put16(r, group::kEndAt, 7); }, "26 7\n"},
+    {DEFAULT_COMPONENT, 0, [](uint8_t* r) { put16(r, defaultComponent::kEndAt, 9); }, "17 0 9\n"},
+    {SELECTION, 0, [](uint8_t* r) {
+         put16(r, selection::kTargetAt, 2);
+         put16(r, selection::kEndAt, 3);
+     }, "40 0 2 3\n"},
+    {ANY_DEFINED_BY, 0, [](uint8_t* r) { put16(r, anyDefinedBy::kTargetAt, 6); }, "29 0 6\n"},
+    {CharacterString, 0, [](uint8_t* r) { setNameOf(r, 7); characterString::setUniversal(r, UNIVERSAL_EXTERNAL); },
+     "25 7 8\n"},
+    {VALUE_RANGE, 0, [](uint8_t* r) {
+         valueRange::setFlags(r, 5);
+         valueRange::setLower(r, -10);
+         valueRange::setUpper(r, 20);
+     }, "27 5 -10 20\n"},
+    {INTEGER_VALUE, 0, [](uint8_t* r) { integerValue::setValue(r, -123456); }, "32 -123456\n"},
+    {NAMED_NUMBER, 0, [](uint8_t* r) { setNameOf(r, 79); namedNumber::setValue(r, -2); }, "41 79 -2\n"},
+    {BOOLEAN_VALUE, 0, [](uint8_t* r) { booleanValue::setValue(r, 1); }, "34 1\n"},
+    {CHARACTER_STRING_VALUE, 0, [](uint8_t* r) {
+         characterStringValue::setLength(r, 5);
+         characterStringValue::setText(r, 300);
+     }, "38 5 300\n"},
+    {CHOICE_VALUE, 0, [](uint8_t* r) { put16(r, choiceValue::kTargetAt, 4); }, "42 4\n"},
+    {TYPED_VALUE, 0, [](uint8_t* r) {
+         put16(r, typedValue::kFirstAt, 2);
+         put16(r, typedValue::kEndAt, 4);
+     }, "43 2 4\n"},
+    {OID_VALUE, 2, [](uint8_t* r) {
+         setCountOf(r, 2);
+         r[dataAt<OID_VALUE>()] = 43;
+         r[dataAt<OID_VALUE>() + 1] = 6;
+     }, "33 2 43 6\n"},
+    {HEX_STRING_VALUE, 1, [](uint8_t* r) {
+         setCountOf(r, 1);
+         stringValue::setUnusedBits(r, 4);
+         r[dataAt<HEX_STRING_VALUE>()] = 0xA0;
+     }, "36 1 4 160\n"},
+    {BINARY_STRING_VALUE, 1, [](uint8_t* r) {
+         setCountOf(r, 1);
+         stringValue::setUnusedBits(r, 3);
+         r[dataAt<BINARY_STRING_VALUE>()] = 0xE0;
+     }, "37 1 3 224\n"},
+};
+
+TEST(NamedFields, EachWriterStoresItsOperand) {
+    for (const WriteCase& c : kWrites) {
+        SCOPED_TRACE(c.line);
+        uint8_t bytes[kMaxRecordSize] = {};
+        bytes[0] = c.code;
+        c.write(bytes);
+        const size_t size = kRecords[c.code].size + c.dataBytes;
+        std::string text;
+        ASSERT_EQ(formatRecord(bytes, size, text), size);
+        EXPECT_EQ(text, c.line);
+        // Nothing was written past the record.
+        for (size_t i = size; i < kMaxRecordSize; ++i) ASSERT_EQ(bytes[i], 0) << i;
+    }
+}
+
 }  // namespace

@@ -21,8 +21,10 @@
 #include "front/diag.h"
 #include "front/lexer.h"
 #include "front/records.h"
+#include "common/records.h"
 
 using namespace frontrec;
+namespace meta = zel::meta;
 
 namespace {
 
@@ -245,7 +247,7 @@ void initIntegerType(ModuleNode* module, TypeNode* node) {
   node->module = module;
   node->kind = kTypeInteger;
   node->tagClass = kClassUniversal;
-  node->tagNumber = 2;
+  node->tagNumber = meta::UNIVERSAL_INTEGER;
   node->resolvedType = node;
   node->checkState = 2;
   node->tagState = 2;
@@ -283,7 +285,7 @@ ModuleNode* assignmentModule(Compilation& comp) {
 
 FragmentItem* headFragment(Compilation& comp, uint8_t code, size_t size, const char* name) {
   uint8_t* bytes = newRecordBytes(comp, code, size);
-  putField16(bytes + 2, symbolOffset(comp, name ? name : ""));
+  meta::setNameOf(bytes, symbolOffset(comp, name ? name : ""));
   return newFragment(comp, code, bytes);
 }
 }  // namespace
@@ -394,15 +396,15 @@ TypeNode* newBuiltinType(Compilation& comp, const TokenValue& keywordToken, uint
   node->detail = detail;
   int universal = -1;
   switch (kind) {
-    case kTypeInteger: universal = 2; break;
-    case kTypeBoolean: universal = 1; break;
-    case kTypeEnumerated: universal = 10; break;
-    case kTypeOctetString: universal = 4; break;
-    case kTypeBitString: universal = 3; break;
-    case kTypeObjectIdentifier: universal = 6; break;
-    case kTypeNull: universal = 5; break;
-    case kTypeReal: universal = 9; break;
-    case kTypeExternal: universal = 8; break;
+    case kTypeInteger: universal = meta::UNIVERSAL_INTEGER; break;
+    case kTypeBoolean: universal = meta::UNIVERSAL_BOOLEAN; break;
+    case kTypeEnumerated: universal = meta::UNIVERSAL_ENUMERATED; break;
+    case kTypeOctetString: universal = meta::UNIVERSAL_OCTET_STRING; break;
+    case kTypeBitString: universal = meta::UNIVERSAL_BIT_STRING; break;
+    case kTypeObjectIdentifier: universal = meta::UNIVERSAL_OBJECT_IDENTIFIER; break;
+    case kTypeNull: universal = meta::UNIVERSAL_NULL; break;
+    case kTypeReal: universal = meta::UNIVERSAL_REAL; break;
+    case kTypeExternal: universal = meta::UNIVERSAL_EXTERNAL; break;
     case kTypeChoice:
     case kTypeAny: setTag(node, kClassNone, 0, node); break;
     default: break;
@@ -602,23 +604,25 @@ FragmentItem* makeStringRecord(Compilation& comp, const TokenValue& token, uint8
   if (kind == kValueHexString) {
     if (n > 2 * kMaxStringOctets) n = 2 * kMaxStringOctets;
     size_t octets = (n + 1) / 2;
-    uint8_t* bytes = newRecordBytes(comp, HEX_STRING_VALUE, 3 + octets);
-    bytes[1] = static_cast<uint8_t>(octets);
-    bytes[2] = (n % 2) ? 4 : 0;
+    constexpr size_t data = meta::dataAt<HEX_STRING_VALUE>();
+    uint8_t* bytes = newRecordBytes(comp, HEX_STRING_VALUE, data + octets);
+    meta::setCountOf(bytes, static_cast<uint8_t>(octets));
+    meta::stringValue::setUnusedBits(bytes, (n % 2) ? 4 : 0);
     for (size_t i = 0; i < n; ++i) {
       int d = hexDigitValue(digits[i]);
-      bytes[3 + i / 2] |= static_cast<uint8_t>((i % 2) ? d : d << 4);
+      bytes[data + i / 2] |= static_cast<uint8_t>((i % 2) ? d : d << 4);
     }
     return newFragment(comp, HEX_STRING_VALUE, bytes);
   }
   if (kind == kValueBitString) {
     if (n > 8 * kMaxStringOctets) n = 8 * kMaxStringOctets;
     size_t octets = (n + 7) / 8;
-    uint8_t* bytes = newRecordBytes(comp, BINARY_STRING_VALUE, 3 + octets);
-    bytes[1] = static_cast<uint8_t>(octets);
-    bytes[2] = static_cast<uint8_t>(8 * octets - n);
+    constexpr size_t data = meta::dataAt<BINARY_STRING_VALUE>();
+    uint8_t* bytes = newRecordBytes(comp, BINARY_STRING_VALUE, data + octets);
+    meta::setCountOf(bytes, static_cast<uint8_t>(octets));
+    meta::stringValue::setUnusedBits(bytes, static_cast<uint8_t>(8 * octets - n));
     for (size_t i = 0; i < n; ++i)
-      if (digits[i] == '1') bytes[3 + i / 8] |= static_cast<uint8_t>(0x80u >> (i % 8));
+      if (digits[i] == '1') bytes[data + i / 8] |= static_cast<uint8_t>(0x80u >> (i % 8));
     return newFragment(comp, BINARY_STRING_VALUE, bytes);
   }
   reportMessageAt(comp, ZELC0402, token.pos, "mkstrv:1", "", "");
@@ -635,7 +639,7 @@ ValueNode* newBooleanValue(Compilation& comp, const TokenValue& keywordToken) {
   bool isTrue = keywordToken.code == TK_TRUE;
   ValueNode* value = valueAt(comp, keywordToken.pos, isTrue ? kValueTrue : kValueFalse, nullptr);
   value->fragment = simpleRecord(comp, BOOLEAN_VALUE, BOOLEAN_VALUE_SIZE);
-  value->fragment->record[1] = isTrue ? 1 : 0;
+  meta::booleanValue::setValue(value->fragment->record, isTrue ? 1 : 0);
   return value;
 }
 
@@ -646,7 +650,7 @@ ValueNode* newNumberValue(Compilation& comp, const TokenValue& numberToken) {
   area[1] = numberToken.beyond;
   ValueNode* value = valueAt(comp, numberToken.pos, kValueNumber, area);
   value->fragment = simpleRecord(comp, INTEGER_VALUE, INTEGER_VALUE_SIZE);
-  putField32(value->fragment->record + 4, numberToken.number);
+  meta::integerValue::setValue(value->fragment->record, numberToken.number);
   return value;
 }
 
@@ -680,8 +684,9 @@ ValueNode* newCharacterStringValue(Compilation& comp, const TokenValue& stringTo
   value->fragment = simpleRecord(comp, CHARACTER_STRING_VALUE, CHARACTER_STRING_VALUE_SIZE);
   // The length byte holds lengths up to 255; a longer string records 255
   // there, and its whole text is carried by the name field.
-  value->fragment->record[1] = static_cast<uint8_t>(std::min<size_t>(std::strlen(text), 255));
-  putField16(value->fragment->record + 2, symbolOffset(comp, text));
+  meta::characterStringValue::setLength(value->fragment->record,
+                                        static_cast<uint8_t>(std::min<size_t>(std::strlen(text), 255)));
+  meta::characterStringValue::setText(value->fragment->record, symbolOffset(comp, text));
   return value;
 }
 

@@ -405,19 +405,6 @@ FragmentItem* appendFragment(FragmentItem** chain, FragmentItem* item);
 // Appends a patch entry {field, target} to module->patches.
 void addPatch(Compilation& comp, ModuleNode* module, uint8_t* field, FragmentItem* target);
 
-// Little-endian field writers for record bytes.
-inline void putField16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void putField32(uint8_t* p, int32_t v) {
-  uint32_t u = static_cast<uint32_t>(v);
-  p[0] = static_cast<uint8_t>(u);
-  p[1] = static_cast<uint8_t>(u >> 8);
-  p[2] = static_cast<uint8_t>(u >> 16);
-  p[3] = static_cast<uint8_t>(u >> 24);
-}
-
 // Value of up to the first eight characters of a hexadecimal digit text,
 // big-endian unsigned 32-bit; digit value = index in "0123456789ABCDEF".
 uint32_t hexToNumber(const char* text);

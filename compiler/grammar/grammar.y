@@ -34,6 +34,7 @@ class Compilation;
 %code top {
 #include <cstring>
 
+#include "common/constants.h"
 #include "front/compilation.h"
 #include "front/diag.h"
 #include "front/lexer.h"
@@ -41,6 +42,8 @@ class Compilation;
 #include "grammar/macros.h"
 #include "grammar/parser.h"
 #include "grammar/parser_support.h"
+
+using zel::meta::kNotGiven;
 }
 
 %code {
@@ -697,22 +700,22 @@ TableName
   ;
 
 CharacterStringType
-  : NumericString                 { $$ = yields($1, newCharacterStringType(comp, $1, 18)); }
-  | PrintableString               { $$ = yields($1, newCharacterStringType(comp, $1, 19)); }
-  | TeletexString                 { $$ = yields($1, newCharacterStringType(comp, $1, 20)); }
-  | T61String                     { $$ = yields($1, newCharacterStringType(comp, $1, 20)); }
-  | VideotexString                { $$ = yields($1, newCharacterStringType(comp, $1, 21)); }
-  | VisibleString                 { $$ = yields($1, newCharacterStringType(comp, $1, 26)); }
-  | ISO646String                  { $$ = yields($1, newCharacterStringType(comp, $1, 26)); }
-  | IA5String                     { $$ = yields($1, newCharacterStringType(comp, $1, 22)); }
-  | GraphicString                 { $$ = yields($1, newCharacterStringType(comp, $1, 25)); }
-  | GeneralString                 { $$ = yields($1, newCharacterStringType(comp, $1, 27)); }
+  : NumericString                 { $$ = yields($1, newCharacterStringType(comp, $1, zel::meta::UNIVERSAL_NUMERIC_STRING)); }
+  | PrintableString               { $$ = yields($1, newCharacterStringType(comp, $1, zel::meta::UNIVERSAL_PRINTABLE_STRING)); }
+  | TeletexString                 { $$ = yields($1, newCharacterStringType(comp, $1, zel::meta::UNIVERSAL_TELETEX_STRING)); }
+  | T61String                     { $$ = yields($1, newCharacterStringType(comp, $1, zel::meta::UNIVERSAL_TELETEX_STRING)); }
+  | VideotexString                { $$ = yields($1, newCharacterStringType(comp, $1, zel::meta::UNIVERSAL_VIDEOTEX_STRING)); }
+  | VisibleString                 { $$ = yields($1, newCharacterStringType(comp, $1, zel::meta::UNIVERSAL_VISIBLE_STRING)); }
+  | ISO646String                  { $$ = yields($1, newCharacterStringType(comp, $1, zel::meta::UNIVERSAL_VISIBLE_STRING)); }
+  | IA5String                     { $$ = yields($1, newCharacterStringType(comp, $1, zel::meta::UNIVERSAL_IA5_STRING)); }
+  | GraphicString                 { $$ = yields($1, newCharacterStringType(comp, $1, zel::meta::UNIVERSAL_GRAPHIC_STRING)); }
+  | GeneralString                 { $$ = yields($1, newCharacterStringType(comp, $1, zel::meta::UNIVERSAL_GENERAL_STRING)); }
   ;
 
 UsefulType
-  : GeneralizedTime               { $$ = yields($1, newCharacterStringType(comp, $1, 24)); }
-  | UTCTime                       { $$ = yields($1, newCharacterStringType(comp, $1, 23)); }
-  | ObjectDescriptor              { $$ = yields($1, newCharacterStringType(comp, $1, 7)); }
+  : GeneralizedTime               { $$ = yields($1, newCharacterStringType(comp, $1, zel::meta::UNIVERSAL_GENERALIZED_TIME)); }
+  | UTCTime                       { $$ = yields($1, newCharacterStringType(comp, $1, zel::meta::UNIVERSAL_UTC_TIME)); }
+  | ObjectDescriptor              { $$ = yields($1, newCharacterStringType(comp, $1, zel::meta::UNIVERSAL_OBJECT_DESCRIPTOR)); }
   | EXTERNAL AnyTableRef          { $$ = yields($1, newExternalType(comp, $1, ptr<Reference>($2))); }
   ;
 
@@ -968,30 +971,31 @@ LookaheadClass
   | ZELOccursWhileLKAHD           { ZELD_CLASS($$, kClassZelOccursWhile); }
   ;
 
-/* Tag parameters: each yields newTagSpec(number, valueRef, param1, param2).
-   n is a number token's value, H the value of a hexadecimal string, D its
-   digit count and O = D / 2 its octet count. */
+/* Tag parameters: each yields newTagSpec(number, valueRef, param1, param2),
+   kNotGiven for what the phrase does not give. n is a number token's value,
+   H the value of a hexadecimal string, D its digit count and O = D / 2 its
+   octet count. */
 TagNumber
-  : number                        { $$ = spec(comp, $1, $1.number, nullptr, -1, $1.number); }
-  | DefinedValue                  { $$ = spec(comp, $1, 0, ptr<ValueNode>($1), -1, -1); }
+  : number                        { $$ = spec(comp, $1, $1.number, nullptr, kNotGiven, $1.number); }
+  | DefinedValue                  { $$ = spec(comp, $1, 0, ptr<ValueNode>($1), kNotGiven, kNotGiven); }
   ;
 
 IdParams
-  : DefinedValue                  { $$ = spec(comp, $1, 0, ptr<ValueNode>($1), -1, -1); }
+  : DefinedValue                  { $$ = spec(comp, $1, 0, ptr<ValueNode>($1), kNotGiven, kNotGiven); }
   | hstring                       { $$ = spec(comp, $1, hexValue($1), nullptr, octets($1), octets($1)); }
   | hstring "," number            { $$ = spec(comp, $1, hexValue($1), nullptr, octets($1), $3.number); }
-  | DefinedValue "," number       { $$ = spec(comp, $1, 0, ptr<ValueNode>($1), -1, $3.number); }
+  | DefinedValue "," number       { $$ = spec(comp, $1, 0, ptr<ValueNode>($1), kNotGiven, $3.number); }
   ;
 
 UniqueParams
-  : DefinedValue                  { $$ = spec(comp, $1, 0, ptr<ValueNode>($1), -1, -1); }
-  | hstring                       { $$ = spec(comp, $1, hexValue($1), nullptr, octets($1), -1); }
+  : DefinedValue                  { $$ = spec(comp, $1, 0, ptr<ValueNode>($1), kNotGiven, kNotGiven); }
+  | hstring                       { $$ = spec(comp, $1, hexValue($1), nullptr, octets($1), kNotGiven); }
   ;
 
 UnknownIdParams
-  : %empty                        { $$ = spec(comp, nothing(), -1, nullptr, -1, -1); }
-  | DefinedValue                  { $$ = spec(comp, $1, 0, ptr<ValueNode>($1), -1, -1); }
-  | hstring "," hstring           { int32_t second = -1;
+  : %empty                        { $$ = spec(comp, nothing(), kNotGiven, nullptr, kNotGiven, kNotGiven); }
+  | DefinedValue                  { $$ = spec(comp, $1, 0, ptr<ValueNode>($1), kNotGiven, kNotGiven); }
+  | hstring "," hstring           { int32_t second = kNotGiven;
                                     if (digits($3) > 8)
                                       reportMessageAt(comp, ZELC0470, $3.pos);
                                     else if (hexToNumber($3.text) > 0x7FFFFFFFu)
@@ -999,32 +1003,32 @@ UnknownIdParams
                                     else
                                       second = hexValue($3);
                                     $$ = spec(comp, $1, hexValue($1), nullptr, octets($1), second); }
-  | hstring                       { $$ = spec(comp, $1, hexValue($1), nullptr, octets($1), -1); }
+  | hstring                       { $$ = spec(comp, $1, hexValue($1), nullptr, octets($1), kNotGiven); }
   ;
 
 SegIssParams
-  : hstring "," number            { int32_t n = -1;
+  : hstring "," number            { int32_t n = kNotGiven;
                                     if (digits($1) == 6) n = hexValue($1);
                                     else reportMessageAt(comp, ZELC0473, $1.pos, "3");
-                                    $$ = spec(comp, $1, n, nullptr, $3.number, -1); }
-  | DefinedValue "," number       { $$ = spec(comp, $1, 0, ptr<ValueNode>($1), $3.number, -1); }
+                                    $$ = spec(comp, $1, n, nullptr, $3.number, kNotGiven); }
+  | DefinedValue "," number       { $$ = spec(comp, $1, 0, ptr<ValueNode>($1), $3.number, kNotGiven); }
   ;
 
 SegLlParams
   : hstring "," number            { bool ok = digits($1) == 4 || digits($1) == 6;
                                     if (!ok) reportMessageAt(comp, ZELC0473, $1.pos, "2");
-                                    $$ = spec(comp, $1, ok ? hexValue($1) : -1, nullptr, $3.number,
-                                              ok ? octets($1) : -1); }
-  | DefinedValue "," number       { $$ = spec(comp, $1, 0, ptr<ValueNode>($1), $3.number, -1); }
-  | number                        { $$ = spec(comp, $1, -1, nullptr, $1.number, 0); }
+                                    $$ = spec(comp, $1, ok ? hexValue($1) : kNotGiven, nullptr, $3.number,
+                                              ok ? octets($1) : kNotGiven); }
+  | DefinedValue "," number       { $$ = spec(comp, $1, 0, ptr<ValueNode>($1), $3.number, kNotGiven); }
+  | number                        { $$ = spec(comp, $1, kNotGiven, nullptr, $1.number, 0); }
   ;
 
 LookaheadParams
   : hstring "," number            { bool ok = digits($1) <= 8;
                                     if (!ok) reportMessageAt(comp, ZELC0486, $1.pos, "4");
-                                    $$ = spec(comp, $1, ok ? hexValue($1) : -1, nullptr, $3.number,
+                                    $$ = spec(comp, $1, ok ? hexValue($1) : kNotGiven, nullptr, $3.number,
                                               ok ? octets($1) : 0); }
-  | DefinedValue "," number       { $$ = spec(comp, $1, 0, ptr<ValueNode>($1), $3.number, -1); }
+  | DefinedValue "," number       { $$ = spec(comp, $1, 0, ptr<ValueNode>($1), $3.number, kNotGiven); }
   ;
 
 /* ------------------------------------------------------------------------

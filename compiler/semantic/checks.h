@@ -96,8 +96,9 @@ int checkTableKey(Compilation& comp, ValueNode* key);
 // ---------------------------------------------------------------------------
 
 // Completes and range-checks the parameters of a tagged type's tag record
-// (`tagRecord` points at the 24 record bytes; offsets 8, 12 and 16 are N, P1
-// and P2). `length` is the length the tag number's evaluation gave, or -1.
+// (`tagRecord` points at the record bytes; its number, first and second
+// fields are N, P1 and P2). `length` is the length the tag number's
+// evaluation gave, or kNotGiven.
 void checkTagParameters(Compilation& comp, TypeNode* tagged, uint8_t* tagRecord, int32_t length);
 
 // The tag class rule of one type kind, reported at `node`.

@@ -9,7 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/constants.h"
 #include "common/metatable.h"
+#include "common/records.h"
 #include "front/arena.h"
 #include "front/compilation.h"
 #include "front/diag.h"
@@ -34,19 +36,16 @@ FragmentItem* newVariableRecord(Compilation& comp, uint8_t code, const uint8_t* 
   if (count > 255) count = 255;
   size_t header = meta::recordInfo(code).size;
   uint8_t* bytes = newRecordBytes(comp, code, header + count);
-  bytes[1] = static_cast<uint8_t>(count);
+  meta::setCountOf(bytes, static_cast<uint8_t>(count));
   if (count) std::memcpy(bytes + header, data, count);
   return newFragment(comp, code, bytes);
 }
 
 FragmentItem* newMarker(Compilation& comp) { return newFragment(comp, kPositionMarker, nullptr); }
 
-void setNameField(Compilation& comp, FragmentItem* item, unsigned offset, const char* text) {
-  putField16(item->record + offset, symbolOffset(comp, text));
+void setNameField(Compilation& comp, FragmentItem* item, const char* text) {
+  meta::setNameOf(item->record, symbolOffset(comp, text));
 }
-void setByteField(FragmentItem* item, unsigned offset, uint8_t value) { item->record[offset] = value; }
-void setWordField(FragmentItem* item, unsigned offset, uint16_t value) { putField16(item->record + offset, value); }
-void setLongField(FragmentItem* item, unsigned offset, int32_t value) { putField32(item->record + offset, value); }
 
 void patchField(Compilation& comp, ModuleNode* module, FragmentItem* item, unsigned offset,
                 FragmentItem* target) {
@@ -59,15 +58,15 @@ FragmentItem* appendChain(FragmentItem* head, FragmentItem* tail) {
 }
 
 void nameFirstRecord(Compilation& comp, FragmentItem* chain, const char* identifier) {
-  if (chain && chain->record && identifier) setNameField(comp, chain, 2, identifier);
+  if (chain && chain->record && identifier) setNameField(comp, chain, identifier);
 }
 
 namespace {
 
-// A record with its name field (offset 2) set.
+// A record with its name field set.
 FragmentItem* namedRecord(Compilation& comp, uint8_t code, const char* name) {
   FragmentItem* item = newRecord(comp, code);
-  setNameField(comp, item, 2, name);
+  setNameField(comp, item, name);
   return item;
 }
 
@@ -90,7 +89,8 @@ void appendConstraint(Compilation& comp, TypeNode* node, FragmentItem*& chain) {
 FragmentItem* valueRangeRecord(Compilation& comp, const RangePair* range) {
   FragmentItem* item = newRecord(comp, meta::VALUE_RANGE);
   uint8_t flags = 0;
-  auto bound = [&](const RangeBound* b, unsigned offset, uint8_t excluded, uint8_t unbounded, int8_t outer) {
+  auto bound = [&](const RangeBound* b, void (*setBound)(uint8_t*, int32_t), uint8_t excluded, uint8_t unbounded,
+                   int8_t outer) {
     if (!b) return;
     if (b->kind != kBoundValue) {
       if (b->exclusive) flags |= excluded;
@@ -103,17 +103,17 @@ FragmentItem* valueRangeRecord(Compilation& comp, const RangePair* range) {
       if (b->exclusive) flags |= excluded;
     } else if (beyond == 0) {
       if (b->exclusive) flags |= excluded;
-      setLongField(item, offset, number);
+      setBound(item->record, number);
     } else if (beyond == outer) {
       flags |= unbounded;
     } else {
       flags |= excluded;
-      setLongField(item, offset, number);
+      setBound(item->record, number);
     }
   };
-  bound(range ? range->lower : nullptr, 4, meta::kLowerExcluded, meta::kNoLowerBound, -1);
-  bound(range ? range->upper : nullptr, 8, meta::kUpperExcluded, meta::kNoUpperBound, 1);
-  setByteField(item, 1, flags);
+  bound(range ? range->lower : nullptr, meta::valueRange::setLower, meta::kLowerExcluded, meta::kNoLowerBound, -1);
+  bound(range ? range->upper : nullptr, meta::valueRange::setUpper, meta::kUpperExcluded, meta::kNoUpperBound, 1);
+  meta::valueRange::setFlags(item->record, flags);
   return item;
 }
 
@@ -236,13 +236,12 @@ FragmentItem* copyAlternativeRecords(Compilation& comp, TypeNode* alternativeTyp
     FragmentItem* target;
   };
   std::vector<Pending> patches;
-  auto word = [](const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); };
   FragmentItem* chain = nullptr;
   for (FragmentItem* old : originals) {
     FragmentItem* copy = nullptr;
     if (!old->record) {
       copy = newMarker(comp);
-    } else if (auto p = ix.patchByField.find(old->record + 4);
+    } else if (auto p = ix.patchByField.find(old->record + meta::localRef::kTargetAt);
                old->record[0] == meta::LOCAL_REFERENCE && p != ix.patchByField.end()) {
       // A reference to an assignment of `from` becomes an external one.
       auto head = ix.heads.find(p->second);
@@ -252,20 +251,19 @@ FragmentItem* copyAlternativeRecords(Compilation& comp, TypeNode* alternativeTyp
       copy = newRecord(comp, meta::EXTERNAL_REFERENCE);
       if (head->second.kind == kSymbolType) {
         // The name field as it stands (a component's identifier, or the type name).
-        copy->record[2] = old->record[2];
-        copy->record[3] = old->record[3];
+        meta::setNameOf(copy->record, meta::nameOf(old->record));
       } else {
         std::string dotted = std::string(module) + "." + name;
-        setNameField(comp, copy, 2, internName(comp, dotted.c_str(), dotted.size()));
+        setNameField(comp, copy, internName(comp, dotted.c_str(), dotted.size()));
       }
-      setNameField(comp, copy, 4, module);
-      setNameField(comp, copy, 6, name);
+      meta::externalRef::setModule(copy->record, symbolOffset(comp, module));
+      meta::externalRef::setSymbol(copy->record, symbolOffset(comp, name));
       imports.emplace_back(module, name);
     } else {
       copy = copyRecord(comp, old);
       if (old->record[0] == meta::EXTERNAL_REFERENCE) {
-        const char* module = symbolAtOffset(comp, word(old->record + 4));
-        const char* name = symbolAtOffset(comp, word(old->record + 6));
+        const char* module = symbolAtOffset(comp, meta::externalRef::module(old->record));
+        const char* name = symbolAtOffset(comp, meta::externalRef::symbol(old->record));
         if (!module || !name) return nullptr;
         imports.emplace_back(module, name);
       }
@@ -331,7 +329,7 @@ FragmentItem* chksubty(Compilation& comp, TypeNode* parent, ListCell* constraint
         integer->pos = e->pos;
         FragmentItem* size = newRecord(comp, meta::SIZE_CONSTRAINT);
         FragmentItem* end = newMarker(comp);
-        patchField(comp, parent->module, size, 2, end);
+        patchField(comp, parent->module, size, meta::group::kEndAt, end);
         appendFragment(&size, chksubty(comp, integer, static_cast<ListCell*>(e->data), false));
         appendFragment(&size, end);
         appendFragment(&elements, size);
@@ -345,7 +343,7 @@ FragmentItem* chksubty(Compilation& comp, TypeNode* parent, ListCell* constraint
   if (!withHeader) return elements;
   FragmentItem* header = newRecord(comp, meta::CONSTRAINT);
   FragmentItem* end = newMarker(comp);
-  patchField(comp, parent->module, header, 2, end);
+  patchField(comp, parent->module, header, meta::group::kEndAt, end);
   appendFragment(&header, elements);
   appendFragment(&header, end);
   return header;
@@ -367,12 +365,12 @@ void genSimpleType(Compilation& comp, TypeNode* node) {
     case kTypeCharacterString: {
       const char* keyword = static_cast<const char*>(node->detail);
       chain = namedRecord(comp, meta::CharacterString, keyword ? keyword : "");
-      setByteField(chain, 4, static_cast<uint8_t>(node->tagNumber));
+      meta::characterString::setUniversal(chain->record, static_cast<uint8_t>(node->tagNumber));
       break;
     }
     case kTypeExternal: {
       chain = namedRecord(comp, meta::CharacterString, "EXTERNAL");
-      setByteField(chain, 4, 8);
+      meta::characterString::setUniversal(chain->record, meta::UNIVERSAL_EXTERNAL);
       if (auto* ref = static_cast<Reference*>(node->detail))
         appendFragment(&chain, resolveTableReference(comp, node->module, ref).record);
       break;
@@ -389,7 +387,7 @@ FragmentItem* genNamedNumber(Compilation& comp, TypeNode* owner, NamedNumber* en
   (void)owner;
   if (known) {
     FragmentItem* item = namedRecord(comp, meta::NAMED_NUMBER, entry->nameToken.text);
-    setLongField(item, 4, value);
+    meta::namedNumber::setValue(item->record, value);
     return item;
   }
   FragmentItem* chain = namedRecord(comp, meta::NAMED_REFERENCE, entry->nameToken.text);
@@ -407,7 +405,7 @@ void genNumberedType(Compilation& comp, TypeNode* node, FragmentItem* namedRecor
     default: return;
   }
   FragmentItem* end = newMarker(comp);
-  patchField(comp, node->module, head, 4, end);
+  patchField(comp, node->module, head, meta::namedNumbers::kEndAt, end);
   appendFragment(&head, namedRecords);
   appendFragment(&head, end);
   appendConstraint(comp, node, head);
@@ -420,7 +418,7 @@ void genCollectionType(Compilation& comp, TypeNode* node) {
   FragmentItem* head =
       namedRecord(comp, sequence ? meta::SEQUENCE_OF : meta::SET_OF, sequence ? "SEQUENCE OF" : "SET OF");
   FragmentItem* end = newMarker(comp);
-  patchField(comp, node->module, head, 4, end);
+  patchField(comp, node->module, head, meta::sequenceOf::kEndAt, end);
   if (spec) appendFragment(&head, chksubty(comp, node, spec->size, false));
   appendFragment(&head, chksubty(comp, node, node->constraints, false));
   if (spec && spec->element) appendFragment(&head, spec->element->fragments);
@@ -436,17 +434,18 @@ void genStructuredType(Compilation& comp, TypeNode* node) {
   if (!sequence) {
     uint16_t count = 0;
     for (ListCell* c = components; c; c = c->next) ++count;
-    setWordField(head, 4, count);
+    meta::sequence::setCount(head->record, count);
   }
   FragmentItem* close = newRecord(comp, meta::SEQUENCE_END);
-  patchField(comp, node->module, head, 6, close);
+  patchField(comp, node->module, head, meta::sequence::kEndAt, close);
   forEach<NamedType>(components, [&](NamedType* component) {
     uint8_t code = component->mode == kOptional  ? meta::OPTIONAL_COMPONENT
                    : component->mode == kDefault ? meta::DEFAULT_COMPONENT
                                                  : meta::COMPONENT;
     FragmentItem* group = newRecord(comp, code);
     FragmentItem* end = newMarker(comp);
-    patchField(comp, node->module, group, code == meta::DEFAULT_COMPONENT ? 4 : 2, end);
+    patchField(comp, node->module, group,
+               code == meta::DEFAULT_COMPONENT ? meta::defaultComponent::kEndAt : meta::group::kEndAt, end);
     if (component->type) {
       if (component->named) nameFirstRecord(comp, component->type->fragments, component->nameToken.text);
       appendFragment(&group, component->type->fragments);
@@ -464,11 +463,11 @@ void genStructuredType(Compilation& comp, TypeNode* node) {
 void genChoiceType(Compilation& comp, TypeNode* node) {
   FragmentItem* head = namedRecord(comp, meta::CHOICE, "CHOICE");
   FragmentItem* close = newRecord(comp, meta::CHOICE_END);
-  patchField(comp, node->module, head, 4, close);
+  patchField(comp, node->module, head, meta::choice::kEndAt, close);
   forEach<Alternative>(static_cast<ListCell*>(node->detail), [&](Alternative* alt) {
     FragmentItem* group = newRecord(comp, meta::CHOICE_ALTERNATIVE);
     FragmentItem* end = newMarker(comp);
-    patchField(comp, node->module, group, 2, end);
+    patchField(comp, node->module, group, meta::group::kEndAt, end);
     if (alt->type) {
       if (alt->named) nameFirstRecord(comp, alt->type->fragments, alt->nameToken.text);
       appendFragment(&group, alt->type->fragments);
@@ -486,11 +485,11 @@ FragmentItem* genTaggedType(Compilation& comp, TypeNode* node, bool explicitTag,
   auto* spec = static_cast<TagSpec*>(node->detail);
   FragmentItem* tag = namedRecord(comp, explicitTag ? meta::EXPLICIT_TAG : meta::IMPLICIT_TAG, word);
   FragmentItem* end = newMarker(comp);
-  setByteField(tag, 4, spec ? spec->tagClass : node->tagClass);
-  setLongField(tag, 8, number);
-  setLongField(tag, 12, spec ? spec->param1 : -1);
-  setLongField(tag, 16, spec ? spec->param2 : -1);
-  patchField(comp, node->module, tag, 20, end);
+  meta::tag::setTagClass(tag->record, spec ? spec->tagClass : node->tagClass);
+  meta::tag::setNumber(tag->record, number);
+  meta::tag::setFirst(tag->record, spec ? spec->param1 : meta::kNotGiven);
+  meta::tag::setSecond(tag->record, spec ? spec->param2 : meta::kNotGiven);
+  patchField(comp, node->module, tag, meta::tag::kEndAt, end);
   FragmentItem* chain = tag;
   if (spec && spec->inner) appendFragment(&chain, spec->inner->fragments);
   appendFragment(&chain, end);
@@ -514,8 +513,8 @@ void genSelectionType(Compilation& comp, TypeNode* node, TypeNode* alternativeTy
     copy = copyAlternativeRecords(comp, alternativeType, sel->identifier, node->module);
     if (!copy) reportMessageAt(comp, ZELC0301, node->pos);
   }
-  patchField(comp, node->module, head, 4, copy ? copy : alternativeType->fragments);
-  patchField(comp, node->module, head, 6, end);
+  patchField(comp, node->module, head, meta::selection::kTargetAt, copy ? copy : alternativeType->fragments);
+  patchField(comp, node->module, head, meta::selection::kEndAt, end);
   if (sel->type) appendFragment(&head, sel->type->fragments);
   appendFragment(&head, copy);
   appendFragment(&head, end);
@@ -542,7 +541,7 @@ TableAssignment* genAnyDefinedBy(Compilation& comp, TypeNode* anyNode, NamedType
   }
   auto* spec = static_cast<AnyDefinedBy*>(anyNode->detail);
   FragmentItem* head = namedRecord(comp, meta::ANY_DEFINED_BY, defining->nameToken.text);
-  patchField(comp, anyNode->module, head, 4, defining->type->fragments);
+  patchField(comp, anyNode->module, head, meta::anyDefinedBy::kTargetAt, defining->type->fragments);
   TableAssignment* table = nullptr;
   if (spec && spec->tableRef) {
     ReferenceResolution r = resolveTableReference(comp, anyNode->module, spec->tableRef);
@@ -562,13 +561,13 @@ void setValueRecords(ValueNode* value, FragmentItem* chain) { value->fragment = 
 
 FragmentItem* makeIntegerValue(Compilation& comp, int32_t number) {
   FragmentItem* item = newRecord(comp, meta::INTEGER_VALUE);
-  setLongField(item, 4, number);
+  meta::integerValue::setValue(item->record, number);
   return item;
 }
 
 FragmentItem* makeNamedNumberValue(Compilation& comp, const char* name, int32_t number) {
   FragmentItem* item = namedRecord(comp, meta::NAMED_NUMBER, name);
-  setLongField(item, 4, number);
+  meta::namedNumber::setValue(item->record, number);
   return item;
 }
 
@@ -599,7 +598,7 @@ void genChoiceValue(Compilation& comp, ValueNode* value, TypeNode* alternativeTy
                                   value->module);
     if (!copy) reportMessageAt(comp, ZELC0301, value->pos);
   }
-  if (alternativeType) patchField(comp, value->module, head, 2, copy ? copy : alternativeType->fragments);
+  if (alternativeType) patchField(comp, value->module, head, meta::choiceValue::kTargetAt, copy ? copy : alternativeType->fragments);
   if (choice && choice->value) appendFragment(&value->fragment, choice->value->fragment);
   appendFragment(&value->fragment, copy);
 }
@@ -610,8 +609,8 @@ void genTypedValue(Compilation& comp, ValueNode* value) {
   FragmentItem* head = value->fragment;
   FragmentItem* end = newMarker(comp);
   FragmentItem* inner = typed && typed->value ? typed->value->fragment : nullptr;
-  patchField(comp, value->module, head, 2, inner ? inner : end);
-  patchField(comp, value->module, head, 4, end);
+  patchField(comp, value->module, head, meta::typedValue::kFirstAt, inner ? inner : end);
+  patchField(comp, value->module, head, meta::typedValue::kEndAt, end);
   if (typed && typed->type) appendFragment(&value->fragment, typed->type->fragments);
   appendFragment(&value->fragment, inner);
   appendFragment(&value->fragment, end);

@@ -29,17 +29,17 @@
 // for OID_VALUE, HEX_STRING_VALUE, BINARY_STRING_VALUE use newVariableRecord).
 FragmentItem* newRecord(Compilation& comp, uint8_t code);
 // A variable-size record: header of its code plus `count` data bytes copied
-// from `data` (count byte at offset 1 set). count must be at most 255.
+// from `data` (count byte set). count must be at most 255.
 FragmentItem* newVariableRecord(Compilation& comp, uint8_t code, const uint8_t* data, size_t count);
 // A position marker (record code 46, no bytes).
 FragmentItem* newMarker(Compilation& comp);
 
-// Field setters on the record bytes (little-endian, any offset).
-void setNameField(Compilation& comp, FragmentItem* item, unsigned offset, const char* text);
-void setByteField(FragmentItem* item, unsigned offset, uint8_t value);
-void setWordField(FragmentItem* item, unsigned offset, uint16_t value);
-void setLongField(FragmentItem* item, unsigned offset, int32_t value);
-// A patch entry on `module`: field at `offset` of `item` designates `target`.
+// The name field of `item` (a record whose first operand is a name) holds
+// `text`. The record's other fields are written with the setters of
+// common/records.h.
+void setNameField(Compilation& comp, FragmentItem* item, const char* text);
+// A patch entry on `module`: the reference field at `offset` of `item`
+// (a k<Field>At of common/records.h) designates `target`.
 void patchField(Compilation& comp, ModuleNode* module, FragmentItem* item, unsigned offset,
                 FragmentItem* target);
 
@@ -48,7 +48,7 @@ void patchField(Compilation& comp, ModuleNode* module, FragmentItem* item, unsig
 FragmentItem* appendChain(FragmentItem* head, FragmentItem* tail);
 
 // The name overwrite rule of a named component or alternative: the name
-// field (offset 2) of the first record of `chain` becomes `identifier`;
+// field of the first record of `chain` becomes `identifier`;
 // nothing happens when the chain is empty or starts with a position marker.
 void nameFirstRecord(Compilation& comp, FragmentItem* chain, const char* identifier);
 
@@ -89,8 +89,8 @@ void genChoiceType(Compilation& comp, TypeNode* node);
 // Tagged type: [EXPLICIT_TAG/IMPLICIT_TAG word, class, number, param1,
 // param2, ->E], inner records, E. `number` is the tag number to store (the
 // evaluated one for a value reference); the parameters come from the tag
-// spec. Returns the tag record so that ZELD checks can complete offsets 8,
-// 12 and 16 in place.
+// spec. Returns the tag record so that ZELD checks can complete its number
+// and parameters in place.
 FragmentItem* genTaggedType(Compilation& comp, TypeNode* node, bool explicitTag, const char* word,
                             int32_t number);
 

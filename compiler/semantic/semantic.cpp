@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/metatable.h"
+#include "common/records.h"
 #include "front/arena.h"
 #include "front/compilation.h"
 #include "front/diag.h"
@@ -186,20 +187,24 @@ void adoptLaterStringTypes(Compilation& comp) {
     if (std::strcmp(name, "UniversalString") != 0) {
       node->kind = kTypeCharacterString;
       node->detail = const_cast<char*>(name);
-      setTag(node, kClassUniversal, std::strcmp(name, "UTF8String") == 0 ? 12 : 30, node);
+      setTag(node, kClassUniversal,
+             std::strcmp(name, "UTF8String") == 0 ? zel::meta::UNIVERSAL_UTF8_STRING : zel::meta::UNIVERSAL_BMP_STRING,
+             node);
       return;
     }
     TypeNode* octets = newTypeNode(comp, m, node->pos, kTypeOctetString);
-    setTag(octets, kClassUniversal, 4, octets);
+    setTag(octets, kClassUniversal, zel::meta::UNIVERSAL_OCTET_STRING, octets);
     octets->constraints = node->constraints;
-    TagSpec* spec = newTagSpec(comp, 28, nullptr, -1, 28);
+    // As `[UNIVERSAL 28]` reads: the number is also the second parameter.
+    TagSpec* spec = newTagSpec(comp, zel::meta::UNIVERSAL_UNIVERSAL_STRING, nullptr, zel::meta::kNotGiven,
+                               zel::meta::UNIVERSAL_UNIVERSAL_STRING);
     spec->tagClass = kClassUniversal;
     spec->mode = kTagImplicit;
     spec->inner = octets;
     node->kind = kTypeTagged;
     node->detail = spec;
     node->constraints = nullptr;
-    setTag(node, kClassUniversal, 28, node);
+    setTag(node, kClassUniversal, zel::meta::UNIVERSAL_UNIVERSAL_STRING, node);
   });
 }
 
@@ -320,18 +325,18 @@ ReferenceResolution classify(Compilation& comp, uint8_t kind, ModuleNode* own, R
 
   if (!r.external) {
     r.record = newRecord(comp, zel::meta::LOCAL_REFERENCE);
-    setNameField(comp, r.record, 2, name);
-    if (r.found) patchField(comp, own, r.record, 4, headOf(kind, r.definition));
+    setNameField(comp, r.record, name);
+    if (r.found) patchField(comp, own, r.record, zel::meta::localRef::kTargetAt, headOf(kind, r.definition));
   } else {
     r.record = newRecord(comp, zel::meta::EXTERNAL_REFERENCE);
     if (kind == kSymbolType) {
-      setNameField(comp, r.record, 2, name);
+      setNameField(comp, r.record, name);
     } else {
       std::string dotted = std::string(r.moduleName) + "." + name;
-      setNameField(comp, r.record, 2, internName(comp, dotted.c_str(), dotted.size()));
+      setNameField(comp, r.record, internName(comp, dotted.c_str(), dotted.size()));
     }
-    setNameField(comp, r.record, 4, r.moduleName);
-    setNameField(comp, r.record, 6, name);
+    zel::meta::externalRef::setModule(r.record->record, symbolOffset(comp, r.moduleName));
+    zel::meta::externalRef::setSymbol(r.record->record, symbolOffset(comp, name));
   }
   return r;
 }
@@ -558,8 +563,8 @@ void chkvass(Compilation& comp, ValueAssignment* a) {
       ModuleNode* m = ownerOf(comp, a);
       FragmentItem* end = newMarker(comp);
       FragmentItem* first = a->value->fragment ? a->value->fragment : end;
-      patchField(comp, m, a->fragments, 4, first);
-      patchField(comp, m, a->fragments, 6, end);
+      patchField(comp, m, a->fragments, zel::meta::valueHead::kFirstAt, first);
+      patchField(comp, m, a->fragments, zel::meta::valueHead::kEndAt, end);
       appendFragment(&a->fragments, a->type->fragments);
       appendFragment(&a->fragments, a->value->fragment);
       appendFragment(&a->fragments, end);
@@ -590,11 +595,11 @@ void chkbass(Compilation& comp, TableAssignment* a) {
       a->checkState = kCheckBusy;
       ModuleNode* m = ownerOf(comp, a);
       FragmentItem* end = newMarker(comp);
-      patchField(comp, m, a->fragments, 4, end);
+      patchField(comp, m, a->fragments, zel::meta::tableHead::kEndAt, end);
       forEach<TableRow>(a->rows, [&](TableRow* row) {
         FragmentItem* entry = newRecord(comp, zel::meta::TABLE_ENTRY);
         FragmentItem* entryEnd = newMarker(comp);
-        patchField(comp, m, entry, 2, entryEnd);
+        patchField(comp, m, entry, zel::meta::group::kEndAt, entryEnd);
         if (row->value) checkTableKey(comp, row->value);
         if (row->type) chktyps(comp, row->type, false);
         appendFragment(&a->fragments, entry);

@@ -159,7 +159,7 @@ void numberRecords(Compilation& comp) {
     m->assignmentCount = assignments;
     m->recordCount = static_cast<int32_t>(counter);
     forEach<PatchEntry>(m->patches, [](PatchEntry* p) {
-      if (p->field && p->target) putField16(p->field, p->target->recordIndex);
+      if (p->field && p->target) zel::meta::put16(p->field, 0, p->target->recordIndex);
     });
   });
 }

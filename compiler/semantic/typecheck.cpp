@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/constants.h"
 #include "front/compilation.h"
 #include "front/diag.h"
 #include "front/settings.h"
@@ -47,9 +48,9 @@ struct TypeCheckState : CompilationPart {
 long& distinctSteps(Compilation& comp) { return comp.part<TypeCheckState>(PartId::kTypeCheck).distinctSteps; }
 
 // The tag by which the distinct-tag rule tells a type apart: its outermost
-// tag, and for an untagged SEQUENCE or SEQUENCE OF the universal tag 16, for
-// an untagged SET or SET OF the universal tag 17 -- the tags their encodings
-// carry. Same results as effectiveOuterTag otherwise.
+// tag, and for an untagged SEQUENCE or SEQUENCE OF the UNIVERSAL SEQUENCE
+// tag, for an untagged SET or SET OF the UNIVERSAL SET tag -- the tags their
+// encodings carry. Same results as effectiveOuterTag otherwise.
 int distinctTagOf(Compilation& comp, TypeNode* node, uint8_t* tagClass, int32_t* number,
                   TypeNode** resolved) {
   TypeNode* r = nullptr;
@@ -60,12 +61,12 @@ int distinctTagOf(Compilation& comp, TypeNode* node, uint8_t* tagClass, int32_t*
     case kTypeSequence:
     case kTypeSequenceOf:
       *tagClass = kClassUniversal;
-      *number = 16;
+      *number = zel::meta::UNIVERSAL_SEQUENCE;
       break;
     case kTypeSet:
     case kTypeSetOf:
       *tagClass = kClassUniversal;
-      *number = 17;
+      *number = zel::meta::UNIVERSAL_SET;
       break;
     default:
       break;

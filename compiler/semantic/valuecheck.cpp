@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "common/metatable.h"
+#include "common/records.h"
 #include "front/compilation.h"
 #include "front/diag.h"
 #include "front/tree.h"
@@ -768,11 +769,11 @@ int checkObjectIdentifierValue(Compilation& comp, ValueNode* value) {
     if (r && r->kind == kTypeObjectIdentifier) {
       FragmentItem* copy = copyOidValueOf(comp, a);
       if (copy && copy->record) {
-        size_t n = copy->record[1];
+        size_t n = zel::meta::countOf(copy->record);
         if (prefixLength + n > kMaxOidOctets) {
           prefixOverflow = true;
         } else {
-          std::memcpy(prefix + prefixLength, copy->record + 2, n);
+          std::memcpy(prefix + prefixLength, copy->record + zel::meta::dataAt<zel::meta::OID_VALUE>(), n);
           prefixLength += n;
         }
       } else {

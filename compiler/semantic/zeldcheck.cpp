@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "common/metatable.h"
+#include "common/records.h"
 #include "front/compilation.h"
 #include "front/diag.h"
 #include "front/settings.h"
@@ -14,6 +15,8 @@
 #include "semantic/checks.h"
 #include "semantic/fragments.h"
 #include "semantic/semantic.h"
+
+using zel::meta::kNotGiven;
 
 namespace {
 
@@ -144,7 +147,7 @@ ClassFit classFit(Compilation& comp, TypeNode* t, uint8_t* cls) {
       return ClassFit::kFits;
     case kClassZelSegLL:
     case kClassZelUnknLT:
-      return number != -1 ? ClassFit::kFits : ClassFit::kNeedsNumber;
+      return number != kNotGiven ? ClassFit::kFits : ClassFit::kNeedsNumber;
     default:
       return ClassFit::kOther;
   }
@@ -248,16 +251,15 @@ void checkTagParameters(Compilation& comp, TypeNode* tagged, uint8_t* tagRecord,
   if (!tagged || !tagRecord || tagged->kind != kTypeTagged) return;
   TagSpec* spec = static_cast<TagSpec*>(tagged->detail);
   if (!spec) return;
-  using zel::meta::get32;
-  using zel::meta::put32;
-  int32_t n = get32(tagRecord, 8);
-  int32_t p1 = get32(tagRecord, 12);
-  int32_t p2 = get32(tagRecord, 16);
+  namespace tag = zel::meta::tag;
+  int32_t n = tag::number(tagRecord);
+  int32_t p1 = tag::first(tagRecord);
+  int32_t p2 = tag::second(tagRecord);
   const int32_t l = length;
   auto reset = [&] {
-    n = -1;
-    tagged->tagNumber = -1;
-    spec->number = -1;
+    n = kNotGiven;
+    tagged->tagNumber = kNotGiven;
+    spec->number = kNotGiven;
   };
   const SourcePos at = tagged->pos;
   // Reports `number` (with `arg`) when `outOfRange`, else `belowMinusOne`
@@ -274,29 +276,29 @@ void checkTagParameters(Compilation& comp, TypeNode* tagged, uint8_t* tagRecord,
   switch (spec->tagClass) {
     case kClassZelTL:
     case kClassZelLT:
-      if (p1 == -1) p1 = l;
-      if (p2 == -1) p2 = l;
+      if (p1 == kNotGiven) p1 = l;
+      if (p2 == kNotGiven) p2 = l;
       rejectRange(p1 < 1 || p1 > 4, ZELC0470, nullptr, ZELC0487);
       break;
     case kClassZelUnknLT:
-      if (p1 == -1 && l != -1) p1 = l;
+      if (p1 == kNotGiven && l != kNotGiven) p1 = l;
       rejectRange(p1 > 4, ZELC0470, nullptr, ZELC0487);
       break;
     case kClassZelUnique:
-      if (p1 == -1) p1 = l;
+      if (p1 == kNotGiven) p1 = l;
       if (p1 < 1 || p1 > 4) reportMessageAt(comp, ZELC0471, at);
       break;
     case kClassZelSegIss:
       if (p1 < 5 || p1 > 65535) reportMessageAt(comp, ZELC0472, at, "5", "65535");
-      if (l != -1 && l != 3) {
+      if (l != kNotGiven && l != 3) {
         reportMessageAt(comp, ZELC0473, at, "3");
         reset();
       }
       break;
     case kClassZelSegLL:
-      if (l != -1) p2 = l;
+      if (l != kNotGiven) p2 = l;
       if (p1 < 2 || p1 > 32767) reportMessageAt(comp, ZELC0472, at, "2", "32767");
-      if (l != -1 && l != 2 && l != 3) {
+      if (l != kNotGiven && l != 2 && l != 3) {
         reportMessageAt(comp, ZELC0473, at, "2");
         reset();
       }
@@ -304,23 +306,23 @@ void checkTagParameters(Compilation& comp, TypeNode* tagged, uint8_t* tagRecord,
     case kClassZelOccursUntil:
     case kClassZelOccursWhen:
     case kClassZelOccursWhile:
-      if (l != -1) p2 = l;
+      if (l != kNotGiven) p2 = l;
       if (p1 > 255) reportMessageAt(comp, ZELC0479, at, "0", "255");
-      if (l != -1) rejectRange(l > 4, ZELC0486, "4", ZELC0488);
+      if (l != kNotGiven) rejectRange(l > 4, ZELC0486, "4", ZELC0488);
       break;
     case kClassZelFLen:
-      if (l != -1) reportMessageAt(comp, ZELC0474, at, "ZELFLEN");
+      if (l != kNotGiven) reportMessageAt(comp, ZELC0474, at, "ZELFLEN");
       break;
     case kClassZelLength:
-      if (l != -1) reportMessageAt(comp, ZELC0474, at, "ZELLENGTH");
+      if (l != kNotGiven) reportMessageAt(comp, ZELC0474, at, "ZELLENGTH");
       if (n > 4) reportMessageAt(comp, ZELC0475, at);
       break;
     default:
       break;
   }
-  put32(tagRecord, 8, n);
-  put32(tagRecord, 12, p1);
-  put32(tagRecord, 16, p2);
+  tag::setNumber(tagRecord, n);
+  tag::setFirst(tagRecord, p1);
+  tag::setSecond(tagRecord, p2);
   spec->param1 = p1;
   spec->param2 = p2;
 }
@@ -341,7 +343,7 @@ void checkZeldTaggedType(Compilation& comp, TypeNode* tagged) {
     case kTypeEnumerated:
     case kTypeOctetString:
     case kTypeCharacterString:
-      if (cls == kClassZelUnknLT && tagged->tagNumber == -1) reportMessageAt(comp, ZELC0481, tagged->pos);
+      if (cls == kClassZelUnknLT && tagged->tagNumber == kNotGiven) reportMessageAt(comp, ZELC0481, tagged->pos);
       break;
     case kTypeSetOf:
     case kTypeSequenceOf:

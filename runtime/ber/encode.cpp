@@ -125,7 +125,7 @@ inline bool constructedPresent(const zelenccontext* ctx, const Walk& w, uint16_t
 // BER total length: identifier octets + length octets + contents.
 void berLengths(zelstruct* z) {
     if (z->loc < 0) {
-        z->log = -1;
+        z->log = zel::kUnknownLength;
         return;
     }
     uint32_t n = static_cast<uint32_t>(z->tagnum);
@@ -137,7 +137,7 @@ void berLengths(zelstruct* z) {
     if (L >= 128)
         for (uint32_t v = L; v != 0; v >>= 8) ++len;
     int64_t total = id + len + L;
-    z->log = total > INT32_MAX ? -1 : static_cast<int>(total);
+    z->log = total > INT32_MAX ? zel::kUnknownLength : static_cast<int>(total);
 }
 
 inline int width(int64_t x) {
@@ -150,68 +150,68 @@ inline int width(int64_t x) {
 // ZELD length step, from the structure's class and the tag record's value V
 // (its number) and parameters P and Q (its first and second).
 int zeldLengths(zelstruct* z, const mtok* tagrec) {
-    int32_t V = tagrec != nullptr ? tag::number(tagrec) : -1;
-    int32_t P = tagrec != nullptr ? tag::first(tagrec) : -1;
-    int32_t Q = tagrec != nullptr ? tag::second(tagrec) : -1;
+    int32_t V = tagrec != nullptr ? tag::number(tagrec) : kNotGiven;
+    int32_t P = tagrec != nullptr ? tag::first(tagrec) : kNotGiven;
+    int32_t Q = tagrec != nullptr ? tag::second(tagrec) : kNotGiven;
     int64_t L = z->loc;
     switch (z->tagclass) {
         case CLASS_UNIVERSAL:
             z->log = z->loc;
             return 0;
         case CLASS_ZELUNKNLT:
-            if (V == -1) {
+            if (V == kNotGiven) {
                 z->log = z->loc;
                 return 0;
             }
             [[fallthrough]];
         case CLASS_ZELTL:
         case CLASS_ZELLT:
-            if (L == -1) {
-                z->log = -1;
+            if (L == zel::kUnknownLength) {
+                z->log = zel::kUnknownLength;
                 return ZEL_ENCODE_LENGTH_UNKNOWN;
             }
             if (width(L) > Q) {
-                z->log = -1;
+                z->log = zel::kUnknownLength;
                 return ZEL_ENCODE_FIELD_NARROW;
             }
             z->log = static_cast<int>(L + Q + P);
             z->idlen = P;
             return 0;
         case CLASS_ZELLENGTH:
-            if (L == -1) {
-                z->log = -1;
+            if (L == zel::kUnknownLength) {
+                z->log = zel::kUnknownLength;
                 return ZEL_ENCODE_LENGTH_UNKNOWN;
             }
             if (V > 4) return ZEL_ENCODE_LENGTH_WIDTH;
             if (width(L) > V) {
-                z->log = -1;
+                z->log = zel::kUnknownLength;
                 return ZEL_ENCODE_FIELD_NARROW;
             }
             z->log = static_cast<int>(L + V);
             return 0;
         case CLASS_ZELUNIQUE:
             if (P > 4) {
-                z->log = -1;
+                z->log = zel::kUnknownLength;
                 return ZEL_ENCODE_UNIQUE_WIDTH;
             }
-            z->log = L == -1 ? -1 : static_cast<int>(L + P);
+            z->log = L == zel::kUnknownLength ? zel::kUnknownLength : static_cast<int>(L + P);
             z->idlen = P;
             return 0;
         case CLASS_ZELSEGISS:
             if (width(P) > 2) {
-                z->log = -1;
+                z->log = zel::kUnknownLength;
                 return ZEL_ENCODE_SEGMENT_SIZE;
             }
-            z->log = L == -1 ? -1 : static_cast<int>(L + 5);
+            z->log = L == zel::kUnknownLength ? zel::kUnknownLength : static_cast<int>(L + 5);
             z->idlen = P;
             return 0;
         case CLASS_ZELSEGLL:
             if (width(P) > 2) {
-                z->log = -1;
+                z->log = zel::kUnknownLength;
                 return ZEL_ENCODE_SEGMENT_SIZE;
             }
-            if (L == -1) {
-                z->log = -1;
+            if (L == zel::kUnknownLength) {
+                z->log = zel::kUnknownLength;
                 z->loc = Q;
             } else {
                 z->log = static_cast<int>(L + 2 + Q);
@@ -219,8 +219,8 @@ int zeldLengths(zelstruct* z, const mtok* tagrec) {
             z->idlen = P;
             return 0;
         case CLASS_ZELFLEN:
-            if (L == -1) {
-                z->log = -1;
+            if (L == zel::kUnknownLength) {
+                z->log = zel::kUnknownLength;
                 return ZEL_ENCODE_LENGTH_UNKNOWN;
             }
             if (V != L) return ZEL_ENCODE_FIXED_LENGTH;
@@ -423,7 +423,7 @@ int hTypeHead(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
     zelencexit saved = w.env->encexit;
     if (w.contents == nullptr) {
         unsigned char cont = 1;
-        int rc = saved != nullptr ? saved(*ctx, pos, CLASS_NONE, -1, 1, &cont) : ZEL_ENCODE_EXIT_DEFAULT;
+        int rc = saved != nullptr ? saved(*ctx, pos, CLASS_NONE, kNotGiven, 1, &cont) : ZEL_ENCODE_EXIT_DEFAULT;
         if (rc != 0) {
             w.env->encexit = saved;
             return rc == ZEL_ENCODE_ABSENT ? ZEL_ENCODE_ABSENT : ZEL_ENCODE_EXIT;
@@ -531,7 +531,7 @@ int hSequence(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
             int rc = dispatch(&copy, &inner, w);
             if (inner.zel != nullptr) {
                 appendChild(z, tail, inner.zel);
-                if (total >= 0) total = inner.zel->log < 0 ? -1 : total + inner.zel->log;
+                if (total >= 0) total = inner.zel->log < 0 ? zel::kUnknownLength : total + inner.zel->log;
             }
             if (rc == ZEL_ENCODE_ABSENT) {
                 if (comp[0] == COMPONENT) {
@@ -543,7 +543,7 @@ int hSequence(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
             if (rc != 0) return rc;
             pos->offset = g.end;
         }
-        z->loc = total > INT32_MAX ? -1 : static_cast<int>(total);
+        z->loc = total > INT32_MAX ? zel::kUnknownLength : static_cast<int>(total);
     }
     int rc = lengths(z, ctx->pendingtag, w);
     if (rc != 0) return rc;
@@ -607,14 +607,14 @@ int hSequenceOf(zelenccontext* ctx, zelencpos* pos, Walk& w, const mtok* rec) {
         rc = dispatch(&copy, &inner, w);
         if (inner.zel != nullptr) {
             appendChild(z, tail, inner.zel);
-            if (total >= 0) total = inner.zel->log < 0 ? -1 : total + inner.zel->log;
+            if (total >= 0) total = inner.zel->log < 0 ? zel::kUnknownLength : total + inner.zel->log;
         }
         if (rc != 0) break;
         ++encoded;
         --count;
     }
     if (rc != ZEL_ENCODE_ABSENT) return rc;
-    z->loc = total > INT32_MAX ? -1 : static_cast<int>(total);
+    z->loc = total > INT32_MAX ? zel::kUnknownLength : static_cast<int>(total);
     if (w.mode == 1 && encoded == 0 && ctx->optional == 0) {
         switch (z->tagclass) {
             case CLASS_UNIVERSAL: case CLASS_ZELSEGISS: case CLASS_ZELSEGLL: case CLASS_ZELFLEN:

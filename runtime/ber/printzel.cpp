@@ -23,7 +23,7 @@ const char* classLabel(const zelstruct* z) {
         "ZELOccursWhenLKAHD ",      "ZELOccursWhileLKAHD ",       "ZELUNKNLT ", "*** NONE *** ",
     };
     static_assert(std::size(kLabels) == kTagClassCount);
-    if (z->tagclass == CLASS_ZELUNKNLT && z->tagnum == -1) return "ZELUNKNLT";
+    if (z->tagclass == CLASS_ZELUNKNLT && z->tagnum == kNotGiven) return "ZELUNKNLT";
     return z->tagclass < std::size(kLabels) ? kLabels[z->tagclass] : "*** ERROR *** ";
 }
 
@@ -120,7 +120,7 @@ void structureLine(Printer& p, const zelstruct* z) {
                      static_cast<long>(z->tagnum), bt, static_cast<long>(z->log), id);
         return;
     }
-    const bool hasId = z->tagnum != -1;
+    const bool hasId = z->tagnum != kNotGiven;
     const int prefix = z->log - z->loc;
     switch (z->tagclass) {
         case CLASS_UNIVERSAL: case CLASS_ZELTL: case CLASS_ZELLT: case CLASS_ZELLENGTH: case CLASS_ZELFLEN:

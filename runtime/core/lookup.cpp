@@ -41,8 +41,11 @@ int findHead(const moddef* mod, const char* name, unsigned short* offset, int wa
     return ZEL_FIND_ABSENT;
 }
 
-// Base type of a type record code; -1 for a code that the walk does not stop at
-// as a type.
+// What baseTypeOf gives for a code that the walk does not stop at as a type.
+constexpr int kNotAType = -1;
+
+// Base type of a type record code; kNotAType for a code that the walk does not
+// stop at as a type.
 int baseTypeOf(int code) {
     switch (code) {
         case meta::INTEGER: return meta::BT_INTEGER;
@@ -61,7 +64,7 @@ int baseTypeOf(int code) {
         case meta::REAL: return meta::BT_REAL;
         case meta::ENUMERATED: return meta::BT_ENUMERATED;
         case meta::CharacterString: return meta::BT_STRING;
-        default: return -1;
+        default: return kNotAType;
     }
 }
 
@@ -150,7 +153,7 @@ ZELEXPORT int ZELbasetype(moddef** module, unsigned short* offset, unsigned char
             off = imp->offset;
         } else {
             int bt = baseTypeOf(code);
-            if (bt >= 0) {
+            if (bt != kNotAType) {
                 *basetype = static_cast<unsigned char>(bt);
                 result = 0;
             }

@@ -64,8 +64,8 @@ inline int taggedOpen(const moddef* module, int whenExplicit, int misplaced) {
 }
 
 // UNIVERSAL tag numbers of SEQUENCE and SEQUENCE OF, and of SET and SET OF.
-inline constexpr int32_t kUniversalSequence = 16;
-inline constexpr int32_t kUniversalSet = 17;
+inline constexpr int32_t kUniversalSequence = meta::UNIVERSAL_SEQUENCE;
+inline constexpr int32_t kUniversalSet = meta::UNIVERSAL_SET;
 
 // ---------------------------------------------------------------------------
 // Primitive types
@@ -112,15 +112,15 @@ constexpr PrimRule primRow(meta::RecordCode code, int32_t universal, uint8_t bas
 
 inline constexpr PrimRule kPrimRules[] = {
     //     code                   universal  basetype                    kind              zeld
-    primRow(meta::INTEGER,           2, meta::BT_INTEGER,           PrimKind::Plain,   true),
-    primRow(meta::BOOLEAN,           1, meta::BT_BOOLEAN,           PrimKind::Boolean, true),
-    primRow(meta::NULL_TYPE,         5, meta::BT_NULL,              PrimKind::Null,    true),
-    primRow(meta::BIT_STRING,        3, meta::BT_BIT_STRING,        PrimKind::String,  false),
-    primRow(meta::OCTET_STRING,      4, meta::BT_OCTET_STRING,      PrimKind::String,  true),
-    primRow(meta::OBJECT_IDENTIFIER, 6, meta::BT_OBJECT_IDENTIFIER, PrimKind::Plain,   false),
-    primRow(meta::REAL,              9, meta::BT_REAL,              PrimKind::Plain,   false),
-    primRow(meta::ENUMERATED,       10, meta::BT_ENUMERATED,        PrimKind::Plain,   true),
-    primRow(meta::CharacterString,   0, meta::BT_STRING,            PrimKind::String,  true),
+    primRow(meta::INTEGER,           meta::UNIVERSAL_INTEGER,           meta::BT_INTEGER,           PrimKind::Plain,   true),
+    primRow(meta::BOOLEAN,           meta::UNIVERSAL_BOOLEAN,           meta::BT_BOOLEAN,           PrimKind::Boolean, true),
+    primRow(meta::NULL_TYPE,         meta::UNIVERSAL_NULL,              meta::BT_NULL,              PrimKind::Null,    true),
+    primRow(meta::BIT_STRING,        meta::UNIVERSAL_BIT_STRING,        meta::BT_BIT_STRING,        PrimKind::String,  false),
+    primRow(meta::OCTET_STRING,      meta::UNIVERSAL_OCTET_STRING,      meta::BT_OCTET_STRING,      PrimKind::String,  true),
+    primRow(meta::OBJECT_IDENTIFIER, meta::UNIVERSAL_OBJECT_IDENTIFIER, meta::BT_OBJECT_IDENTIFIER, PrimKind::Plain,   false),
+    primRow(meta::REAL,              meta::UNIVERSAL_REAL,              meta::BT_REAL,              PrimKind::Plain,   false),
+    primRow(meta::ENUMERATED,        meta::UNIVERSAL_ENUMERATED,        meta::BT_ENUMERATED,        PrimKind::Plain,   true),
+    primRow(meta::CharacterString,   0,                                 meta::BT_STRING,            PrimKind::String,  true),
 };
 
 // The rule of record code `code`, or null when it is no primitive type.
@@ -154,7 +154,7 @@ inline uint16_t pastPrimitive(const PrimRule& r, uint16_t at, const mtok* rec) {
 // EXTERNAL (a CharacterString of UNIVERSAL 8) is followed by the reference to
 // its ANY table.
 inline bool hasTableRef(const PrimRule& r, const mtok* rec) {
-    return r.code == meta::CharacterString && meta::characterString::universal(rec) == 8;
+    return r.code == meta::CharacterString && meta::characterString::universal(rec) == meta::UNIVERSAL_EXTERNAL;
 }
 
 // The form that a primitive type of kind `kind` asks of the structure `z`

@@ -168,9 +168,9 @@ int openSegmented(Writer& w, const zelstruct* z) {
     }
     w.segHeader = 2;
     startSegment(w);
-    if (z->tagnum != -1) {
+    if (z->tagnum != kNotGiven) {
         // Identifier width: carried in loc when the total length is unknown.
-        const int64_t width = z->log == -1 ? static_cast<int64_t>(z->loc)
+        const int64_t width = z->log == zel::kUnknownLength ? static_cast<int64_t>(z->loc)
                                            : static_cast<int64_t>(z->log) - z->loc - 2;
         if (width < 0 || width > 4) return ZEL_ENCZELD_PREFIX;
         if (2 + width > size) return ZEL_ENCZELD_SEGMENT_SIZE;
@@ -196,7 +196,7 @@ int primitiveContents(Writer& w, const zelstruct* z) {
     }
     if (z->usrcontent != nullptr) {
         // With an unknown total length the exit alone ends the value.
-        const bool unlimited = z->log == -1;
+        const bool unlimited = z->log == zel::kUnknownLength;
         if (!unlimited && z->loc < 0) return ZEL_ENCZELD_LENGTH;
         const uint32_t want = unlimited ? 0 : static_cast<uint32_t>(z->loc);
         uint32_t done = 0;
@@ -296,7 +296,7 @@ int writeOne(Writer& w, zelstruct* z, bool enclosedByLength, zelstruct** failed,
         case CLASS_ZELUNKNLT: {
             // Read back as a length and an identifier of idlen octets each,
             // the length counting both; without an identifier no prefix.
-            if (z->tagnum == -1) break;
+            if (z->tagnum == kNotGiven) break;
             const int64_t n = z->idlen;
             if (n < 1 || n > 4) return ZEL_ENCZELD_PREFIX;
             if (z->loc < 0) return ZEL_ENCZELD_LENGTH;

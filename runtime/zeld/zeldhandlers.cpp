@@ -248,7 +248,7 @@ bool accepted(PrimKind kind, uint8_t cls, int32_t V) {
         case CLASS_ZELFLEN: return kind == PrimKind::Plain || kind == PrimKind::String;
         case CLASS_ZELSEGISS:
         case CLASS_ZELSEGLL: return kind == PrimKind::String;
-        case CLASS_ZELUNKNLT: return V != -1 || kind == PrimKind::Boolean || kind == PrimKind::Null;
+        case CLASS_ZELUNKNLT: return V != kNotGiven || kind == PrimKind::Boolean || kind == PrimKind::Null;
         default: return false;
     }
 }
@@ -263,7 +263,7 @@ int primitive(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, const PrimRule&
     const mtok* tagRec = ctx->pending;
     if (ctx->presence) return presence(c, tagRec);
     const uint8_t cls = classOf(tagRec);
-    const int32_t V = tagRec != nullptr ? tag::number(tagRec) : -1;
+    const int32_t V = tagRec != nullptr ? tag::number(tagRec) : kNotGiven;
     AnyIdScope scope(c, cls == CLASS_ZELUNKNLT);
     bool segmented = false;
     auto finish = [&](int rc, zelstruct* z) {
@@ -276,7 +276,7 @@ int primitive(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, const PrimRule&
     if (!accepted(s.kind, cls, V)) return ZEL_DECZELD_MISPLACED;
     // No prefix and no value: an untagged NULL, and a BOOLEAN or NULL of
     // unknown layout (ZELUNKNLT without identifier).
-    if ((s.kind == PrimKind::Null && cls == CLASS_UNIVERSAL) || (cls == CLASS_ZELUNKNLT && V == -1)) {
+    if ((s.kind == PrimKind::Null && cls == CLASS_UNIVERSAL) || (cls == CLASS_ZELUNKNLT && V == kNotGiven)) {
         return finish(0, nullptr);
     }
     zelstruct* z = nullptr;
@@ -297,7 +297,7 @@ int primitive(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, const PrimRule&
         z->log = totalLength(tagRec, p, z->loc);
         return finish(0, z);
     }
-    const int64_t fixed = s.kind == PrimKind::Boolean ? 1 : s.kind == PrimKind::Null ? 0 : -1;
+    const int64_t fixed = s.kind == PrimKind::Boolean ? 1 : s.kind == PrimKind::Null ? 0 : zel::kUnknownLength;
     if (!p.hasLength) {
         p.length = fixed;  // ZELUNIQUE carries no length: the type's own
     } else if (fixed >= 0 && p.length != fixed) {
@@ -374,14 +374,17 @@ int hExternalReference(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstr
     return constraintStep(ctx, off, c, rc, *out);
 }
 
+// No limit on a constructed element's contents length.
+constexpr int64_t kNoLimit = -1;
+
 // Reads the prefix of a constructed element's tag. Sets the contents length
-// limit (-1: none) for the classes whose prefix gives one.
+// limit (kNoLimit: none) for the classes whose prefix gives one.
 int constructedPrefix(Call& c, const mtok* tagRec, bool anyId, zelstruct* z, Prefix& p, int64_t& limit) {
-    limit = -1;
+    limit = kNoLimit;
     p = Prefix{};
     const uint8_t cls = classOf(tagRec);
     if (cls == CLASS_UNIVERSAL || (cls >= CLASS_ZELOccursUntilLKAHD && cls <= CLASS_ZELOccursWhileLKAHD)) return 0;
-    if (cls == CLASS_ZELUNKNLT && tag::number(tagRec) == -1) return 0;
+    if (cls == CLASS_ZELUNKNLT && tag::number(tagRec) == kNotGiven) return 0;
     int rc = readPrefix(c, tagRec, anyId, p);
     if (rc != 0) return rc;
     if (p.hasId) z->tagnum = static_cast<int>(p.id);
@@ -438,7 +441,7 @@ int hExplicitTag(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** 
     if (rc != 0) return rc;
     *out = z;
     Prefix p;
-    int64_t limit = -1;
+    int64_t limit = kNoLimit;
     if ((rc = constructedPrefix(c, tagRec, scope.outer(), z, p, limit)) != 0) return rc;
     Ctx copy = *ctx;
     copy.pending = nullptr;
@@ -520,7 +523,7 @@ int identifiedPresence(Call& c, moddef* mod, uint16_t off, int depth) {
                     case CLASS_ZELUNIQUE:
                         return presence(c, r);
                     case CLASS_ZELUNKNLT:
-                        return tag::number(r) != -1 ? presence(c, r) : ZEL_DECZELD_MISPLACED;
+                        return tag::number(r) != kNotGiven ? presence(c, r) : ZEL_DECZELD_MISPLACED;
                     default:
                         return ZEL_DECZELD_MISPLACED;
                 }
@@ -654,7 +657,7 @@ int hSequence(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** out
     if (rc != 0) return rc;
     *out = z;
     Prefix p;
-    int64_t limit = -1;
+    int64_t limit = kNoLimit;
     if ((rc = constructedPrefix(c, tagRec, scope.outer(), z, p, limit)) != 0) return rc;
     Children kids{z};
     rc = isSet ? setComponents(ctx, at, c, kids, limit) : sequenceComponents(ctx, at, c, kids, limit);
@@ -709,7 +712,7 @@ int hSequenceOf(Ctx* ctx, uint16_t& off, Call& c, const mtok* rec, zelstruct** o
     if (rc != 0) return rc;
     *out = z;
     Prefix p;
-    int64_t limit = -1;
+    int64_t limit = kNoLimit;
     if ((rc = constructedPrefix(c, tagRec, scope.outer(), z, p, limit)) != 0) return rc;
     Children kids{z};
     for (;;) {
