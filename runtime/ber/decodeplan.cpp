@@ -25,6 +25,7 @@
 // two over the example schemas and the BER fuzz inputs.
 #include "ber/decodeplan.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -35,6 +36,10 @@
 #include "common/records.h"
 #include "core/internal.h"
 #include "core/walker.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zel::ber {
 namespace {
@@ -72,6 +77,11 @@ struct Node {
     // Addresses of the above, set by link() once a build is complete.
     const struct Edge* edgeList = nullptr;
     const Node* innerNode = nullptr;
+    // The first 16 octets of a structure whose tag, form and (BOOLEAN, NULL)
+    // contents length are the ones matched without further tests, in the
+    // octets that `headMask` keeps (see setHead()).
+    alignas(16) unsigned char head[16] = {};
+    alignas(16) unsigned char headMask[16] = {};
 };
 
 struct Edge {
@@ -432,9 +442,72 @@ int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const m
 // Turns the indexes of the nodes into addresses (the node and edge arrays
 // may have moved while the plan grew) and works out each container's
 // largest `pre` of the children that the matcher runs inline.
+// A structure's tag class, tag number, form and contents length lie in its
+// first 16 octets, so that one masked comparison tests them together.
+static_assert(offsetof(zelstruct, tagclass) + sizeof(zelstruct::tagclass) <= 16 &&
+              offsetof(zelstruct, tagnum) + sizeof(zelstruct::tagnum) <= 16 &&
+              offsetof(zelstruct, form) + sizeof(zelstruct::form) <= 16 &&
+              offsetof(zelstruct, loc) + sizeof(zelstruct::loc) <= 16 && sizeof(zelstruct) >= 16);
+
+template <class T>
+void putField(unsigned char* at, size_t offset, T value) {
+    std::memcpy(at + offset, &value, sizeof value);
+}
+
+// The head a structure has when a Prim node matches it at once (the expected
+// tag, primitive, and for BOOLEAN and NULL its one or no contents octet) or
+// when a container's tag and constructed form fit; the octets between the
+// fields are masked out. Every other structure takes the field by field
+// tests, and so does every structure at a node of another kind: its head,
+// 1 where its mask keeps nothing, is never met.
+void setHead(Node& n) {
+    std::memset(n.head, 0, sizeof n.head);
+    std::memset(n.headMask, 0, sizeof n.headMask);
+    const bool container =
+        n.kind == K::Sequence || n.kind == K::Set || n.kind == K::SequenceOf || n.kind == K::Explicit;
+    if (n.kind != K::Prim && !container) {
+        n.head[0] = 1;
+        return;
+    }
+    const bool sized = n.kind == K::Prim && (n.prim == Prim::Boolean || n.prim == Prim::Null);
+    putField(n.head, offsetof(zelstruct, tagclass), static_cast<unsigned char>(n.cls));
+    putField(n.head, offsetof(zelstruct, tagnum), static_cast<int>(n.tagnum));
+    putField(n.head, offsetof(zelstruct, form), static_cast<unsigned char>(container ? 1 : 0));
+    putField(n.head, offsetof(zelstruct, loc), n.kind == K::Prim && n.prim == Prim::Boolean ? 1 : 0);
+    putField(n.headMask, offsetof(zelstruct, tagclass), static_cast<unsigned char>(0xFF));
+    putField(n.headMask, offsetof(zelstruct, tagnum), -1);
+    putField(n.headMask, offsetof(zelstruct, form), static_cast<unsigned char>(0xFF));
+    putField(n.headMask, offsetof(zelstruct, loc), sized ? -1 : 0);
+}
+
+// A structure's module name and name, stored together: they follow each other
+// in the node as in the structure.
+static_assert(offsetof(zelstruct, typname) == offsetof(zelstruct, modname) + sizeof(char*) &&
+              offsetof(Node, name) == offsetof(Node, modname) + sizeof(char*));
+[[gnu::always_inline]] inline void setNames(const Node& n, zelstruct* z) {
+    std::memcpy(reinterpret_cast<unsigned char*>(z) + offsetof(zelstruct, modname),
+                reinterpret_cast<const unsigned char*>(&n) + offsetof(Node, modname), 2 * sizeof(char*));
+}
+
+// Whether the first 16 octets of `z` are the head of `n`.
+[[gnu::always_inline]] inline bool headFits(const Node& n, const zelstruct* z) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(z)),
+                                    _mm_load_si128(reinterpret_cast<const __m128i*>(n.headMask)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(n.head)))) == 0xFFFF;
+#else
+    uint64_t w[2], m[2], h[2];
+    std::memcpy(w, z, 16);
+    std::memcpy(m, n.headMask, 16);
+    std::memcpy(h, n.head, 16);
+    return ((w[0] & m[0]) ^ h[0]) == 0 && ((w[1] & m[1]) ^ h[1]) == 0;
+#endif
+}
+
 void link(Plan& p) {
     for (Edge& e : p.edges) e.to = &p.nodes[e.node];
     for (Node& n : p.nodes) {
+        setHead(n);
         n.edgeList = p.edges.data() + n.first;
         n.innerNode = &p.nodes[n.inner];
         int most = 0;
@@ -652,8 +725,7 @@ struct Matcher {
 
     // The walk's naming of a matched type. Walk: matched().
     bool name(const Node& n, zelstruct* z) {
-        z->typname = n.name;
-        z->modname = n.modname;
+        setNames(n, z);
         if (!log.set(z, n.basetype)) return false;
         if (Array) treearray[n.slot] = z;
         return true;
@@ -662,6 +734,10 @@ struct Matcher {
     // structures are primitives); `depth` is the handler depth inside it.
     // Walk: primitive(), tagMatches().
     [[gnu::always_inline]] int primitive(const Node& n, zelstruct* z, int depth) {
+        if (headFits(n, z)) [[likely]] {
+            if (!name(n, z)) return kDecline;
+            return constraint(n, z, depth) ? 0 : kDecline;
+        }
         if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
         if (const auto f = zel::walk::formOf(n.prim, z); f != zel::walk::Form::Right) [[unlikely]] {
             if (f == zel::walk::Form::Wrong || !segments(z, n.universal, n.basetype)) return kDecline;
@@ -671,8 +747,7 @@ struct Matcher {
     }
     // Walk: hAny (no decode exit on the plan path).
     [[gnu::always_inline]] int any(const Node& n, zelstruct* z, int depth) {
-        z->typname = n.name;
-        z->modname = n.modname;
+        setNames(n, z);
         if (Array) treearray[n.slot] = z;
         return constraint(n, z, depth) ? 0 : kDecline;
     }
@@ -704,8 +779,11 @@ struct Matcher {
     // Walk: hSequence, matchSequenceComponents().
     template <int L = 0>
     [[gnu::always_inline]] int sequence(const Node& n, zelstruct* z, int depth) {
-        if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
-        if (z->form != 1 || !name(n, z)) return kDecline;
+        if (!headFits(n, z)) [[unlikely]] {
+            if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
+            if (z->form != 1) return kDecline;
+        }
+        if (!name(n, z)) return kDecline;
         zelstruct* child = z->child;
         for (const Edge* e = n.edgeList;; ++e) {
             if (e->code >= SEQUENCE_END) {  // the end, or a record the walk rejects
@@ -725,10 +803,11 @@ struct Matcher {
     // Walk: hSequenceOf.
     template <int L = 0>
     [[gnu::always_inline]] int sequenceOf(const Node& n, zelstruct* z, int depth) {
-        if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
-        if (z->form != 1) return kDecline;
-        z->typname = n.name;
-        z->modname = n.modname;
+        if (!headFits(n, z)) [[unlikely]] {
+            if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
+            if (z->form != 1) return kDecline;
+        }
+        setNames(n, z);
         const Node& element = *n.innerNode;
         for (zelstruct* c = z->child; c != nullptr; c = c->next)
             if (int rc = step<L>(element, c, depth); rc != 0) return rc;
@@ -736,13 +815,15 @@ struct Matcher {
     }
     // Walk: hExplicitTag.
     [[gnu::always_inline]] int explicitTag(const Node& n, zelstruct* z, int depth) {
-        if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
+        if (!headFits(n, z)) [[unlikely]] {
+            if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
+            if (z->form != 1) return kDecline;
+        }
         zelstruct* child = z->child;
-        if (z->form != 1 || child == nullptr || child->next != nullptr) return kDecline;
+        if (child == nullptr || child->next != nullptr) return kDecline;
         int rc = match(*n.innerNode, child, depth);
         if (rc != 0) return rc;
-        z->typname = n.name;
-        z->modname = n.modname;
+        setNames(n, z);
         if (!log.set(z, child->basetype)) return kDecline;
         if (Array) treearray[n.slot] = z;
         return 0;
