@@ -731,25 +731,27 @@ struct Matcher {
         return true;
     }
     // A primitive type, matched inline by the loops over children (most
-    // structures are primitives); `depth` is the handler depth inside it.
+    // structures are primitives); `outer` is the handler depth of the
+    // records folded into it, n.pre + 1 below the handler depth inside it
+    // (added only where the constraint walk needs it).
     // Walk: primitive(), tagMatches().
-    [[gnu::always_inline]] int primitive(const Node& n, zelstruct* z, int depth) {
+    [[gnu::always_inline]] int primitive(const Node& n, zelstruct* z, int outer) {
         if (headFits(n, z)) [[likely]] {
             if (!name(n, z)) return kDecline;
-            return constraint(n, z, depth) ? 0 : kDecline;
+            return constraint(n, z, outer, n.pre + 1) ? 0 : kDecline;
         }
         if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
         if (const auto f = zel::walk::formOf(n.prim, z); f != zel::walk::Form::Right) [[unlikely]] {
             if (f == zel::walk::Form::Wrong || !segments(z, n.universal, n.basetype)) return kDecline;
         }
         if (!name(n, z)) return kDecline;
-        return constraint(n, z, depth) ? 0 : kDecline;
+        return constraint(n, z, outer, n.pre + 1) ? 0 : kDecline;
     }
-    // Walk: hAny (no decode exit on the plan path).
-    [[gnu::always_inline]] int any(const Node& n, zelstruct* z, int depth) {
+    // Walk: hAny (no decode exit on the plan path); `outer` as for primitive().
+    [[gnu::always_inline]] int any(const Node& n, zelstruct* z, int outer) {
         setNames(n, z);
         if (Array) treearray[n.slot] = z;
-        return constraint(n, z, depth) ? 0 : kDecline;
+        return constraint(n, z, outer, n.pre + 1) ? 0 : kDecline;
     }
     // A child of a container whose own test of childPre passed, so the
     // depth of a Prim or Any child needs no test of its own. Below the
@@ -759,7 +761,7 @@ struct Matcher {
     template <int L>
     [[gnu::always_inline]] int step(const Node& n, zelstruct* z, int depth) {
         if (n.kind <= K::Any)
-            return n.kind == K::Prim ? primitive(n, z, depth + n.pre + 1) : any(n, z, depth + n.pre + 1);
+            return n.kind == K::Prim ? primitive(n, z, depth) : any(n, z, depth);
         if constexpr (L < kInlineLevels) {
             if (n.kind >= K::Explicit && n.kind <= K::Choice && n.kind != K::Set) {
                 depth += n.pre;
@@ -842,13 +844,13 @@ struct Matcher {
         return rc != 0 || constraint(n, z, depth) ? rc : kDecline;
     }
 
-    // The constraint step after a matched type, at handler depth `depth`.
-    // Walk: constraintStep(), testConstraint() (which walkConstraint runs).
-    [[gnu::always_inline]] bool constraint(const Node& n, zelstruct* z, int depth) {
+    // The constraint step after a matched type, at handler depth `depth` +
+    // `extra`. Walk: constraintStep(), testConstraint() (which walkConstraint runs).
+    [[gnu::always_inline]] bool constraint(const Node& n, zelstruct* z, int depth, int extra = 0) {
         if (n.check == Check::None || z->contents == nullptr) return true;
         if (!zel::walk::constraintTested(z->basetype)) return true;
         if (n.check == Check::BailIfTested) return false;
-        return walkConstraint(module, n.constraint, z, treearray, env, depth) == 0;
+        return walkConstraint(module, n.constraint, z, treearray, env, depth + extra) == 0;
     }
     // Walk: segmentsMatch(); the base types written are logged.
     bool segments(zelstruct* z, int32_t universal, int basetype) {
@@ -870,7 +872,7 @@ int Matcher<Array, Undo>::match(const Node& n, zelstruct* z, int depth) {
         case K::Bail:
             return kDecline;
         case K::Prim:
-            return primitive(n, z, depth);
+            return primitive(n, z, depth - n.pre - 1);
         case K::Explicit:
             return explicitTag(n, z, depth);
         case K::Sequence:
@@ -904,7 +906,7 @@ int Matcher<Array, Undo>::match(const Node& n, zelstruct* z, int depth) {
         case K::Choice:
             return choice(n, z, depth);
         case K::Any:
-            return any(n, z, depth);
+            return any(n, z, depth - n.pre - 1);
         case K::Constrained: {
             // Walk: the constraintStep() of hLocalReference and hSelection.
             // The reference's handler runs at depth (it was entered at depth - 1).
