@@ -86,6 +86,7 @@ struct Node {
 
 struct Edge {
     uint8_t code;  // COMPONENT, OPTIONAL_COMPONENT, DEFAULT_COMPONENT, CHOICE_ALTERNATIVE or kBadEdge
+    bool primComponent = false;  // code below SEQUENCE_END and a Prim node (set by link())
     int32_t node;
     const Node* to = nullptr;  // set by link()
 };
@@ -203,7 +204,7 @@ class Builder {
     // Gives node `at` its edges (components or alternatives), closed by an
     // edge of code `last` (the end record, or kBadEdge).
     int32_t attach(int32_t at, std::vector<Edge>& edges, uint8_t last) {
-        edges.push_back({last, 0});
+        edges.push_back({last, false, 0});
         Node& self = p_.nodes[at];
         self.first = static_cast<uint32_t>(p_.edges.size());
         self.count = static_cast<uint32_t>(edges.size());
@@ -379,7 +380,7 @@ int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const m
             const int32_t at = addKeyed(key, n);
             if (at == 0) return 0;
             std::vector<Edge> edges;
-            for (auto [code, first] : groups) edges.push_back({code, build(first, nullptr, nullptr, depth + 1)});
+            for (auto [code, first] : groups) edges.push_back({code, false, build(first, nullptr, nullptr, depth + 1)});
             return attach(at, edges, last);
         }
         case SEQUENCE_OF:
@@ -421,7 +422,7 @@ int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const m
             const int32_t at = addKeyed(key, n);
             if (at == 0) return 0;
             std::vector<Edge> edges;
-            for (uint16_t first : alts) edges.push_back({CHOICE_ALTERNATIVE, build(first, nullptr, nullptr, depth + 1)});
+            for (uint16_t first : alts) edges.push_back({CHOICE_ALTERNATIVE, false, build(first, nullptr, nullptr, depth + 1)});
             return attach(at, edges, last);
         }
         case ANY:
@@ -505,7 +506,10 @@ static_assert(offsetof(zelstruct, typname) == offsetof(zelstruct, modname) + siz
 }
 
 void link(Plan& p) {
-    for (Edge& e : p.edges) e.to = &p.nodes[e.node];
+    for (Edge& e : p.edges) {
+        e.to = &p.nodes[e.node];
+        e.primComponent = e.code < SEQUENCE_END && e.to->kind == K::Prim;
+    }
     for (Node& n : p.nodes) {
         setHead(n);
         n.edgeList = p.edges.data() + n.first;
@@ -788,6 +792,12 @@ struct Matcher {
         if (!name(n, z)) return kDecline;
         zelstruct* child = z->child;
         for (const Edge* e = n.edgeList;; ++e) {
+            if (e->primComponent && child != nullptr) [[likely]] {  // step() of a Prim node
+                const int rc = primitive(*e->to, child, depth);
+                if (rc == 0) child = child->next;
+                else if (rc < 0 || e->code == COMPONENT) return rc;
+                continue;
+            }
             if (e->code >= SEQUENCE_END) {  // the end, or a record the walk rejects
                 if (e->code == SEQUENCE_END && child == nullptr) return 0;
                 return kDecline;
