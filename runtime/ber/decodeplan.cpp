@@ -65,6 +65,7 @@ struct Node {
     uint8_t basetype = 0;
     uint8_t pre = 0;          // handlers the walk runs before the type's own
     uint8_t childPre = 0;     // largest `pre` of the Prim and Any nodes inside
+    bool flat = false;        // a Sequence whose components are all Prim or Any nodes
     uint16_t slot = 0;        // offset of the type's record (tree array slot)
     uint16_t constraint = 0;  // offset of the CONSTRAINT group (check != None)
     int32_t tagnum = 0;       // expected tag number
@@ -522,6 +523,11 @@ void link(Plan& p) {
         if (n.kind == K::Sequence || n.kind == K::Set || n.kind == K::Choice)
             for (uint32_t k = 0; k < n.count; ++k) see(p.nodes[p.edges[n.first + k].node]);
         n.childPre = static_cast<uint8_t>(most);
+        n.flat = n.kind == K::Sequence;
+        for (uint32_t k = 0; n.flat && k < n.count; ++k) {
+            const Edge& e = p.edges[n.first + k];
+            if (e.code < SEQUENCE_END && p.nodes[e.node].kind > K::Any) n.flat = false;
+        }
     }
 }
 
@@ -726,6 +732,13 @@ struct Matcher {
     UndoLog<Undo> log;
 
     int match(const Node& n, zelstruct* z, int depth);
+    // sequence() of a flat node below the inlined levels: a call, but one
+    // without match()'s dispatch and with fewer registers to keep. (Inlined
+    // it saves about 100 instructions more per certificate but adds a
+    // quarter to the library's code.)
+    [[gnu::noinline]] int flatSequence(const Node& n, zelstruct* z, int depth) {
+        return sequence<kInlineLevels + 1>(n, z, depth);
+    }
 
     // The walk's naming of a matched type. Walk: matched().
     bool name(const Node& n, zelstruct* z) {
@@ -776,6 +789,14 @@ struct Matcher {
                     case K::Explicit: return explicitTag(n, z, depth + 1);
                     default: return choice(n, z, depth + 1);
                 }
+            }
+        } else if constexpr (L == kInlineLevels) {
+            // A SEQUENCE of primitives (an algorithm, a name's attribute)
+            // one level deeper: its loop has no containers to inline.
+            if (n.flat) {
+                depth += n.pre;
+                if (depth + n.childPre + 1 >= kMaxHandlerDepth) return kDecline;
+                return flatSequence(n, z, depth + 1);
             }
         }
         return match(n, z, depth);
