@@ -854,7 +854,11 @@ struct Matcher {
         }
         zelstruct* child = z->child;
         if (child == nullptr || child->next != nullptr) return kDecline;
-        int rc = match(*n.innerNode, child, depth);
+        // A primitive inside (a version number) is matched here: the test
+        // and body of match() without the call.
+        const Node& inner = *n.innerNode;
+        int rc = inner.kind == K::Prim && depth + inner.pre + 1 < kMaxHandlerDepth ? primitive(inner, child, depth)
+                                                                                   : match(inner, child, depth);
         if (rc != 0) return rc;
         setNames(n, z);
         if (!log.set(z, child->basetype)) return kDecline;
