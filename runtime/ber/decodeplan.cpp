@@ -130,11 +130,18 @@ struct Plan {
 
 constexpr int kCachedModules = 4;
 
+// The plan used last and the switch for tests, apart from the cache so that
+// the lookup of every call reads them without the cache's first-use test.
+struct Recent {
+    Plan* last = nullptr;
+    bool off = false;  // plans turned off (tests)
+};
+constinit thread_local Recent tRecent;
+
 struct Cache {
     std::unique_ptr<Plan> plans[kCachedModules];
-    Plan* last = nullptr;  // the plan used last
-    unsigned next = 0;     // slot replaced next
-    bool off = false;      // plans turned off (tests)
+    unsigned next = 0;  // slot replaced next
+    ~Cache() { tRecent.last = nullptr; }
 };
 thread_local Cache tCache;
 
@@ -588,15 +595,15 @@ bool needsUndo(const Plan& p, int32_t root) {
     return false;
 }
 
-// The plan of `m` in the cache, current and with a node for the type at
-// `offset`; null when the type has none (its node would decline anyway).
-Plan* planFor(const moddef* m, uint16_t offset, int32_t* root, bool* undo) {
+// planFor() past its first test: the cache, or a new plan.
+[[gnu::noinline]] Plan* findPlan(const moddef* m, uint16_t offset, int32_t* root, bool* undo) {
+    Recent& r = tRecent;
+    if (r.off) return nullptr;
     Cache& c = tCache;
-    if (c.off) return nullptr;
     Plan* plan = nullptr;
     std::unique_ptr<Plan>* slot = nullptr;
-    if (c.last != nullptr && c.last->module == m && c.last->current(m)) {
-        plan = c.last;
+    if (r.last != nullptr && r.last->module == m && r.last->current(m)) {
+        plan = r.last;
     } else {
         for (auto& p : c.plans)
             if (p != nullptr && p->module == m) {
@@ -607,7 +614,7 @@ Plan* planFor(const moddef* m, uint16_t offset, int32_t* root, bool* undo) {
     }
     const Key key{offset, 0, nullptr};
     if (plan != nullptr) {
-        c.last = plan;
+        r.last = plan;
         if (plan->lastRoot >= 0 && plan->lastType == offset) {
             *root = plan->lastRoot;
             *undo = plan->lastUndo;
@@ -631,7 +638,7 @@ Plan* planFor(const moddef* m, uint16_t offset, int32_t* root, bool* undo) {
         }
         *slot = std::make_unique<Plan>();
         plan = slot->get();
-        c.last = nullptr;  // (it may have been the plan just replaced)
+        r.last = nullptr;  // (it may have been the plan just replaced)
         plan->module = m;
         plan->metatbl = m->metatbl;
         plan->tblsize = m->tblsize;
@@ -643,13 +650,26 @@ Plan* planFor(const moddef* m, uint16_t offset, int32_t* root, bool* undo) {
     *root = b.build(offset, nullptr, nullptr, 0);
     b.finish();
     link(*plan);
-    c.last = plan;
+    r.last = plan;
     *undo = needsUndo(*plan, *root);
     plan->undo[*root] = *undo;
     plan->lastType = offset;
     plan->lastRoot = *root;
     plan->lastUndo = *undo;
     return *root != 0 ? plan : nullptr;
+}
+
+// The plan of `m` in the cache, current and with a node for the type at
+// `offset`; null when the type has none (its node would decline anyway).
+// The same type of the same module as last time is found here.
+inline Plan* planFor(const moddef* m, uint16_t offset, int32_t* root, bool* undo) {
+    const Recent& r = tRecent;
+    if (Plan* p = r.last; p != nullptr && !r.off && p->lastRoot >= 0 && p->lastType == offset && p->current(m)) {
+        *root = p->lastRoot;
+        *undo = p->lastUndo;
+        return p->lastRoot != 0 ? p : nullptr;
+    }
+    return findPlan(m, offset, root, undo);
 }
 
 // ---------------------------------------------------------------------------
@@ -955,7 +975,7 @@ int Matcher<Array, Undo>::match(const Node& n, zelstruct* z, int depth) {
 
 }  // namespace
 
-void usePlans(bool on) { tCache.off = !on; }
+void usePlans(bool on) { tRecent.off = !on; }
 
 int planDecode(moddef* module, uint16_t offset, zelstruct* root, zelstruct** treearray, zelenv* env) {
     if (env->decexit != nullptr) return kDecline;
