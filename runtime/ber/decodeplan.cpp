@@ -778,6 +778,11 @@ struct Matcher {
             return constraint(n, z, outer, n.pre + 1) ? 0 : kDecline;
         }
         if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
+        return otherPrimitive(n, z, outer);
+    }
+    // primitive() for a structure of the node's tag but without its head: a
+    // test of its own (a constructed string, BOOLEAN, NULL) decides.
+    [[gnu::noinline]] int otherPrimitive(const Node& n, zelstruct* z, int outer) {
         if (const auto f = zel::walk::formOf(n.prim, z); f != zel::walk::Form::Right) [[unlikely]] {
             if (f == zel::walk::Form::Wrong || !segments(z, n.universal, n.basetype)) return kDecline;
         }
