@@ -448,9 +448,6 @@ int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const m
     return addKeyed(key, n);
 }
 
-// Turns the indexes of the nodes into addresses (the node and edge arrays
-// may have moved while the plan grew) and works out each container's
-// largest `pre` of the children that the matcher runs inline.
 // A structure's tag class, tag number, form and contents length lie in its
 // first 16 octets, so that one masked comparison tests them together.
 static_assert(offsetof(zelstruct, tagclass) + sizeof(zelstruct::tagclass) <= 16 &&
@@ -513,6 +510,10 @@ static_assert(offsetof(zelstruct, typname) == offsetof(zelstruct, modname) + siz
 #endif
 }
 
+// Turns the indexes of the nodes into addresses (the node and edge arrays
+// may have moved while the plan grew) and works out what the matcher reads
+// of each node: a container's largest `pre` of the children it runs inline,
+// the head, and the flags of the components and sequences it takes first.
 void link(Plan& p) {
     for (Edge& e : p.edges) {
         e.to = &p.nodes[e.node];
@@ -753,9 +754,9 @@ struct Matcher {
 
     int match(const Node& n, zelstruct* z, int depth);
     // sequence() of a flat node below the inlined levels: a call, but one
-    // without match()'s dispatch and with fewer registers to keep. (Inlined
-    // it saves about 100 instructions more per certificate but adds a
-    // quarter to the library's code.)
+    // without match()'s dispatch and with fewer registers to keep. (Inlined,
+    // it saved about 100 instructions more per certificate but made the
+    // library's code a third larger.)
     [[gnu::noinline]] int flatSequence(const Node& n, zelstruct* z, int depth) {
         return sequence<kInlineLevels + 1>(n, z, depth);
     }
