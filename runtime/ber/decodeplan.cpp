@@ -25,6 +25,7 @@
 // two over the example schemas and the BER fuzz inputs.
 #include "ber/decodeplan.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -35,6 +36,10 @@
 #include "common/records.h"
 #include "core/internal.h"
 #include "core/walker.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zel::ber {
 namespace {
@@ -60,6 +65,7 @@ struct Node {
     uint8_t basetype = 0;
     uint8_t pre = 0;          // handlers the walk runs before the type's own
     uint8_t childPre = 0;     // largest `pre` of the Prim and Any nodes inside
+    bool flat = false;        // a Sequence whose components are all Prim or Any nodes
     uint16_t slot = 0;        // offset of the type's record (tree array slot)
     uint16_t constraint = 0;  // offset of the CONSTRAINT group (check != None)
     int32_t tagnum = 0;       // expected tag number
@@ -72,10 +78,16 @@ struct Node {
     // Addresses of the above, set by link() once a build is complete.
     const struct Edge* edgeList = nullptr;
     const Node* innerNode = nullptr;
+    // The first 16 octets of a structure whose tag, form and (BOOLEAN, NULL)
+    // contents length are the ones matched without further tests, in the
+    // octets that `headMask` keeps (see setHead()).
+    alignas(16) unsigned char head[16] = {};
+    alignas(16) unsigned char headMask[16] = {};
 };
 
 struct Edge {
     uint8_t code;  // COMPONENT, OPTIONAL_COMPONENT, DEFAULT_COMPONENT, CHOICE_ALTERNATIVE or kBadEdge
+    bool primComponent = false;  // code below SEQUENCE_END and a Prim node (set by link())
     int32_t node;
     const Node* to = nullptr;  // set by link()
 };
@@ -118,11 +130,18 @@ struct Plan {
 
 constexpr int kCachedModules = 4;
 
+// The plan used last and the switch for tests, apart from the cache so that
+// the lookup of every call reads them without the cache's first-use test.
+struct Recent {
+    Plan* last = nullptr;
+    bool off = false;  // plans turned off (tests)
+};
+constinit thread_local Recent tRecent;
+
 struct Cache {
     std::unique_ptr<Plan> plans[kCachedModules];
-    Plan* last = nullptr;  // the plan used last
-    unsigned next = 0;     // slot replaced next
-    bool off = false;      // plans turned off (tests)
+    unsigned next = 0;  // slot replaced next
+    ~Cache() { tRecent.last = nullptr; }
 };
 thread_local Cache tCache;
 
@@ -193,7 +212,7 @@ class Builder {
     // Gives node `at` its edges (components or alternatives), closed by an
     // edge of code `last` (the end record, or kBadEdge).
     int32_t attach(int32_t at, std::vector<Edge>& edges, uint8_t last) {
-        edges.push_back({last, 0});
+        edges.push_back({last, false, 0});
         Node& self = p_.nodes[at];
         self.first = static_cast<uint32_t>(p_.edges.size());
         self.count = static_cast<uint32_t>(edges.size());
@@ -369,7 +388,7 @@ int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const m
             const int32_t at = addKeyed(key, n);
             if (at == 0) return 0;
             std::vector<Edge> edges;
-            for (auto [code, first] : groups) edges.push_back({code, build(first, nullptr, nullptr, depth + 1)});
+            for (auto [code, first] : groups) edges.push_back({code, false, build(first, nullptr, nullptr, depth + 1)});
             return attach(at, edges, last);
         }
         case SEQUENCE_OF:
@@ -411,7 +430,7 @@ int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const m
             const int32_t at = addKeyed(key, n);
             if (at == 0) return 0;
             std::vector<Edge> edges;
-            for (uint16_t first : alts) edges.push_back({CHOICE_ALTERNATIVE, build(first, nullptr, nullptr, depth + 1)});
+            for (uint16_t first : alts) edges.push_back({CHOICE_ALTERNATIVE, false, build(first, nullptr, nullptr, depth + 1)});
             return attach(at, edges, last);
         }
         case ANY:
@@ -429,12 +448,79 @@ int32_t Builder::typeNode(const Key& key, uint16_t off, const mtok* rec, const m
     return addKeyed(key, n);
 }
 
+// A structure's tag class, tag number, form and contents length lie in its
+// first 16 octets, so that one masked comparison tests them together.
+static_assert(offsetof(zelstruct, tagclass) + sizeof(zelstruct::tagclass) <= 16 &&
+              offsetof(zelstruct, tagnum) + sizeof(zelstruct::tagnum) <= 16 &&
+              offsetof(zelstruct, form) + sizeof(zelstruct::form) <= 16 &&
+              offsetof(zelstruct, loc) + sizeof(zelstruct::loc) <= 16 && sizeof(zelstruct) >= 16);
+
+template <class T>
+void putField(unsigned char* at, size_t offset, T value) {
+    std::memcpy(at + offset, &value, sizeof value);
+}
+
+// The head a structure has when a Prim node matches it at once (the expected
+// tag, primitive, and for BOOLEAN and NULL its one or no contents octet) or
+// when a container's tag and constructed form fit; the octets between the
+// fields are masked out. Every other structure takes the field by field
+// tests, and so does every structure at a node of another kind: its head,
+// 1 where its mask keeps nothing, is never met.
+void setHead(Node& n) {
+    std::memset(n.head, 0, sizeof n.head);
+    std::memset(n.headMask, 0, sizeof n.headMask);
+    const bool container =
+        n.kind == K::Sequence || n.kind == K::Set || n.kind == K::SequenceOf || n.kind == K::Explicit;
+    if (n.kind != K::Prim && !container) {
+        n.head[0] = 1;
+        return;
+    }
+    const bool sized = n.kind == K::Prim && (n.prim == Prim::Boolean || n.prim == Prim::Null);
+    putField(n.head, offsetof(zelstruct, tagclass), static_cast<unsigned char>(n.cls));
+    putField(n.head, offsetof(zelstruct, tagnum), static_cast<int>(n.tagnum));
+    putField(n.head, offsetof(zelstruct, form), static_cast<unsigned char>(container ? 1 : 0));
+    putField(n.head, offsetof(zelstruct, loc), n.kind == K::Prim && n.prim == Prim::Boolean ? 1 : 0);
+    putField(n.headMask, offsetof(zelstruct, tagclass), static_cast<unsigned char>(0xFF));
+    putField(n.headMask, offsetof(zelstruct, tagnum), -1);
+    putField(n.headMask, offsetof(zelstruct, form), static_cast<unsigned char>(0xFF));
+    putField(n.headMask, offsetof(zelstruct, loc), sized ? -1 : 0);
+}
+
+// A structure's module name and name, stored together: they follow each other
+// in the node as in the structure.
+static_assert(offsetof(zelstruct, typname) == offsetof(zelstruct, modname) + sizeof(char*) &&
+              offsetof(Node, name) == offsetof(Node, modname) + sizeof(char*));
+[[gnu::always_inline]] inline void setNames(const Node& n, zelstruct* z) {
+    std::memcpy(reinterpret_cast<unsigned char*>(z) + offsetof(zelstruct, modname),
+                reinterpret_cast<const unsigned char*>(&n) + offsetof(Node, modname), 2 * sizeof(char*));
+}
+
+// Whether the first 16 octets of `z` are the head of `n`.
+[[gnu::always_inline]] inline bool headFits(const Node& n, const zelstruct* z) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(z)),
+                                    _mm_load_si128(reinterpret_cast<const __m128i*>(n.headMask)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(n.head)))) == 0xFFFF;
+#else
+    uint64_t w[2], m[2], h[2];
+    std::memcpy(w, z, 16);
+    std::memcpy(m, n.headMask, 16);
+    std::memcpy(h, n.head, 16);
+    return ((w[0] & m[0]) ^ h[0]) == 0 && ((w[1] & m[1]) ^ h[1]) == 0;
+#endif
+}
+
 // Turns the indexes of the nodes into addresses (the node and edge arrays
-// may have moved while the plan grew) and works out each container's
-// largest `pre` of the children that the matcher runs inline.
+// may have moved while the plan grew) and works out what the matcher reads
+// of each node: a container's largest `pre` of the children it runs inline,
+// the head, and the flags of the components and sequences it takes first.
 void link(Plan& p) {
-    for (Edge& e : p.edges) e.to = &p.nodes[e.node];
+    for (Edge& e : p.edges) {
+        e.to = &p.nodes[e.node];
+        e.primComponent = e.code < SEQUENCE_END && e.to->kind == K::Prim;
+    }
     for (Node& n : p.nodes) {
+        setHead(n);
         n.edgeList = p.edges.data() + n.first;
         n.innerNode = &p.nodes[n.inner];
         int most = 0;
@@ -445,6 +531,11 @@ void link(Plan& p) {
         if (n.kind == K::Sequence || n.kind == K::Set || n.kind == K::Choice)
             for (uint32_t k = 0; k < n.count; ++k) see(p.nodes[p.edges[n.first + k].node]);
         n.childPre = static_cast<uint8_t>(most);
+        n.flat = n.kind == K::Sequence;
+        for (uint32_t k = 0; n.flat && k < n.count; ++k) {
+            const Edge& e = p.edges[n.first + k];
+            if (e.code < SEQUENCE_END && p.nodes[e.node].kind > K::Any) n.flat = false;
+        }
     }
 }
 
@@ -505,15 +596,15 @@ bool needsUndo(const Plan& p, int32_t root) {
     return false;
 }
 
-// The plan of `m` in the cache, current and with a node for the type at
-// `offset`; null when the type has none (its node would decline anyway).
-Plan* planFor(const moddef* m, uint16_t offset, int32_t* root, bool* undo) {
+// planFor() past its first test: the cache, or a new plan.
+[[gnu::noinline]] Plan* findPlan(const moddef* m, uint16_t offset, int32_t* root, bool* undo) {
+    Recent& r = tRecent;
+    if (r.off) return nullptr;
     Cache& c = tCache;
-    if (c.off) return nullptr;
     Plan* plan = nullptr;
     std::unique_ptr<Plan>* slot = nullptr;
-    if (c.last != nullptr && c.last->module == m && c.last->current(m)) {
-        plan = c.last;
+    if (r.last != nullptr && r.last->module == m && r.last->current(m)) {
+        plan = r.last;
     } else {
         for (auto& p : c.plans)
             if (p != nullptr && p->module == m) {
@@ -524,7 +615,7 @@ Plan* planFor(const moddef* m, uint16_t offset, int32_t* root, bool* undo) {
     }
     const Key key{offset, 0, nullptr};
     if (plan != nullptr) {
-        c.last = plan;
+        r.last = plan;
         if (plan->lastRoot >= 0 && plan->lastType == offset) {
             *root = plan->lastRoot;
             *undo = plan->lastUndo;
@@ -548,7 +639,7 @@ Plan* planFor(const moddef* m, uint16_t offset, int32_t* root, bool* undo) {
         }
         *slot = std::make_unique<Plan>();
         plan = slot->get();
-        c.last = nullptr;  // (it may have been the plan just replaced)
+        r.last = nullptr;  // (it may have been the plan just replaced)
         plan->module = m;
         plan->metatbl = m->metatbl;
         plan->tblsize = m->tblsize;
@@ -560,13 +651,26 @@ Plan* planFor(const moddef* m, uint16_t offset, int32_t* root, bool* undo) {
     *root = b.build(offset, nullptr, nullptr, 0);
     b.finish();
     link(*plan);
-    c.last = plan;
+    r.last = plan;
     *undo = needsUndo(*plan, *root);
     plan->undo[*root] = *undo;
     plan->lastType = offset;
     plan->lastRoot = *root;
     plan->lastUndo = *undo;
     return *root != 0 ? plan : nullptr;
+}
+
+// The plan of `m` in the cache, current and with a node for the type at
+// `offset`; null when the type has none (its node would decline anyway).
+// The same type of the same module as last time is found here.
+inline Plan* planFor(const moddef* m, uint16_t offset, int32_t* root, bool* undo) {
+    const Recent& r = tRecent;
+    if (Plan* p = r.last; p != nullptr && !r.off && p->lastRoot >= 0 && p->lastType == offset && p->current(m)) {
+        *root = p->lastRoot;
+        *undo = p->lastUndo;
+        return p->lastRoot != 0 ? p : nullptr;
+    }
+    return findPlan(m, offset, root, undo);
 }
 
 // ---------------------------------------------------------------------------
@@ -649,32 +753,48 @@ struct Matcher {
     UndoLog<Undo> log;
 
     int match(const Node& n, zelstruct* z, int depth);
+    // sequence() of a flat node below the inlined levels: a call, but one
+    // without match()'s dispatch and with fewer registers to keep. (Inlined,
+    // it saved about 100 instructions more per certificate but made the
+    // library's code a third larger.)
+    [[gnu::noinline]] int flatSequence(const Node& n, zelstruct* z, int depth) {
+        return sequence<kInlineLevels + 1>(n, z, depth);
+    }
 
     // The walk's naming of a matched type. Walk: matched().
     bool name(const Node& n, zelstruct* z) {
-        z->typname = n.name;
-        z->modname = n.modname;
+        setNames(n, z);
         if (!log.set(z, n.basetype)) return false;
         if (Array) treearray[n.slot] = z;
         return true;
     }
     // A primitive type, matched inline by the loops over children (most
-    // structures are primitives); `depth` is the handler depth inside it.
+    // structures are primitives); `outer` is the handler depth of the
+    // records folded into it, n.pre + 1 below the handler depth inside it
+    // (added only where the constraint walk needs it).
     // Walk: primitive(), tagMatches().
-    [[gnu::always_inline]] int primitive(const Node& n, zelstruct* z, int depth) {
+    [[gnu::always_inline]] int primitive(const Node& n, zelstruct* z, int outer) {
+        if (headFits(n, z)) [[likely]] {
+            if (!name(n, z)) return kDecline;
+            return constraint(n, z, outer, n.pre + 1) ? 0 : kDecline;
+        }
         if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
+        return otherPrimitive(n, z, outer);
+    }
+    // primitive() for a structure of the node's tag but without its head: a
+    // test of its own (a constructed string, BOOLEAN, NULL) decides.
+    [[gnu::noinline]] int otherPrimitive(const Node& n, zelstruct* z, int outer) {
         if (const auto f = zel::walk::formOf(n.prim, z); f != zel::walk::Form::Right) [[unlikely]] {
             if (f == zel::walk::Form::Wrong || !segments(z, n.universal, n.basetype)) return kDecline;
         }
         if (!name(n, z)) return kDecline;
-        return constraint(n, z, depth) ? 0 : kDecline;
+        return constraint(n, z, outer, n.pre + 1) ? 0 : kDecline;
     }
-    // Walk: hAny (no decode exit on the plan path).
-    [[gnu::always_inline]] int any(const Node& n, zelstruct* z, int depth) {
-        z->typname = n.name;
-        z->modname = n.modname;
+    // Walk: hAny (no decode exit on the plan path); `outer` as for primitive().
+    [[gnu::always_inline]] int any(const Node& n, zelstruct* z, int outer) {
+        setNames(n, z);
         if (Array) treearray[n.slot] = z;
-        return constraint(n, z, depth) ? 0 : kDecline;
+        return constraint(n, z, outer, n.pre + 1) ? 0 : kDecline;
     }
     // A child of a container whose own test of childPre passed, so the
     // depth of a Prim or Any child needs no test of its own. Below the
@@ -684,7 +804,7 @@ struct Matcher {
     template <int L>
     [[gnu::always_inline]] int step(const Node& n, zelstruct* z, int depth) {
         if (n.kind <= K::Any)
-            return n.kind == K::Prim ? primitive(n, z, depth + n.pre + 1) : any(n, z, depth + n.pre + 1);
+            return n.kind == K::Prim ? primitive(n, z, depth) : any(n, z, depth);
         if constexpr (L < kInlineLevels) {
             if (n.kind >= K::Explicit && n.kind <= K::Choice && n.kind != K::Set) {
                 depth += n.pre;
@@ -696,6 +816,14 @@ struct Matcher {
                     default: return choice(n, z, depth + 1);
                 }
             }
+        } else if constexpr (L == kInlineLevels) {
+            // A SEQUENCE of primitives (an algorithm, a name's attribute)
+            // one level deeper: its loop has no containers to inline.
+            if (n.flat) {
+                depth += n.pre;
+                if (depth + n.childPre + 1 >= kMaxHandlerDepth) return kDecline;
+                return flatSequence(n, z, depth + 1);
+            }
         }
         return match(n, z, depth);
     }
@@ -704,10 +832,19 @@ struct Matcher {
     // Walk: hSequence, matchSequenceComponents().
     template <int L = 0>
     [[gnu::always_inline]] int sequence(const Node& n, zelstruct* z, int depth) {
-        if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
-        if (z->form != 1 || !name(n, z)) return kDecline;
+        if (!headFits(n, z)) [[unlikely]] {
+            if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
+            if (z->form != 1) return kDecline;
+        }
+        if (!name(n, z)) return kDecline;
         zelstruct* child = z->child;
         for (const Edge* e = n.edgeList;; ++e) {
+            if (e->primComponent && child != nullptr) [[likely]] {  // step() of a Prim node
+                const int rc = primitive(*e->to, child, depth);
+                if (rc == 0) child = child->next;
+                else if (rc < 0 || e->code == COMPONENT) return rc;
+                continue;
+            }
             if (e->code >= SEQUENCE_END) {  // the end, or a record the walk rejects
                 if (e->code == SEQUENCE_END && child == nullptr) return 0;
                 return kDecline;
@@ -725,10 +862,11 @@ struct Matcher {
     // Walk: hSequenceOf.
     template <int L = 0>
     [[gnu::always_inline]] int sequenceOf(const Node& n, zelstruct* z, int depth) {
-        if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
-        if (z->form != 1) return kDecline;
-        z->typname = n.name;
-        z->modname = n.modname;
+        if (!headFits(n, z)) [[unlikely]] {
+            if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
+            if (z->form != 1) return kDecline;
+        }
+        setNames(n, z);
         const Node& element = *n.innerNode;
         for (zelstruct* c = z->child; c != nullptr; c = c->next)
             if (int rc = step<L>(element, c, depth); rc != 0) return rc;
@@ -736,13 +874,19 @@ struct Matcher {
     }
     // Walk: hExplicitTag.
     [[gnu::always_inline]] int explicitTag(const Node& n, zelstruct* z, int depth) {
-        if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
+        if (!headFits(n, z)) [[unlikely]] {
+            if (z->tagclass != n.cls || z->tagnum != n.tagnum) return 1;
+            if (z->form != 1) return kDecline;
+        }
         zelstruct* child = z->child;
-        if (z->form != 1 || child == nullptr || child->next != nullptr) return kDecline;
-        int rc = match(*n.innerNode, child, depth);
+        if (child == nullptr || child->next != nullptr) return kDecline;
+        // A primitive inside (a version number) is matched here: the test
+        // and body of match() without the call.
+        const Node& inner = *n.innerNode;
+        int rc = inner.kind == K::Prim && depth + inner.pre + 1 < kMaxHandlerDepth ? primitive(inner, child, depth)
+                                                                                   : match(inner, child, depth);
         if (rc != 0) return rc;
-        z->typname = n.name;
-        z->modname = n.modname;
+        setNames(n, z);
         if (!log.set(z, child->basetype)) return kDecline;
         if (Array) treearray[n.slot] = z;
         return 0;
@@ -761,13 +905,13 @@ struct Matcher {
         return rc != 0 || constraint(n, z, depth) ? rc : kDecline;
     }
 
-    // The constraint step after a matched type, at handler depth `depth`.
-    // Walk: constraintStep(), testConstraint() (which walkConstraint runs).
-    [[gnu::always_inline]] bool constraint(const Node& n, zelstruct* z, int depth) {
+    // The constraint step after a matched type, at handler depth `depth` +
+    // `extra`. Walk: constraintStep(), testConstraint() (which walkConstraint runs).
+    [[gnu::always_inline]] bool constraint(const Node& n, zelstruct* z, int depth, int extra = 0) {
         if (n.check == Check::None || z->contents == nullptr) return true;
         if (!zel::walk::constraintTested(z->basetype)) return true;
         if (n.check == Check::BailIfTested) return false;
-        return walkConstraint(module, n.constraint, z, treearray, env, depth) == 0;
+        return walkConstraint(module, n.constraint, z, treearray, env, depth + extra) == 0;
     }
     // Walk: segmentsMatch(); the base types written are logged.
     bool segments(zelstruct* z, int32_t universal, int basetype) {
@@ -789,7 +933,7 @@ int Matcher<Array, Undo>::match(const Node& n, zelstruct* z, int depth) {
         case K::Bail:
             return kDecline;
         case K::Prim:
-            return primitive(n, z, depth);
+            return primitive(n, z, depth - n.pre - 1);
         case K::Explicit:
             return explicitTag(n, z, depth);
         case K::Sequence:
@@ -823,7 +967,7 @@ int Matcher<Array, Undo>::match(const Node& n, zelstruct* z, int depth) {
         case K::Choice:
             return choice(n, z, depth);
         case K::Any:
-            return any(n, z, depth);
+            return any(n, z, depth - n.pre - 1);
         case K::Constrained: {
             // Walk: the constraintStep() of hLocalReference and hSelection.
             // The reference's handler runs at depth (it was entered at depth - 1).
@@ -837,7 +981,7 @@ int Matcher<Array, Undo>::match(const Node& n, zelstruct* z, int depth) {
 
 }  // namespace
 
-void usePlans(bool on) { tCache.off = !on; }
+void usePlans(bool on) { tRecent.off = !on; }
 
 int planDecode(moddef* module, uint16_t offset, zelstruct* root, zelstruct** treearray, zelenv* env) {
     if (env->decexit != nullptr) return kDecline;

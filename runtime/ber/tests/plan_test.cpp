@@ -48,9 +48,10 @@ int indexOf(const std::vector<zelstruct*>& all, const zelstruct* z) {
 }
 
 // Damage done to structure number `at` (pre-order) before matching.
-enum class Damage { None, TagNumber, TagClass, Form, Unlink, Length, BaseType };
-constexpr Damage kDamages[] = {Damage::TagNumber, Damage::TagClass, Damage::Form,
-                               Damage::Unlink,    Damage::Length,   Damage::BaseType};
+// (TagNumberHigh leaves the low octet of the tag number as it was.)
+enum class Damage { None, TagNumber, TagNumberHigh, TagClass, Form, Unlink, Length, BaseType };
+constexpr Damage kDamages[] = {Damage::TagNumber, Damage::TagNumberHigh, Damage::TagClass, Damage::Form,
+                               Damage::Unlink,    Damage::Length,        Damage::BaseType};
 
 struct Outcome {
     int rc = 0;
@@ -107,6 +108,7 @@ std::pair<zelstruct*, zelstruct*> damaged(zelenv* env, const std::vector<unsigne
         switch (d) {
             case Damage::None: break;
             case Damage::TagNumber: z->tagnum += 1; break;
+            case Damage::TagNumberHigh: z->tagnum += 256; break;
             case Damage::TagClass: z->tagclass = static_cast<unsigned char>((z->tagclass + 1) % 4); break;
             case Damage::Form: z->form = static_cast<unsigned char>(1 - z->form); break;
             case Damage::Length:
