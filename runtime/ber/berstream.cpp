@@ -370,18 +370,17 @@ int measure(Check& k, zelstruct* z, int depth, uint64_t& size) {
         // Primitive children that pass every check are sized here; anything
         // else (a constructed child, or one with a fault, whose result and
         // structure the call finds) goes through the call.
-        const bool definite = !k.indefinite;
         const bool shallow = depth + 1 <= kMaxNesting;
-        bool stale = false;
+        uint64_t differ = 0;  // nonzero when the `log` of such a child is not its size
         for (zelstruct* c = z->child; c != nullptr; c = c->next) {
             const int loc = c->loc;
-            if (c->form == 0 && c->tagclass <= 3 && loc >= 0 &&
-                (c->contents != nullptr || c->usrcontent != nullptr || loc == 0) && shallow) [[likely]] {
+            if (shallow && c->form == 0 && c->tagclass <= 3 && loc >= 0 &&
+                (c->contents != nullptr || c->usrcontent != nullptr || loc == 0)) [[likely]] {
                 const uint64_t n = headerSize(static_cast<uint32_t>(c->tagnum), static_cast<uint32_t>(loc), false) +
                                    static_cast<uint32_t>(loc);
                 // (A child beyond the signed 32-bit range fails its parent's
                 // length below, whatever `stale` says.)
-                stale |= definite && n != static_cast<uint64_t>(static_cast<int64_t>(c->log));
+                differ |= n ^ static_cast<uint64_t>(static_cast<int64_t>(c->log));
                 body += n;
                 continue;
             }
@@ -390,7 +389,7 @@ int measure(Check& k, zelstruct* z, int depth, uint64_t& size) {
             if (rc != 0) return rc;
             body += n;
         }
-        k.stale |= stale;
+        if (differ != 0 && !k.indefinite) k.stale = true;
         k.failed = z;
         if (indefinite) {
             body += 2;
