@@ -357,6 +357,18 @@ struct Check {
     zelstruct* failed;  // the structure of a failure
 };
 
+// The octets of a primitive structure that passes every check of measure()
+// (the nesting limit aside), with the difference between them and its `log`
+// gathered into `differ`; false for anything else.
+inline bool plainPrimitive(const zelstruct* c, uint64_t& size, uint64_t& differ) {
+    const int loc = c->loc;
+    if (c->form != 0 || c->tagclass > 3 || loc < 0 || (c->contents == nullptr && c->usrcontent == nullptr && loc != 0))
+        return false;
+    size = headerSize(static_cast<uint32_t>(c->tagnum), static_cast<uint32_t>(loc), false) + static_cast<uint32_t>(loc);
+    differ |= size ^ static_cast<uint64_t>(static_cast<int64_t>(c->log));
+    return true;
+}
+
 int measure(Check& k, zelstruct* z, int depth, uint64_t& size) {
     k.failed = z;
     if (depth > kMaxNesting) return ZEL_ENCBER_TOO_DEEP;
@@ -367,24 +379,42 @@ int measure(Check& k, zelstruct* z, int depth, uint64_t& size) {
     if (!indefinite && z->loc < 0) return (k.indefinite && z->loc == -1) ? ZEL_ENCBER_LENGTH_UNKNOWN : ZEL_ENCBER_LENGTH;
     uint64_t body = 0;
     if (constructed) {
-        // Primitive children that pass every check are sized here; anything
-        // else (a constructed child, or one with a fault, whose result and
-        // structure the call finds) goes through the call.
-        const bool shallow = depth + 1 <= kMaxNesting;
+        // Primitive children that pass every check are sized here, and so
+        // are constructed children of such primitives alone; anything else
+        // (deeper structures, or a fault, whose result and structure the
+        // call finds) goes through the call.
+        // (A child beyond the signed 32-bit range fails its parent's length
+        // below, whatever its difference says.)
+        const bool shallow = depth + 2 <= kMaxNesting;
         uint64_t differ = 0;  // nonzero when the `log` of such a child is not its size
         for (zelstruct* c = z->child; c != nullptr; c = c->next) {
-            const int loc = c->loc;
-            if (shallow && c->form == 0 && c->tagclass <= 3 && loc >= 0 &&
-                (c->contents != nullptr || c->usrcontent != nullptr || loc == 0)) [[likely]] {
-                const uint64_t n = headerSize(static_cast<uint32_t>(c->tagnum), static_cast<uint32_t>(loc), false) +
-                                   static_cast<uint32_t>(loc);
-                // (A child beyond the signed 32-bit range fails its parent's
-                // length below, whatever `stale` says.)
-                differ |= n ^ static_cast<uint64_t>(static_cast<int64_t>(c->log));
-                body += n;
-                continue;
-            }
             uint64_t n;
+            if (shallow) [[likely]] {
+                if (plainPrimitive(c, n, differ)) [[likely]] {
+                    body += n;
+                    continue;
+                }
+                if (c->form == 1 && c->tagclass <= 3 && (k.indefinite || c->loc >= 0)) {
+                    uint64_t inner = 0;
+                    uint64_t innerDiffer = 0;
+                    const zelstruct* g = c->child;
+                    for (; g != nullptr; g = g->next) {
+                        uint64_t m;
+                        if (!plainPrimitive(g, m, innerDiffer)) break;
+                        inner += m;
+                    }
+                    if (g == nullptr) {
+                        if (k.indefinite) inner += 2;
+                        else if (inner != static_cast<uint64_t>(c->loc)) innerDiffer |= 1 | (inner >> 31);
+                        if (inner <= 0x7FFFFFFFu) {
+                            n = headerSize(static_cast<uint32_t>(c->tagnum), inner, k.indefinite) + inner;
+                            differ |= innerDiffer | (n ^ static_cast<uint64_t>(static_cast<int64_t>(c->log)));
+                            body += n;
+                            continue;
+                        }
+                    }
+                }
+            }
             int rc = measure(k, c, depth + 1, n);
             if (rc != 0) return rc;
             body += n;

@@ -384,28 +384,76 @@ TEST_F(BerStream, NestingBeyondTheLimitIsFoundBeforeAnythingGoesOut) {
     }
 }
 
-// A child whose `log` is wrong while every `loc` adds up, in a tree that
-// does not fit the buffer: written as the consistent tree, and given its
-// length.
+// Faults of a constructed structure and of its children, one level below
+// the root, behind more octets than the buffer holds: found before anything
+// goes out, with the failing structure.
+TEST_F(BerStream, FaultsOneLevelDownAreFoundBeforeAnythingGoesOut) {
+    static unsigned char big[400];
+    struct Case {
+        bool inner;  // the fault is the SEQUENCE's own, not its second child's
+        unsigned char cls;
+        int loc;
+        bool missing;  // no contents
+        bool indefinite;
+        int rc;
+    } cases[] = {
+        {false, 4, 1, false, false, zel::ber::kEncberBadClass},
+        {false, 1, -3, false, false, ZEL_ENCBER_LENGTH},
+        {false, 1, -1, false, true, ZEL_ENCBER_LENGTH_UNKNOWN},
+        {false, 1, 3, true, true, ZEL_ENCBER_CONTENTS},
+        {true, 4, 0, false, false, zel::ber::kEncberBadClass},
+        {true, 1, -3, false, false, ZEL_ENCBER_LENGTH},
+    };
+    for (const auto& c : cases) {
+        zelstruct* root = keep(mk(env, 1, 16, 1));
+        zelstruct* seq = mk(env, c.inner ? c.cls : 1, 16, 1);
+        zelstruct* last = mk(env, c.inner ? 1 : c.cls, 2, 0, c.missing ? nullptr : kFive, c.inner ? 1 : c.loc);
+        add(seq, mk(env, 1, 2, 0, kFive, 1));
+        add(seq, last);
+        add(add(root, mk(env, 1, 4, 0, big, 400)), seq);
+        fixLengths(root);
+        if (c.inner) seq->loc = c.loc;
+        Sink sink;
+        unsigned int count = 99;
+        zelstruct* t = root;
+        EXPECT_EQ(ZELencber(&t, 150, nullptr, &count, c.indefinite, env, &sink), c.rc) << int(c.cls) << "/" << c.loc;
+        EXPECT_EQ(t, c.inner ? seq : last);
+        EXPECT_EQ(sink.calls, 0);
+        EXPECT_EQ(count, 0u);
+    }
+}
+
+// A child whose `log` is wrong while every `loc` adds up, or a SEQUENCE
+// whose `loc` is, in a tree that does not fit the buffer: written as the
+// consistent tree, and given its lengths.
 TEST_F(BerStream, WrongChildLengthOfALargeTreeIsRedone) {
     static unsigned char big[400];
     zelstruct* seq = keep(mk(env, 1, 16, 1));
     zelstruct* octets = mk(env, 1, 4, 0, big, 400);
     zelstruct* five = mk(env, 1, 2, 0, kFive, 1);
-    add(add(seq, octets), five);
+    zelstruct* inner = mk(env, 1, 16, 1);
+    zelstruct* six = mk(env, 1, 2, 0, kFive, 1);
+    add(add(add(seq, octets), five), add(inner, six));
     fixLengths(seq);
     Sink right;
     unsigned int count = 0;
     zelstruct* t = seq;
     ASSERT_EQ(ZELencber(&t, 150, nullptr, &count, 0, env, &right), 0);
-    for (zelstruct* wrong : {octets, five}) {
+    for (zelstruct* wrong : {octets, five, inner, six}) {
         wrong->log += 2;
         Sink sink;
         t = seq;
         ASSERT_EQ(ZELencber(&t, 150, nullptr, &count, 0, env, &sink), 0);
         EXPECT_EQ(sink.out, right.out);
-        EXPECT_EQ(wrong->log, wrong == octets ? 404 : 3);
+        EXPECT_EQ(wrong->log, wrong == octets ? 404 : wrong == inner ? 5 : 3);
     }
+    // A SEQUENCE whose `loc` alone says more than its children hold.
+    inner->loc += 2;
+    Sink sink;
+    t = seq;
+    ASSERT_EQ(ZELencber(&t, 150, nullptr, &count, 0, env, &sink), 0);
+    EXPECT_EQ(sink.out, right.out);
+    EXPECT_EQ(inner->loc, 3);
 }
 
 // Content user exit: hands out "abc", "defg", "h" and then fails or repeats.
