@@ -343,14 +343,7 @@ int encodeOne(Writer& w, zelstruct* z, zelstruct** failed, int depth) {
     return 0;
 }
 
-// Before a single octet goes out, walks the tree in the order encodeOne
-// takes it: finds every failure that the tree itself shows (the result and
-// the structure encodeOne would report), and works out how many octets the
-// stream takes. In definite mode it also tells whether the tree's own
-// lengths are those the stream holds (`stale` when any `loc` of a
-// constructed structure or any `log` differs, as in a tree read from the
-// indefinite form or from long-form lengths that were not the shortest).
-// Reads only.
+// What the check carries through the tree.
 struct Check {
     bool indefinite;
     bool stale;
@@ -369,6 +362,14 @@ inline bool plainPrimitive(const zelstruct* c, uint64_t& size, uint64_t& differ)
     return true;
 }
 
+// Before a single octet goes out, walks the tree in the order encodeOne
+// takes it: finds every failure that the tree itself shows (the result and
+// the structure encodeOne would report), and works out how many octets the
+// stream takes. In definite mode it also tells whether the tree's own
+// lengths are those the stream holds (`stale` when any `loc` of a
+// constructed structure or any `log` differs, as in a tree read from the
+// indefinite form or from long-form lengths that were not the shortest).
+// Reads only.
 int measure(Check& k, zelstruct* z, int depth, uint64_t& size) {
     k.failed = z;
     if (depth > kMaxNesting) return ZEL_ENCBER_TOO_DEEP;
@@ -405,7 +406,7 @@ int measure(Check& k, zelstruct* z, int depth, uint64_t& size) {
                     }
                     if (g == nullptr) {
                         if (k.indefinite) inner += 2;
-                        else if (inner != static_cast<uint64_t>(c->loc)) innerDiffer |= 1 | (inner >> 31);
+                        else if (inner != static_cast<uint64_t>(c->loc)) innerDiffer = 1;
                         if (inner <= 0x7FFFFFFFu) {
                             n = headerSize(static_cast<uint32_t>(c->tagnum), inner, k.indefinite) + inner;
                             differ |= innerDiffer | (n ^ static_cast<uint64_t>(static_cast<int64_t>(c->log)));
