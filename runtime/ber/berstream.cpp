@@ -153,15 +153,13 @@ struct Writer {
 constexpr int kRelength = 1;
 
 int vet(Writer& w);
+int vetThenFlush(Writer& w);
 
 // Hands the waiting octets to the write exit. 0 or ZEL_ENCBER_WRITE. Only the final flush
 // may happen in keep mode.
 int flush(Writer& w, bool final = false) {
     if (w.used == 0) return 0;
-    if (!final && !w.vetted) {
-        int rc = vet(w);
-        if (rc != 0) return rc;
-    }
+    if (!final && !w.vetted) [[unlikely]] return vetThenFlush(w);
     if (w.keep && !final) {
         // The tree's own total length promised that everything fits; it does
         // not, so the `encoding` pointers set so far cannot stay valid.
@@ -470,6 +468,13 @@ uint64_t relength(zelstruct* z) {
         return rc;
     }
     return k.stale ? kRelength : 0;
+}
+
+// The first flush before the end of a tree that was not checked yet: the
+// check first, and the octets only if it finds nothing.
+[[gnu::noinline]] int vetThenFlush(Writer& w) {
+    int rc = vet(w);
+    return rc != 0 ? rc : flush(w);
 }
 
 void clearEncoding(zelstruct* z, int depth) {
