@@ -35,12 +35,9 @@ using zel::ber::kMaxNesting;
 // contents take `len` octets (definite form) or whose length is indefinite:
 // the shortest forms, as the writer below writes them.
 inline uint32_t headerSize(uint32_t num, uint64_t len, bool indefinite) {
-    uint32_t n = 2;
-    if (num >= 31)
-        for (uint32_t v = num; v != 0; v >>= 7) ++n;
-    if (!indefinite && len >= 128)
-        for (uint64_t v = len; v != 0; v >>= 8) ++n;
-    return n;
+    const auto tagGroups = num >= 31 ? (static_cast<uint32_t>(std::bit_width(num)) + 6) / 7 : 0;
+    const auto lengthOctets = !indefinite && len >= 128 ? (static_cast<uint32_t>(std::bit_width(len)) + 7) / 8 : 0;
+    return 2 + tagGroups + lengthOctets;
 }
 
 // Identifier octets of a tag number after the first identifier octet
@@ -156,15 +153,13 @@ struct Writer {
 constexpr int kRelength = 1;
 
 int vet(Writer& w);
+int vetThenFlush(Writer& w);
 
 // Hands the waiting octets to the write exit. 0 or ZEL_ENCBER_WRITE. Only the final flush
 // may happen in keep mode.
 int flush(Writer& w, bool final = false) {
     if (w.used == 0) return 0;
-    if (!final && !w.vetted) {
-        int rc = vet(w);
-        if (rc != 0) return rc;
-    }
+    if (!final && !w.vetted) [[unlikely]] return vetThenFlush(w);
     if (w.keep && !final) {
         // The tree's own total length promised that everything fits; it does
         // not, so the `encoding` pointers set so far cannot stay valid.
@@ -346,6 +341,25 @@ int encodeOne(Writer& w, zelstruct* z, zelstruct** failed, int depth) {
     return 0;
 }
 
+// What the check carries through the tree.
+struct Check {
+    bool indefinite;
+    bool stale;
+    zelstruct* failed;  // the structure of a failure
+};
+
+// The octets of a primitive structure that passes every check of measure()
+// (the nesting limit aside), with the difference between them and its `log`
+// gathered into `differ`; false for anything else.
+inline bool plainPrimitive(const zelstruct* c, uint64_t& size, uint64_t& differ) {
+    const int loc = c->loc;
+    if (c->form != 0 || c->tagclass > 3 || loc < 0 || (c->contents == nullptr && c->usrcontent == nullptr && loc != 0))
+        return false;
+    size = headerSize(static_cast<uint32_t>(c->tagnum), static_cast<uint32_t>(loc), false) + static_cast<uint32_t>(loc);
+    differ |= size ^ static_cast<uint64_t>(static_cast<int64_t>(c->log));
+    return true;
+}
+
 // Before a single octet goes out, walks the tree in the order encodeOne
 // takes it: finds every failure that the tree itself shows (the result and
 // the structure encodeOne would report), and works out how many octets the
@@ -354,29 +368,64 @@ int encodeOne(Writer& w, zelstruct* z, zelstruct** failed, int depth) {
 // constructed structure or any `log` differs, as in a tree read from the
 // indefinite form or from long-form lengths that were not the shortest).
 // Reads only.
-int measure(const Writer& w, zelstruct* z, zelstruct** failed, int depth, uint64_t& size, bool& stale) {
-    *failed = z;
+int measure(Check& k, zelstruct* z, int depth, uint64_t& size) {
+    k.failed = z;
     if (depth > kMaxNesting) return ZEL_ENCBER_TOO_DEEP;
     if (z->form > 1) return ZEL_ENCBER_LENGTH;
     if (z->tagclass > 3) return ZEL_ENCBER_BAD_CLASS;
     const bool constructed = z->form == 1;
-    const bool indefinite = w.indefinite && constructed;
-    if (!indefinite && z->loc < 0) return (w.indefinite && z->loc == -1) ? ZEL_ENCBER_LENGTH_UNKNOWN : ZEL_ENCBER_LENGTH;
+    const bool indefinite = k.indefinite && constructed;
+    if (!indefinite && z->loc < 0) return (k.indefinite && z->loc == -1) ? ZEL_ENCBER_LENGTH_UNKNOWN : ZEL_ENCBER_LENGTH;
     uint64_t body = 0;
     if (constructed) {
+        // Primitive children that pass every check are sized here, and so
+        // are constructed children of such primitives alone; anything else
+        // (deeper structures, or a fault, whose result and structure the
+        // call finds) goes through the call.
+        // (A child beyond the signed 32-bit range fails its parent's length
+        // below, whatever its difference says.)
+        const bool shallow = depth + 2 <= kMaxNesting;
+        uint64_t differ = 0;  // nonzero when the `log` of such a child is not its size
         for (zelstruct* c = z->child; c != nullptr; c = c->next) {
             uint64_t n;
-            int rc = measure(w, c, failed, depth + 1, n, stale);
+            if (shallow) [[likely]] {
+                if (plainPrimitive(c, n, differ)) [[likely]] {
+                    body += n;
+                    continue;
+                }
+                if (c->form == 1 && c->tagclass <= 3 && (k.indefinite || c->loc >= 0)) {
+                    uint64_t inner = 0;
+                    uint64_t innerDiffer = 0;
+                    const zelstruct* g = c->child;
+                    for (; g != nullptr; g = g->next) {
+                        uint64_t m;
+                        if (!plainPrimitive(g, m, innerDiffer)) break;
+                        inner += m;
+                    }
+                    if (g == nullptr) {
+                        if (k.indefinite) inner += 2;
+                        else if (inner != static_cast<uint64_t>(c->loc)) innerDiffer = 1;
+                        if (inner <= 0x7FFFFFFFu) {
+                            n = headerSize(static_cast<uint32_t>(c->tagnum), inner, k.indefinite) + inner;
+                            differ |= innerDiffer | (n ^ static_cast<uint64_t>(static_cast<int64_t>(c->log)));
+                            body += n;
+                            continue;
+                        }
+                    }
+                }
+            }
+            int rc = measure(k, c, depth + 1, n);
             if (rc != 0) return rc;
             body += n;
         }
-        *failed = z;
+        if (differ != 0 && !k.indefinite) k.stale = true;
+        k.failed = z;
         if (indefinite) {
             body += 2;
         } else if (body != static_cast<uint64_t>(z->loc)) {
             // A definite length has to hold the children's octets.
             if (body > 0x7FFFFFFFu) return ZEL_ENCBER_LENGTH;
-            stale = true;
+            k.stale = true;
         }
     } else {
         body = static_cast<uint32_t>(z->loc);
@@ -385,8 +434,8 @@ int measure(const Writer& w, zelstruct* z, zelstruct** failed, int depth, uint64
     size = headerSize(static_cast<uint32_t>(z->tagnum), body, indefinite) + body;
     // (A total beyond the signed 32-bit range, which only the root can have,
     // fits no `log`; it is written all the same.)
-    if (!w.indefinite && size <= 0x7FFFFFFFu && size != static_cast<uint64_t>(static_cast<int64_t>(z->log)))
-        stale = true;
+    if (!k.indefinite && size <= 0x7FFFFFFFu && size != static_cast<uint64_t>(static_cast<int64_t>(z->log)))
+        k.stale = true;
     return 0;
 }
 
@@ -412,14 +461,20 @@ uint64_t relength(zelstruct* z) {
 // in w.vetFailed).
 [[gnu::noinline]] int vet(Writer& w) {
     w.vetted = true;
-    bool stale = false;
-    zelstruct* failed = w.root;
-    int rc = measure(w, w.root, &failed, 1, w.vetSize, stale);
+    Check k{w.indefinite, false, w.root};
+    int rc = measure(k, w.root, 1, w.vetSize);
     if (rc != 0) {
-        w.vetFailed = failed;
+        w.vetFailed = k.failed;
         return rc;
     }
-    return stale ? kRelength : 0;
+    return k.stale ? kRelength : 0;
+}
+
+// The first flush before the end of a tree that was not checked yet: the
+// check first, and the octets only if it finds nothing.
+[[gnu::noinline]] int vetThenFlush(Writer& w) {
+    int rc = vet(w);
+    return rc != 0 ? rc : flush(w);
 }
 
 void clearEncoding(zelstruct* z, int depth) {

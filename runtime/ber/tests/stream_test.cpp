@@ -343,6 +343,119 @@ TEST_F(BerStream, WriteExitFailureAndStructureFailures) {
     }
 }
 
+// The nesting limit holds at every depth: a primitive structure one level
+// too deep fails before anything goes out, whether the check runs up front
+// (150 octets, behind an OCTET STRING that does not fit) or the encoding
+// fits the buffer (4096).
+TEST_F(BerStream, NestingBeyondTheLimitIsFoundBeforeAnythingGoesOut) {
+    static unsigned char big[400];
+    for (int depth : {zel::ber::kMaxNesting, zel::ber::kMaxNesting + 1}) {
+        for (unsigned bufsize : {150u, 4096u}) {
+            for (int indefinite : {0, 1}) {
+                zelstruct* root = keep(mk(env, 1, 16, 1));
+                add(root, mk(env, 1, 4, 0, big, 400));
+                zelstruct* inner = root;
+                for (int d = 2; d < depth; ++d) {
+                    zelstruct* c = mk(env, 1, 16, 1);
+                    add(inner, c);
+                    inner = c;
+                }
+                zelstruct* deepest = mk(env, 1, 2, 0, kFive, 1);
+                add(inner, deepest);
+                fixLengths(root);
+                Sink sink;
+                unsigned int count = 99;
+                zelstruct* t = root;
+                const int rc = ZELencber(&t, bufsize, nullptr, &count, indefinite, env, &sink);
+                if (depth <= zel::ber::kMaxNesting) {
+                    EXPECT_EQ(rc, 0) << depth << " " << bufsize << " " << indefinite;
+                    EXPECT_EQ(sink.out.size(), count);
+                    EXPECT_EQ(count, indefinite ? 4u * depth + 403 : static_cast<unsigned>(root->log));
+                } else {
+                    EXPECT_EQ(rc, zel::ber::kEncberTooDeep) << bufsize << " " << indefinite;
+                    EXPECT_EQ(t, deepest);
+                    EXPECT_EQ(sink.calls, 0);
+                    if (bufsize == 150) {
+                        EXPECT_EQ(count, 0u);  // (found by the check, before any octet)
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Faults of a constructed structure and of its children, one level below
+// the root, behind more octets than the buffer holds: found before anything
+// goes out, with the failing structure.
+TEST_F(BerStream, FaultsOneLevelDownAreFoundBeforeAnythingGoesOut) {
+    static unsigned char big[400];
+    struct Case {
+        bool inner;  // the fault is the SEQUENCE's own, not its second child's
+        unsigned char cls;
+        int loc;
+        bool missing;  // no contents
+        bool indefinite;
+        int rc;
+    } cases[] = {
+        {false, 4, 1, false, false, zel::ber::kEncberBadClass},
+        {false, 1, -3, false, false, ZEL_ENCBER_LENGTH},
+        {false, 1, -1, false, true, ZEL_ENCBER_LENGTH_UNKNOWN},
+        {false, 1, 3, true, true, ZEL_ENCBER_CONTENTS},
+        {true, 4, 0, false, false, zel::ber::kEncberBadClass},
+        {true, 1, -3, false, false, ZEL_ENCBER_LENGTH},
+    };
+    for (const auto& c : cases) {
+        zelstruct* root = keep(mk(env, 1, 16, 1));
+        zelstruct* seq = mk(env, c.inner ? c.cls : 1, 16, 1);
+        zelstruct* last = mk(env, c.inner ? 1 : c.cls, 2, 0, c.missing ? nullptr : kFive, c.inner ? 1 : c.loc);
+        add(seq, mk(env, 1, 2, 0, kFive, 1));
+        add(seq, last);
+        add(add(root, mk(env, 1, 4, 0, big, 400)), seq);
+        fixLengths(root);
+        if (c.inner) seq->loc = c.loc;
+        Sink sink;
+        unsigned int count = 99;
+        zelstruct* t = root;
+        EXPECT_EQ(ZELencber(&t, 150, nullptr, &count, c.indefinite, env, &sink), c.rc) << int(c.cls) << "/" << c.loc;
+        EXPECT_EQ(t, c.inner ? seq : last);
+        EXPECT_EQ(sink.calls, 0);
+        EXPECT_EQ(count, 0u);
+    }
+}
+
+// A child whose `log` is wrong while every `loc` adds up, or a SEQUENCE
+// whose `loc` is, in a tree that does not fit the buffer: written as the
+// consistent tree, and given its lengths.
+TEST_F(BerStream, WrongChildLengthOfALargeTreeIsRedone) {
+    static unsigned char big[400];
+    zelstruct* seq = keep(mk(env, 1, 16, 1));
+    zelstruct* octets = mk(env, 1, 4, 0, big, 400);
+    zelstruct* five = mk(env, 1, 2, 0, kFive, 1);
+    zelstruct* inner = mk(env, 1, 16, 1);
+    zelstruct* six = mk(env, 1, 2, 0, kFive, 1);
+    add(add(add(seq, octets), five), add(inner, six));
+    fixLengths(seq);
+    Sink right;
+    unsigned int count = 0;
+    zelstruct* t = seq;
+    ASSERT_EQ(ZELencber(&t, 150, nullptr, &count, 0, env, &right), 0);
+    for (zelstruct* wrong : {octets, five, inner, six}) {
+        wrong->log += 2;
+        Sink sink;
+        t = seq;
+        ASSERT_EQ(ZELencber(&t, 150, nullptr, &count, 0, env, &sink), 0);
+        EXPECT_EQ(sink.out, right.out);
+        EXPECT_EQ(wrong->log, wrong == octets ? 404 : wrong == inner ? 5 : 3);
+    }
+    // A SEQUENCE whose `loc` alone says more than its children hold.
+    inner->loc += 2;
+    Sink sink;
+    t = seq;
+    ASSERT_EQ(ZELencber(&t, 150, nullptr, &count, 0, env, &sink), 0);
+    EXPECT_EQ(sink.out, right.out);
+    EXPECT_EQ(inner->loc, 3);
+}
+
 // Content user exit: hands out "abc", "defg", "h" and then fails or repeats.
 int gPieceCalls = 0;
 int pieces(unsigned char** piece, unsigned int* len, unsigned char* last) {
