@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/tests/exit_env.h"
 #include "zeled.h"
 
 namespace zeltest {
@@ -53,26 +54,8 @@ inline int writeExit(unsigned char* buf, unsigned int len, void* ud) {
     return static_cast<int>(n);
 }
 
-// An environment with memory exits; unlinks its modules and releases the
-// environment (with the structures of its free node list) at the end.
-class Env {
- public:
-    Env() {
-        ZELinitEnvironment(&env);
-        ZELsetUsrRead(readExit, env);
-        ZELsetUsrWrite(writeExit, env);
-    }
-    ~Env() {
-        while (env->modules != nullptr) ZELunloadmodule(env->modules, &env->modules);
-        ZELfreeEnvironment(env);
-    }
-    Env(const Env&) = delete;
-    Env& operator=(const Env&) = delete;
-    zelenv* operator->() const { return env; }
-    operator zelenv*() const { return env; }
-
-    zelenv* env = nullptr;
-};
+// An environment with the memory exits above (see exit_env.h).
+using Env = zeltest_env::ExitEnv<readExit, writeExit>;
 
 // Encodes `tree` through the write exit; returns the octets (empty on failure,
 // with the result in *rc).

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/metatable.h"
+#include "runtime/tests/exit_env.h"
 #include "zeled.h"
 
 namespace zeldtest {
@@ -56,23 +57,8 @@ inline int writeExit(unsigned char* buf, unsigned int len, void* ud) {
     return static_cast<int>(n);
 }
 
-class Env {
- public:
-    Env() {
-        ZELinitEnvironment(&env);
-        ZELsetUsrRead(readExit, env);
-        ZELsetUsrWrite(writeExit, env);
-    }
-    ~Env() {
-        while (env->modules != nullptr) ZELunloadmodule(env->modules, &env->modules);
-        ZELfreeEnvironment(env);
-    }
-    Env(const Env&) = delete;
-    Env& operator=(const Env&) = delete;
-    operator zelenv*() const { return env; }
-    zelenv* operator->() const { return env; }
-    zelenv* env = nullptr;
-};
+// An environment with the memory exits above (see exit_env.h).
+using Env = zeltest_env::ExitEnv<readExit, writeExit>;
 
 // Releases a tree at the end of a scope.
 struct Freer {
