@@ -152,6 +152,7 @@ struct Node {
     int32_t element = -1;           // SEQUENCE OF: the element's node
     Look repeat;                    // SEQUENCE OF: the repetition's look-ahead test
     zelstruct proto{};              // a primitive's structure before its prefix is read
+    Pre mode = Pre::Tl;             // a primitive's reader: Pre::Tl stands for peekPrefix
     uint16_t primHandlers = 0;      // largest `handlers` of the primitive elements
     const Edge* edgeList = nullptr;      // set by link()
     const Node* elementNode = nullptr;
@@ -405,6 +406,13 @@ struct Builder {
             z.parent = nullptr;
             z.basetype = n.basetype;
             z.idlen = n.idlen;
+            // (BOOLEAN and NULL, whose length is fixed, take the general path.)
+            switch (n.fixed == Fixed::None ? n.pre : Pre::Tl) {
+                case Pre::None: case Pre::Flen: case Pre::Tl11: case Pre::Tl12: case Pre::Lt11: case Pre::Lt12:
+                    n.mode = n.pre;
+                    break;
+                default: n.mode = Pre::Tl; break;
+            }
         }
         p.nodes[static_cast<size_t>(index)] = n;
         return index;
@@ -706,14 +714,13 @@ inline void consume(Call& c, uint32_t n) {
 // octets they hold.
 struct Kids {
     zelstruct* parent;
-    zelstruct* tail = nullptr;
+    zelstruct** slot = &parent->child;  // where the next child is linked
     int64_t octets = 0;
 
     void link(zelstruct* z) {
         z->parent = parent;
-        if (tail == nullptr) parent->child = z;
-        else tail->next = z;
-        tail = z;
+        *slot = z;
+        slot = &z->next;
     }
     void add(zelstruct* z) {
         if (z == nullptr) return;
@@ -811,8 +818,7 @@ struct Run {
     // Walk: primitive() outside segmentation, for each way of reading the
     // prefix.
     [[gnu::always_inline]] inline int prim(const Node& n, Kids* kids, zelstruct** out) {
-        // (BOOLEAN and NULL, whose length is fixed, take the general path.)
-        switch (n.fixed == Fixed::None ? n.pre : Pre::Tl) {
+        switch (n.mode) {
             case Pre::None: return primAs<Pre::None>(n, kids, out);
             case Pre::Flen: return primAs<Pre::Flen>(n, kids, out);
             case Pre::Tl11: return primAs<Pre::Tl11>(n, kids, out);
@@ -823,15 +829,17 @@ struct Run {
         }
     }
 
-    // The structure is made from the node's copy of what ZELnewzel and the
-    // walk's first settings give it, and linked to `parent`, which the
-    // caller appends it to whatever the result. Everything is read before the
-    // structure is written (its octet fields may alias anything).
+    // The structure gets the fields that ZELnewzel and the walk's first
+    // settings give it (the node's copy of them) and is linked to `parent`,
+    // which the caller appends it to whatever the result. The stream state,
+    // the structure and the links are written before the contents are
+    // copied, so that nothing has to be read again after the copy.
     template <Pre P>
     [[gnu::always_inline]] inline int primAs(const Node& n, Kids* kids, zelstruct** out) {
         Peek q;
-        const unsigned char* const b = c.s.buf + c.s.pos;
-        const size_t avail = c.s.end - c.s.pos;
+        Stream& s = c.s;
+        const unsigned char* const b = s.buf + s.pos;
+        const size_t avail = s.end - s.pos;
         bool ok;
         if constexpr (P == Pre::None) ok = true;
         else if constexpr (P == Pre::Flen) q.length = n.V, ok = true;
@@ -851,7 +859,6 @@ struct Run {
         c.err.offset = n.at;
         // Walk: makeStructure (newStructure), then the prefix, then readBlock.
         zelenv* const env = c.env;
-        zelstruct** const slots = c.treearray;
         zelstruct* z = env->freelist;
         if (z != nullptr) {
             env->freelist = z->next;
@@ -861,29 +868,55 @@ struct Run {
             z->allocated = 1;
         }
         unsigned char* block = nullptr;
-        if (len > 0) block = c.carver.take(len, static_cast<uint32_t>(avail - octets));
-        const int tagnum = q.hasId ? static_cast<int>(q.id) : n.proto.tagnum;
+        if (len > 0) {
+            block = c.carver.take(len, static_cast<uint32_t>(avail - octets));
+            if (block == nullptr) [[unlikely]] return noBlock(n, q, z, kids, out);
+        }
+        const zelstruct& proto = n.proto;
+        z->tagclass = proto.tagclass;
+        z->tagnum = q.hasId ? static_cast<int>(q.id) : proto.tagnum;
+        z->form = 0;
+        z->loc = static_cast<int>(len);
         const int log = static_cast<int>(len) + n.extra;  // (at most kMaxPiece + 8)
+        z->log = log;
+        z->basetype = proto.basetype;
+        z->modname = proto.modname;
+        z->typname = proto.typname;
+        z->encoding = nullptr;
+        z->contents = block;
+        z->next = nullptr;
+        z->child = nullptr;
+        z->owned = 1;
+        z->pending = 1;
+        z->idlen = proto.idlen;
+        z->usrcontent = nullptr;
+        z->segments = nullptr;
+        if (zelstruct** const slots = c.treearray; slots != nullptr) slots[n.at] = z;
+        if (kids != nullptr) {
+            kids->link(z);
+            kids->octets += log;  // (never negative)
+        } else {
+            z->parent = nullptr;
+            *out = z;
+        }
+        s.pos += octets + len;
+        s.consumed += octets + len;
+        if (len > 0) copyShort(block, b + octets, len);
+        return 0;
+    }
+
+    // primAs() when no memory is left for the contents: the structure as the
+    // walk leaves it (made, prefix read, no contents).
+    [[gnu::noinline]] int noBlock(const Node& n, const Peek& q, zelstruct* z, Kids* kids, zelstruct** out) {
         const unsigned char allocated = z->allocated;
         *z = n.proto;
         z->allocated = allocated;
-        z->tagnum = tagnum;
-        if (slots != nullptr) slots[n.at] = z;
+        z->tagnum = q.hasId ? static_cast<int>(q.id) : n.proto.tagnum;
+        if (c.treearray != nullptr) c.treearray[n.at] = z;
         if (kids != nullptr) kids->link(z);
         else *out = z;
-        if (len > 0) {
-            if (block == nullptr) {
-                consume(c, octets);
-                return ZEL_DECZELD_NOMEM;  // (the structure as the walk leaves it)
-            }
-            copyShort(block, b + octets, len);
-            z->contents = block;
-            z->loc = static_cast<int>(len);
-        }
-        consume(c, octets + len);
-        z->log = log;
-        if (kids != nullptr && log > 0) kids->octets += log;
-        return 0;
+        consume(c, q.octets);
+        return ZEL_DECZELD_NOMEM;
     }
 
     // Walk: the look-ahead test of a look-ahead class tag.
