@@ -154,6 +154,7 @@ struct Node {
     zelstruct proto{};              // a primitive's structure before its prefix is read
     Pre mode = Pre::Tl;             // a primitive's reader: Pre::Tl stands for peekPrefix
     uint16_t primHandlers = 0;      // largest `handlers` of the primitive elements
+    bool flat = false;              // SEQUENCE: every component mandatory and primitive
     const Edge* edgeList = nullptr;      // set by link()
     const Node* elementNode = nullptr;
 };
@@ -587,8 +588,13 @@ void link(Plan& p) {
         auto take = [&](const Node* e) {
             if (e->kind == K::Prim && e->handlers > n.primHandlers) n.primHandlers = e->handlers;
         };
-        if (n.kind == K::Sequence)
-            for (uint32_t k = 0; k < n.edgeCount; ++k) take(n.edgeList[k].to);
+        if (n.kind == K::Sequence) {
+            n.flat = n.edgeCount > 0;
+            for (uint32_t k = 0; k < n.edgeCount; ++k) {
+                take(n.edgeList[k].to);
+                if (n.edgeList[k].code != COMPONENT || n.edgeList[k].to->kind != K::Prim) n.flat = false;
+            }
+        }
         if (n.kind == K::SequenceOf) take(n.elementNode);
     }
 }
@@ -679,7 +685,7 @@ inline bool idAndLength(const Node& n, bool tl, const unsigned char* b, size_t a
 }
 
 // Copies n (1..kMaxPiece) octets; short runs without a call.
-inline void copyShort(unsigned char* d, const unsigned char* s, uint32_t n) {
+[[gnu::always_inline]] inline void copyShort(unsigned char* d, const unsigned char* s, uint32_t n) {
     if (n >= 8 && n <= 16) {
         std::memcpy(d, s, 8);
         std::memcpy(d + n - 8, s + n - 8, 8);
@@ -870,7 +876,8 @@ struct Run {
         unsigned char* block = nullptr;
         if (len > 0) {
             block = c.carver.take(len, static_cast<uint32_t>(avail - octets));
-            if (block == nullptr) [[unlikely]] return noBlock(n, q, z, kids, out);
+            if (block == nullptr) [[unlikely]]
+                return noBlock(n, octets, q.hasId ? static_cast<int>(q.id) : n.proto.tagnum, z, kids, out);
         }
         const zelstruct& proto = n.proto;
         z->tagclass = proto.tagclass;
@@ -907,15 +914,16 @@ struct Run {
 
     // primAs() when no memory is left for the contents: the structure as the
     // walk leaves it (made, prefix read, no contents).
-    [[gnu::noinline]] int noBlock(const Node& n, const Peek& q, zelstruct* z, Kids* kids, zelstruct** out) {
+    [[gnu::noinline]] int noBlock(const Node& n, uint32_t octets, int tagnum, zelstruct* z, Kids* kids,
+                                  zelstruct** out) {
         const unsigned char allocated = z->allocated;
         *z = n.proto;
         z->allocated = allocated;
-        z->tagnum = q.hasId ? static_cast<int>(q.id) : n.proto.tagnum;
+        z->tagnum = tagnum;
         if (c.treearray != nullptr) c.treearray[n.at] = z;
         if (kids != nullptr) kids->link(z);
         else *out = z;
-        consume(c, q.octets);
+        consume(c, octets);
         return ZEL_DECZELD_NOMEM;
     }
 
@@ -942,8 +950,10 @@ struct Run {
 
     // Walk: hSequence (sequenceComponents) and hSequenceOf, constructedPrefix
     // and constructedEnd.
-    template <bool sequence>
-    int constructed(const Node& n, zelstruct** out) {
+    // (`flat`: a SEQUENCE whose components are all mandatory primitives,
+    // decoded by the loop inlined here.)
+    template <bool sequence, bool flat = false>
+    [[gnu::always_inline]] inline int constructed(const Node& n, zelstruct** out) {
         const bool lookahead = n.cls >= CLASS_ZELOccursUntilLKAHD && n.cls <= CLASS_ZELOccursWhileLKAHD;
         Peek q;
         if (!lookahead && !peekPrefix(n, c, q)) return kDecline;
@@ -961,7 +971,8 @@ struct Run {
         Kids kids{z};
         const int depth = c.depth;
         c.depth += n.handlers;
-        int rc = sequence ? components(n, kids, limit) : elements(n, kids, limit);
+        int rc = sequence ? (flat ? flatComponents(n, kids, limit) : components(n, kids, limit))
+                          : elements(n, kids, limit);
         const int64_t octets = kids.octets;
         c.depth = depth;
         if (rc != 0) return rc;
@@ -977,9 +988,32 @@ struct Run {
         return 0;
     }
 
-    int components(const Node& n, Kids& kids, int64_t limit) {
+    // The components of a flat SEQUENCE (mandatory primitives only), one
+    // after the other until one is declined to the walk; components() goes
+    // on from that one.
+    [[gnu::always_inline]] inline int flatComponents(const Node& n, Kids& kids, int64_t limit) {
         const Edge* e = n.edgeList;
         const Edge* const end = e + n.edgeCount;
+        if (!primitivesQuick(n)) return components(n, kids, limit, e);
+        for (; e != end; ++e) {
+            const int rc = prim(*e->to, &kids, nullptr);
+            if (rc == 0) continue;
+            if (rc != kDecline) {
+                kids.parent->loc = kids.octets > INT32_MAX ? INT32_MAX : static_cast<int>(kids.octets);
+                return rc;  // (no memory)
+            }
+            return components(n, kids, limit, e);
+        }
+        return 0;
+    }
+
+    int components(const Node& n, Kids& kids, int64_t limit) {
+        return n.flat ? flatComponents(n, kids, limit) : components(n, kids, limit, n.edgeList);
+    }
+
+    // The components from `e` on.
+    int components(const Node& n, Kids& kids, int64_t limit, const Edge* e) {
+        const Edge* const end = n.edgeList + n.edgeCount;
         int rc = 0;
         bool quick = primitivesQuick(n);
         for (; e != end; ++e) {
@@ -1019,15 +1053,36 @@ struct Run {
         return rc;
     }
 
+    // A flat SEQUENCE, its components' loop inlined.
+    [[gnu::noinline]] int flatSequence(const Node& n, zelstruct** out) { return constructed<true, true>(n, out); }
+
     int elements(const Node& n, Kids& kids, int64_t limit) {
+        const Node& item = *n.elementNode;
         for (;;) {
             if (limit >= 0 && kids.octets >= limit) return 0;
             const int r = more(n);
             if (r < 0) return r;
             if (r == 1) return 0;
             const uint64_t before = c.s.consumed;
-            bool quick = primitivesQuick(n);
-            const int rc = element(*n.elementNode, kids, quick);
+            int rc;
+            if (item.kind == K::Sequence && item.flat) {
+                // node() for a flat SEQUENCE, with its decoding inlined.
+                zelstruct* child = nullptr;
+                rc = kDecline;
+                if (c.depth + item.handlers <= kMaxHandlerDepth && c.env->decexit == nullptr &&
+                    c.seg.state == kSegNone) {
+                    rc = flatSequence(item, &child);
+                    if (rc != kDecline) {
+                        ++decoded;
+                        if (item.heads) c.env->decexit = nullptr;
+                    }
+                }
+                if (rc == kDecline) rc = walkFrom(c, module, item.first, false, &child);
+                kids.add(child);
+            } else {
+                bool quick = primitivesQuick(n);
+                rc = element(item, kids, quick);
+            }
             if (rc < 0) return rc;
             if (rc == 1) return 0;
             if (c.s.consumed == before) {
