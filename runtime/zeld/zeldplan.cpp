@@ -155,6 +155,7 @@ struct Node {
     Pre mode = Pre::Tl;             // a primitive's reader: Pre::Tl stands for peekPrefix
     uint16_t primHandlers = 0;      // largest `handlers` of the primitive elements
     bool flat = false;              // SEQUENCE: every component mandatory and primitive
+    bool repeatOnMatch = true;      // SEQUENCE OF: the repetition goes on when `repeat` matches
     const Edge* edgeList = nullptr;      // set by link()
     const Node* elementNode = nullptr;
 };
@@ -524,6 +525,7 @@ struct Builder {
         } else {
             n.repeat = peekAt(n.V, n.P1, n.P2);
         }
+        n.repeatOnMatch = n.cls != CLASS_ZELOccursUntilLKAHD;
         n.element = build(first, depth + 1);
         n.kind = K::SequenceOf;
         return true;
@@ -935,6 +937,11 @@ struct Run {
 
     // Walk: hSequenceOf's repetition condition.
     [[gnu::always_inline]] inline int more(const Node& n) {
+        // A one-octet test whose octet lies in the buffer, outside a
+        // segmented element (the end of the stream cannot be near).
+        if (const Look& l = n.repeat; l.kind == Look::Peek && l.n == 1 && c.seg.state == kSegNone &&
+                                      c.s.end - c.s.pos > l.k) [[likely]]
+            return ((c.s.buf[c.s.pos + l.k] & l.mask) == l.want) == n.repeatOnMatch ? 0 : 1;
         if (n.cls == CLASS_ZELOccursUntilLKAHD || n.cls == CLASS_ZELOccursWhileLKAHD) {
             const bool whilst = n.cls == CLASS_ZELOccursWhileLKAHD;
             const int r = lookAheadOf(n);
