@@ -1001,7 +1001,7 @@ struct Run {
     [[gnu::always_inline]] inline int flatComponents(const Node& n, Kids& kids, int64_t limit) {
         const Edge* e = n.edgeList;
         const Edge* const end = e + n.edgeCount;
-        if (!primitivesQuick(n)) return components(n, kids, limit, e);
+        if (!primitivesQuick(n)) return componentsFrom(n, kids, limit, e);
         for (; e != end; ++e) {
             const int rc = prim(*e->to, &kids, nullptr);
             if (rc == 0) continue;
@@ -1009,13 +1009,17 @@ struct Run {
                 kids.parent->loc = kids.octets > INT32_MAX ? INT32_MAX : static_cast<int>(kids.octets);
                 return rc;  // (no memory)
             }
-            return components(n, kids, limit, e);
+            return componentsFrom(n, kids, limit, e);
         }
         return 0;
     }
 
     int components(const Node& n, Kids& kids, int64_t limit) {
         return n.flat ? flatComponents(n, kids, limit) : components(n, kids, limit, n.edgeList);
+    }
+
+    [[gnu::noinline]] int componentsFrom(const Node& n, Kids& kids, int64_t limit, const Edge* e) {
+        return components(n, kids, limit, e);
     }
 
     // The components from `e` on.
@@ -1060,10 +1064,18 @@ struct Run {
         return rc;
     }
 
-    // A flat SEQUENCE, its components' loop inlined.
-    [[gnu::noinline]] int flatSequence(const Node& n, zelstruct** out) { return constructed<true, true>(n, out); }
-
     int elements(const Node& n, Kids& kids, int64_t limit) {
+        const Node& item = *n.elementNode;
+        return item.kind == K::Sequence && item.flat ? flatElements(n, kids, limit) : elementsOf<false>(n, kids, limit);
+    }
+
+    // elements() for items that are flat SEQUENCEs, their decoding inlined.
+    [[gnu::noinline, gnu::flatten]] int flatElements(const Node& n, Kids& kids, int64_t limit) {
+        return elementsOf<true>(n, kids, limit);
+    }
+
+    template <bool flatItem>
+    [[gnu::always_inline]] inline int elementsOf(const Node& n, Kids& kids, int64_t limit) {
         const Node& item = *n.elementNode;
         for (;;) {
             if (limit >= 0 && kids.octets >= limit) return 0;
@@ -1072,13 +1084,13 @@ struct Run {
             if (r == 1) return 0;
             const uint64_t before = c.s.consumed;
             int rc;
-            if (item.kind == K::Sequence && item.flat) {
-                // node() for a flat SEQUENCE, with its decoding inlined.
+            if constexpr (flatItem) {
+                // node() for a flat SEQUENCE.
                 zelstruct* child = nullptr;
                 rc = kDecline;
                 if (c.depth + item.handlers <= kMaxHandlerDepth && c.env->decexit == nullptr &&
                     c.seg.state == kSegNone) {
-                    rc = flatSequence(item, &child);
+                    rc = constructed<true, true>(item, &child);
                     if (rc != kDecline) {
                         ++decoded;
                         if (item.heads) c.env->decexit = nullptr;
