@@ -959,11 +959,18 @@ struct Run {
     // and constructedEnd.
     // (`flat`: a SEQUENCE whose components are all mandatory primitives,
     // decoded by the loop inlined here.)
-    template <bool sequence, bool flat = false>
+    // (`P`: the node's prefix reader when known here, else Pre::Tl.)
+    template <bool sequence, bool flat = false, Pre P = Pre::Tl>
     [[gnu::always_inline]] inline int constructed(const Node& n, zelstruct** out) {
-        const bool lookahead = n.cls >= CLASS_ZELOccursUntilLKAHD && n.cls <= CLASS_ZELOccursWhileLKAHD;
+        const bool lookahead = P == Pre::Tl && n.cls >= CLASS_ZELOccursUntilLKAHD && n.cls <= CLASS_ZELOccursWhileLKAHD;
         Peek q;
-        if (!lookahead && !peekPrefix(n, c, q)) return kDecline;
+        if constexpr (P == Pre::Tl11) {
+            if (!idAndLength<true, 1, 1>(n, c.s.buf + c.s.pos, c.s.end - c.s.pos, q)) return kDecline;
+        } else if constexpr (P == Pre::Tl12) {
+            if (!idAndLength<true, 1, 2>(n, c.s.buf + c.s.pos, c.s.end - c.s.pos, q)) return kDecline;
+        } else {
+            if (!lookahead && !peekPrefix(n, c, q)) return kDecline;
+        }
         c.err.offset = n.at;
         if (lookahead) {
             const int r = sequence ? lookAheadOf(n) : more(n);
@@ -1066,15 +1073,22 @@ struct Run {
 
     int elements(const Node& n, Kids& kids, int64_t limit) {
         const Node& item = *n.elementNode;
-        return item.kind == K::Sequence && item.flat ? flatElements(n, kids, limit) : elementsOf<false>(n, kids, limit);
+        if (item.kind != K::Sequence || !item.flat) return elementsOf<false>(n, kids, limit);
+        switch (item.pre) {
+            case Pre::Tl11: return flatElements<Pre::Tl11>(n, kids, limit);
+            case Pre::Tl12: return flatElements<Pre::Tl12>(n, kids, limit);
+            default: return flatElements<Pre::Tl>(n, kids, limit);
+        }
     }
 
-    // elements() for items that are flat SEQUENCEs, their decoding inlined.
+    // elements() for items that are flat SEQUENCEs with the prefix reader P,
+    // their decoding inlined.
+    template <Pre P>
     [[gnu::noinline, gnu::flatten]] int flatElements(const Node& n, Kids& kids, int64_t limit) {
-        return elementsOf<true>(n, kids, limit);
+        return elementsOf<true, P>(n, kids, limit);
     }
 
-    template <bool flatItem>
+    template <bool flatItem, Pre P = Pre::Tl>
     [[gnu::always_inline]] inline int elementsOf(const Node& n, Kids& kids, int64_t limit) {
         const Node& item = *n.elementNode;
         for (;;) {
@@ -1090,7 +1104,7 @@ struct Run {
                 rc = kDecline;
                 if (c.depth + item.handlers <= kMaxHandlerDepth && c.env->decexit == nullptr &&
                     c.seg.state == kSegNone) {
-                    rc = constructed<true, true>(item, &child);
+                    rc = constructed<true, true, P>(item, &child);
                     if (rc != kDecline) {
                         ++decoded;
                         if (item.heads) c.env->decexit = nullptr;
