@@ -556,8 +556,7 @@ struct Builder {
     }
 };
 
-Plan* planFor(moddef* m) {
-    Cache& cache = tCache;
+Plan* planFor(Cache& cache, moddef* m) {
     if (cache.last != nullptr && cache.last->current(m)) return cache.last;
     for (auto& p : cache.plans)
         if (p != nullptr && p->current(m)) return cache.last = p.get();
@@ -1151,8 +1150,9 @@ struct Run {
 
 // Resets the busy flag of the calling thread's cache.
 struct BusyScope {
-    BusyScope() { tCache.busy = true; }
-    ~BusyScope() { tCache.busy = false; }
+    Cache& cache;
+    explicit BusyScope(Cache& c) : cache(c) { cache.busy = true; }
+    ~BusyScope() { cache.busy = false; }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
 };
@@ -1160,10 +1160,11 @@ struct BusyScope {
 }  // namespace
 
 int planDecode(Call& c, moddef* module, uint16_t offset, zelstruct** out) {
-    if (tCache.off || tCache.busy || module->metatbl == nullptr || offset >= module->tblsize)
+    Cache& cache = tCache;
+    if (cache.off || cache.busy || module->metatbl == nullptr || offset >= module->tblsize)
         return decodeType(c, module, offset, out);
-    BusyScope busy;
-    Plan* p = planFor(module);
+    BusyScope busy(cache);
+    Plan* p = planFor(cache, module);
     int32_t root = p->byOffset[offset];
     if (root < 0) {
         Builder b{*p, module};
@@ -1172,7 +1173,7 @@ int planDecode(Call& c, moddef* module, uint16_t offset, zelstruct** out) {
     }
     Run run{module, c, c.env};
     const int rc = run.node(p->nodes[static_cast<size_t>(root)], nullptr, out);
-    tCache.elements += run.decoded;
+    cache.elements += run.decoded;
     return rc;
 }
 
