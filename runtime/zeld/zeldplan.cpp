@@ -824,15 +824,17 @@ struct Run {
 
     // Walk: primitive() outside segmentation, for each way of reading the
     // prefix.
+    // (`slots`: false when the call has no tree array.)
+    template <bool slots = true>
     [[gnu::always_inline]] inline int prim(const Node& n, Kids* kids, zelstruct** out) {
         switch (n.mode) {
-            case Pre::None: return primAs<Pre::None>(n, kids, out);
-            case Pre::Flen: return primAs<Pre::Flen>(n, kids, out);
-            case Pre::Tl11: return primAs<Pre::Tl11>(n, kids, out);
-            case Pre::Tl12: return primAs<Pre::Tl12>(n, kids, out);
-            case Pre::Lt11: return primAs<Pre::Lt11>(n, kids, out);
-            case Pre::Lt12: return primAs<Pre::Lt12>(n, kids, out);
-            default: return primAs<Pre::Tl>(n, kids, out);  // (any other: by peekPrefix)
+            case Pre::None: return primAs<Pre::None, slots>(n, kids, out);
+            case Pre::Flen: return primAs<Pre::Flen, slots>(n, kids, out);
+            case Pre::Tl11: return primAs<Pre::Tl11, slots>(n, kids, out);
+            case Pre::Tl12: return primAs<Pre::Tl12, slots>(n, kids, out);
+            case Pre::Lt11: return primAs<Pre::Lt11, slots>(n, kids, out);
+            case Pre::Lt12: return primAs<Pre::Lt12, slots>(n, kids, out);
+            default: return primAs<Pre::Tl, slots>(n, kids, out);  // (any other: by peekPrefix)
         }
     }
 
@@ -841,7 +843,7 @@ struct Run {
     // which the caller appends it to whatever the result. The stream state,
     // the structure and the links are written before the contents are
     // copied, so that nothing has to be read again after the copy.
-    template <Pre P>
+    template <Pre P, bool slots>
     [[gnu::always_inline]] inline int primAs(const Node& n, Kids* kids, zelstruct** out) {
         Peek q;
         Stream& s = c.s;
@@ -899,7 +901,7 @@ struct Run {
         z->idlen = proto.idlen;
         z->usrcontent = nullptr;
         z->segments = nullptr;
-        if (zelstruct** const slots = c.treearray; slots != nullptr) slots[n.at] = z;
+        if (slots && c.treearray != nullptr) c.treearray[n.at] = z;
         if (kids != nullptr) {
             kids->link(z);
             kids->octets += log;  // (never negative)
@@ -1008,8 +1010,10 @@ struct Run {
         const Edge* e = n.edgeList;
         const Edge* const end = e + n.edgeCount;
         if (!primitivesQuick(n)) return componentsFrom(n, kids, limit, e);
+        // (Without a tree array, a loop that does not look for one.)
+        const bool slots = c.treearray != nullptr;
         for (; e != end; ++e) {
-            const int rc = prim(*e->to, &kids, nullptr);
+            const int rc = slots ? prim<true>(*e->to, &kids, nullptr) : prim<false>(*e->to, &kids, nullptr);
             if (rc == 0) continue;
             if (rc != kDecline) {
                 kids.parent->loc = kids.octets > INT32_MAX ? INT32_MAX : static_cast<int>(kids.octets);
