@@ -825,6 +825,8 @@ struct Run {
     // Walk: primitive() outside segmentation, for each way of reading the
     // prefix.
     // (`slots`: false when the call has no tree array.)
+    // (`slots` false also leaves the error offset to the caller, which sets
+    // it when its run of components ends.)
     template <bool slots = true>
     [[gnu::always_inline]] inline int prim(const Node& n, Kids* kids, zelstruct** out) {
         switch (n.mode) {
@@ -865,7 +867,7 @@ struct Run {
         const auto len = static_cast<uint32_t>(q.length);
         const uint32_t octets = q.octets;
         if (len > ContentCarver::kMaxPiece || avail < octets + static_cast<size_t>(len)) return kDecline;
-        c.err.offset = n.at;
+        if (slots) c.err.offset = n.at;
         // Walk: makeStructure (newStructure), then the prefix, then readBlock.
         zelenv* const env = c.env;
         zelstruct* z = env->freelist;
@@ -873,7 +875,10 @@ struct Run {
             env->freelist = z->next;
         } else {
             z = static_cast<zelstruct*>(mallocate(sizeof(zelstruct)));
-            if (z == nullptr) return ZEL_DECZELD_NOMEM;
+            if (z == nullptr) {
+                c.err.offset = n.at;
+                return ZEL_DECZELD_NOMEM;
+            }
             z->allocated = 1;
         }
         unsigned char* block = nullptr;
@@ -919,6 +924,7 @@ struct Run {
     // walk leaves it (made, prefix read, no contents).
     [[gnu::noinline]] int noBlock(const Node& n, uint32_t octets, int tagnum, zelstruct* z, Kids* kids,
                                   zelstruct** out) {
+        c.err.offset = n.at;
         const unsigned char allocated = z->allocated;
         *z = n.proto;
         z->allocated = allocated;
@@ -1019,8 +1025,10 @@ struct Run {
                 kids.parent->loc = kids.octets > INT32_MAX ? INT32_MAX : static_cast<int>(kids.octets);
                 return rc;  // (no memory)
             }
+            if (!slots && e != n.edgeList) c.err.offset = (e - 1)->to->at;
             return componentsFrom(n, kids, limit, e);
         }
+        if (!slots) c.err.offset = (end - 1)->to->at;  // (flat: one component at least)
         return 0;
     }
 

@@ -42,8 +42,7 @@ thread_local Spare tSpare;
 // A stream buffer of at least `size` octets, or null when no memory is
 // available. Not zero-filled: only octets that the read exit delivered are
 // read.
-unsigned char* takeBuffer(size_t size, size_t* capacity) {
-    Spare& spare = tSpare;
+unsigned char* takeBuffer(Spare& spare, size_t size, size_t* capacity) {
     if (spare.data != nullptr && spare.size >= size) {
         unsigned char* b = spare.data;
         *capacity = spare.size;
@@ -54,8 +53,7 @@ unsigned char* takeBuffer(size_t size, size_t* capacity) {
     return static_cast<unsigned char*>(std::malloc(size));
 }
 
-void giveBuffer(unsigned char* b, size_t capacity) {
-    Spare& spare = tSpare;
+void giveBuffer(Spare& spare, unsigned char* b, size_t capacity) {
     if (capacity <= kSpareLimit && (spare.data == nullptr || spare.size < capacity)) {
         std::free(spare.data);
         spare.data = b;
@@ -507,7 +505,8 @@ extern "C" ZELEXPORT int ZELdeczeld(zelstruct** treeout, unsigned int bufsize, u
     } else {
         Call c;
         size_t capacity = 0;
-        c.s.buf = takeBuffer(bufsize, &capacity);
+        Spare& spare = tSpare;
+        c.s.buf = takeBuffer(spare, bufsize, &capacity);
         if (c.s.buf == nullptr) {
             rc = ZEL_DECZELD_NOMEM;
         } else {
@@ -530,7 +529,7 @@ extern "C" ZELEXPORT int ZELdeczeld(zelstruct** treeout, unsigned int bufsize, u
                 if (countout != nullptr) *countout = static_cast<unsigned int>(c.s.consumed);
                 if (rc != 0) *typeindex = c.err.offset;
             }
-            giveBuffer(c.s.buf, capacity);
+            giveBuffer(spare, c.s.buf, capacity);
             if (rc != 0) setErrorValue(errorvalue, rc, c.err);
             return rc;
         }
