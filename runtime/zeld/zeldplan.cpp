@@ -152,7 +152,10 @@ struct Node {
     int32_t element = -1;           // SEQUENCE OF: the element's node
     Look repeat;                    // SEQUENCE OF: the repetition's look-ahead test
     zelstruct proto{};              // a primitive's structure before its prefix is read
+    Pre mode = Pre::Tl;             // a primitive's reader: Pre::Tl stands for peekPrefix
     uint16_t primHandlers = 0;      // largest `handlers` of the primitive elements
+    bool flat = false;              // SEQUENCE: every component mandatory and primitive
+    bool repeatOnMatch = true;      // SEQUENCE OF: the repetition goes on when `repeat` matches
     const Edge* edgeList = nullptr;      // set by link()
     const Node* elementNode = nullptr;
 };
@@ -405,6 +408,13 @@ struct Builder {
             z.parent = nullptr;
             z.basetype = n.basetype;
             z.idlen = n.idlen;
+            // (BOOLEAN and NULL, whose length is fixed, take the general path.)
+            switch (n.fixed == Fixed::None ? n.pre : Pre::Tl) {
+                case Pre::None: case Pre::Flen: case Pre::Tl11: case Pre::Tl12: case Pre::Lt11: case Pre::Lt12:
+                    n.mode = n.pre;
+                    break;
+                default: n.mode = Pre::Tl; break;
+            }
         }
         p.nodes[static_cast<size_t>(index)] = n;
         return index;
@@ -515,6 +525,7 @@ struct Builder {
         } else {
             n.repeat = peekAt(n.V, n.P1, n.P2);
         }
+        n.repeatOnMatch = n.cls != CLASS_ZELOccursUntilLKAHD;
         n.element = build(first, depth + 1);
         n.kind = K::SequenceOf;
         return true;
@@ -545,8 +556,7 @@ struct Builder {
     }
 };
 
-Plan* planFor(moddef* m) {
-    Cache& cache = tCache;
+Plan* planFor(Cache& cache, moddef* m) {
     if (cache.last != nullptr && cache.last->current(m)) return cache.last;
     for (auto& p : cache.plans)
         if (p != nullptr && p->current(m)) return cache.last = p.get();
@@ -579,8 +589,13 @@ void link(Plan& p) {
         auto take = [&](const Node* e) {
             if (e->kind == K::Prim && e->handlers > n.primHandlers) n.primHandlers = e->handlers;
         };
-        if (n.kind == K::Sequence)
-            for (uint32_t k = 0; k < n.edgeCount; ++k) take(n.edgeList[k].to);
+        if (n.kind == K::Sequence) {
+            n.flat = n.edgeCount > 0;
+            for (uint32_t k = 0; k < n.edgeCount; ++k) {
+                take(n.edgeList[k].to);
+                if (n.edgeList[k].code != COMPONENT || n.edgeList[k].to->kind != K::Prim) n.flat = false;
+            }
+        }
         if (n.kind == K::SequenceOf) take(n.elementNode);
     }
 }
@@ -671,7 +686,7 @@ inline bool idAndLength(const Node& n, bool tl, const unsigned char* b, size_t a
 }
 
 // Copies n (1..kMaxPiece) octets; short runs without a call.
-inline void copyShort(unsigned char* d, const unsigned char* s, uint32_t n) {
+[[gnu::always_inline]] inline void copyShort(unsigned char* d, const unsigned char* s, uint32_t n) {
     if (n >= 8 && n <= 16) {
         std::memcpy(d, s, 8);
         std::memcpy(d + n - 8, s + n - 8, 8);
@@ -706,14 +721,13 @@ inline void consume(Call& c, uint32_t n) {
 // octets they hold.
 struct Kids {
     zelstruct* parent;
-    zelstruct* tail = nullptr;
+    zelstruct** slot = &parent->child;  // where the next child is linked
     int64_t octets = 0;
 
     void link(zelstruct* z) {
         z->parent = parent;
-        if (tail == nullptr) parent->child = z;
-        else tail->next = z;
-        tail = z;
+        *slot = z;
+        slot = &z->next;
     }
     void add(zelstruct* z) {
         if (z == nullptr) return;
@@ -810,28 +824,33 @@ struct Run {
 
     // Walk: primitive() outside segmentation, for each way of reading the
     // prefix.
+    // (`slots`: false when the call has no tree array.)
+    // (`slots` false also leaves the error offset to the caller, which sets
+    // it when its run of components ends.)
+    template <bool slots = true>
     [[gnu::always_inline]] inline int prim(const Node& n, Kids* kids, zelstruct** out) {
-        // (BOOLEAN and NULL, whose length is fixed, take the general path.)
-        switch (n.fixed == Fixed::None ? n.pre : Pre::Tl) {
-            case Pre::None: return primAs<Pre::None>(n, kids, out);
-            case Pre::Flen: return primAs<Pre::Flen>(n, kids, out);
-            case Pre::Tl11: return primAs<Pre::Tl11>(n, kids, out);
-            case Pre::Tl12: return primAs<Pre::Tl12>(n, kids, out);
-            case Pre::Lt11: return primAs<Pre::Lt11>(n, kids, out);
-            case Pre::Lt12: return primAs<Pre::Lt12>(n, kids, out);
-            default: return primAs<Pre::Tl>(n, kids, out);  // (any other: by peekPrefix)
+        switch (n.mode) {
+            case Pre::None: return primAs<Pre::None, slots>(n, kids, out);
+            case Pre::Flen: return primAs<Pre::Flen, slots>(n, kids, out);
+            case Pre::Tl11: return primAs<Pre::Tl11, slots>(n, kids, out);
+            case Pre::Tl12: return primAs<Pre::Tl12, slots>(n, kids, out);
+            case Pre::Lt11: return primAs<Pre::Lt11, slots>(n, kids, out);
+            case Pre::Lt12: return primAs<Pre::Lt12, slots>(n, kids, out);
+            default: return primAs<Pre::Tl, slots>(n, kids, out);  // (any other: by peekPrefix)
         }
     }
 
-    // The structure is made from the node's copy of what ZELnewzel and the
-    // walk's first settings give it, and linked to `parent`, which the
-    // caller appends it to whatever the result. Everything is read before the
-    // structure is written (its octet fields may alias anything).
-    template <Pre P>
+    // The structure gets the fields that ZELnewzel and the walk's first
+    // settings give it (the node's copy of them) and is linked to `parent`,
+    // which the caller appends it to whatever the result. The stream state,
+    // the structure and the links are written before the contents are
+    // copied, so that nothing has to be read again after the copy.
+    template <Pre P, bool slots>
     [[gnu::always_inline]] inline int primAs(const Node& n, Kids* kids, zelstruct** out) {
         Peek q;
-        const unsigned char* const b = c.s.buf + c.s.pos;
-        const size_t avail = c.s.end - c.s.pos;
+        Stream& s = c.s;
+        const unsigned char* const b = s.buf + s.pos;
+        const size_t avail = s.end - s.pos;
         bool ok;
         if constexpr (P == Pre::None) ok = true;
         else if constexpr (P == Pre::Flen) q.length = n.V, ok = true;
@@ -848,42 +867,73 @@ struct Run {
         const auto len = static_cast<uint32_t>(q.length);
         const uint32_t octets = q.octets;
         if (len > ContentCarver::kMaxPiece || avail < octets + static_cast<size_t>(len)) return kDecline;
-        c.err.offset = n.at;
+        if (slots) c.err.offset = n.at;
         // Walk: makeStructure (newStructure), then the prefix, then readBlock.
         zelenv* const env = c.env;
-        zelstruct** const slots = c.treearray;
         zelstruct* z = env->freelist;
         if (z != nullptr) {
             env->freelist = z->next;
         } else {
             z = static_cast<zelstruct*>(mallocate(sizeof(zelstruct)));
-            if (z == nullptr) return ZEL_DECZELD_NOMEM;
+            if (z == nullptr) {
+                c.err.offset = n.at;
+                return ZEL_DECZELD_NOMEM;
+            }
             z->allocated = 1;
         }
         unsigned char* block = nullptr;
-        if (len > 0) block = c.carver.take(len, static_cast<uint32_t>(avail - octets));
-        const int tagnum = q.hasId ? static_cast<int>(q.id) : n.proto.tagnum;
+        if (len > 0) {
+            block = c.carver.take(len, static_cast<uint32_t>(avail - octets));
+            if (block == nullptr) [[unlikely]]
+                return noBlock(n, octets, q.hasId ? static_cast<int>(q.id) : n.proto.tagnum, z, kids, out);
+        }
+        const zelstruct& proto = n.proto;
+        z->tagclass = proto.tagclass;
+        z->tagnum = q.hasId ? static_cast<int>(q.id) : proto.tagnum;
+        z->form = 0;
+        z->loc = static_cast<int>(len);
         const int log = static_cast<int>(len) + n.extra;  // (at most kMaxPiece + 8)
+        z->log = log;
+        z->basetype = proto.basetype;
+        z->modname = proto.modname;
+        z->typname = proto.typname;
+        z->encoding = nullptr;
+        z->contents = block;
+        z->next = nullptr;
+        z->child = nullptr;
+        z->owned = 1;
+        z->pending = 1;
+        z->idlen = proto.idlen;
+        z->usrcontent = nullptr;
+        z->segments = nullptr;
+        if (slots && c.treearray != nullptr) c.treearray[n.at] = z;
+        if (kids != nullptr) {
+            kids->link(z);
+            kids->octets += log;  // (never negative)
+        } else {
+            z->parent = nullptr;
+            *out = z;
+        }
+        s.pos += octets + len;
+        s.consumed += octets + len;
+        if (len > 0) copyShort(block, b + octets, len);
+        return 0;
+    }
+
+    // primAs() when no memory is left for the contents: the structure as the
+    // walk leaves it (made, prefix read, no contents).
+    [[gnu::noinline]] int noBlock(const Node& n, uint32_t octets, int tagnum, zelstruct* z, Kids* kids,
+                                  zelstruct** out) {
+        c.err.offset = n.at;
         const unsigned char allocated = z->allocated;
         *z = n.proto;
         z->allocated = allocated;
         z->tagnum = tagnum;
-        if (slots != nullptr) slots[n.at] = z;
+        if (c.treearray != nullptr) c.treearray[n.at] = z;
         if (kids != nullptr) kids->link(z);
         else *out = z;
-        if (len > 0) {
-            if (block == nullptr) {
-                consume(c, octets);
-                return ZEL_DECZELD_NOMEM;  // (the structure as the walk leaves it)
-            }
-            copyShort(block, b + octets, len);
-            z->contents = block;
-            z->loc = static_cast<int>(len);
-        }
-        consume(c, octets + len);
-        z->log = log;
-        if (kids != nullptr && log > 0) kids->octets += log;
-        return 0;
+        consume(c, octets);
+        return ZEL_DECZELD_NOMEM;
     }
 
     // Walk: the look-ahead test of a look-ahead class tag.
@@ -894,6 +944,11 @@ struct Run {
 
     // Walk: hSequenceOf's repetition condition.
     [[gnu::always_inline]] inline int more(const Node& n) {
+        // A one-octet test whose octet lies in the buffer, outside a
+        // segmented element (the end of the stream cannot be near).
+        if (const Look& l = n.repeat; l.kind == Look::Peek && l.n == 1 && c.seg.state == kSegNone &&
+                                      c.s.end - c.s.pos > l.k) [[likely]]
+            return ((c.s.buf[c.s.pos + l.k] & l.mask) == l.want) == n.repeatOnMatch ? 0 : 1;
         if (n.cls == CLASS_ZELOccursUntilLKAHD || n.cls == CLASS_ZELOccursWhileLKAHD) {
             const bool whilst = n.cls == CLASS_ZELOccursWhileLKAHD;
             const int r = lookAheadOf(n);
@@ -909,11 +964,20 @@ struct Run {
 
     // Walk: hSequence (sequenceComponents) and hSequenceOf, constructedPrefix
     // and constructedEnd.
-    template <bool sequence>
-    int constructed(const Node& n, zelstruct** out) {
-        const bool lookahead = n.cls >= CLASS_ZELOccursUntilLKAHD && n.cls <= CLASS_ZELOccursWhileLKAHD;
+    // (`flat`: a SEQUENCE whose components are all mandatory primitives,
+    // decoded by the loop inlined here.)
+    // (`P`: the node's prefix reader when known here, else Pre::Tl.)
+    template <bool sequence, bool flat = false, Pre P = Pre::Tl>
+    [[gnu::always_inline]] inline int constructed(const Node& n, zelstruct** out) {
+        const bool lookahead = P == Pre::Tl && n.cls >= CLASS_ZELOccursUntilLKAHD && n.cls <= CLASS_ZELOccursWhileLKAHD;
         Peek q;
-        if (!lookahead && !peekPrefix(n, c, q)) return kDecline;
+        if constexpr (P == Pre::Tl11) {
+            if (!idAndLength<true, 1, 1>(n, c.s.buf + c.s.pos, c.s.end - c.s.pos, q)) return kDecline;
+        } else if constexpr (P == Pre::Tl12) {
+            if (!idAndLength<true, 1, 2>(n, c.s.buf + c.s.pos, c.s.end - c.s.pos, q)) return kDecline;
+        } else {
+            if (!lookahead && !peekPrefix(n, c, q)) return kDecline;
+        }
         c.err.offset = n.at;
         if (lookahead) {
             const int r = sequence ? lookAheadOf(n) : more(n);
@@ -928,7 +992,8 @@ struct Run {
         Kids kids{z};
         const int depth = c.depth;
         c.depth += n.handlers;
-        int rc = sequence ? components(n, kids, limit) : elements(n, kids, limit);
+        int rc = sequence ? (flat ? flatComponents(n, kids, limit) : components(n, kids, limit))
+                          : elements(n, kids, limit);
         const int64_t octets = kids.octets;
         c.depth = depth;
         if (rc != 0) return rc;
@@ -944,9 +1009,40 @@ struct Run {
         return 0;
     }
 
-    int components(const Node& n, Kids& kids, int64_t limit) {
+    // The components of a flat SEQUENCE (mandatory primitives only), one
+    // after the other until one is declined to the walk; components() goes
+    // on from that one.
+    [[gnu::always_inline]] inline int flatComponents(const Node& n, Kids& kids, int64_t limit) {
         const Edge* e = n.edgeList;
         const Edge* const end = e + n.edgeCount;
+        if (!primitivesQuick(n)) return componentsFrom(n, kids, limit, e);
+        // (Without a tree array, a loop that does not look for one.)
+        const bool slots = c.treearray != nullptr;
+        for (; e != end; ++e) {
+            const int rc = slots ? prim<true>(*e->to, &kids, nullptr) : prim<false>(*e->to, &kids, nullptr);
+            if (rc == 0) continue;
+            if (rc != kDecline) {
+                kids.parent->loc = kids.octets > INT32_MAX ? INT32_MAX : static_cast<int>(kids.octets);
+                return rc;  // (no memory)
+            }
+            if (!slots && e != n.edgeList) c.err.offset = (e - 1)->to->at;
+            return componentsFrom(n, kids, limit, e);
+        }
+        if (!slots) c.err.offset = (end - 1)->to->at;  // (flat: one component at least)
+        return 0;
+    }
+
+    int components(const Node& n, Kids& kids, int64_t limit) {
+        return n.flat ? flatComponents(n, kids, limit) : components(n, kids, limit, n.edgeList);
+    }
+
+    [[gnu::noinline]] int componentsFrom(const Node& n, Kids& kids, int64_t limit, const Edge* e) {
+        return components(n, kids, limit, e);
+    }
+
+    // The components from `e` on.
+    int components(const Node& n, Kids& kids, int64_t limit, const Edge* e) {
+        const Edge* const end = n.edgeList + n.edgeCount;
         int rc = 0;
         bool quick = primitivesQuick(n);
         for (; e != end; ++e) {
@@ -987,14 +1083,50 @@ struct Run {
     }
 
     int elements(const Node& n, Kids& kids, int64_t limit) {
+        const Node& item = *n.elementNode;
+        if (item.kind != K::Sequence || !item.flat) return elementsOf<false>(n, kids, limit);
+        switch (item.pre) {
+            case Pre::Tl11: return flatElements<Pre::Tl11>(n, kids, limit);
+            case Pre::Tl12: return flatElements<Pre::Tl12>(n, kids, limit);
+            default: return flatElements<Pre::Tl>(n, kids, limit);
+        }
+    }
+
+    // elements() for items that are flat SEQUENCEs with the prefix reader P,
+    // their decoding inlined.
+    template <Pre P>
+    [[gnu::noinline, gnu::flatten]] int flatElements(const Node& n, Kids& kids, int64_t limit) {
+        return elementsOf<true, P>(n, kids, limit);
+    }
+
+    template <bool flatItem, Pre P = Pre::Tl>
+    [[gnu::always_inline]] inline int elementsOf(const Node& n, Kids& kids, int64_t limit) {
+        const Node& item = *n.elementNode;
         for (;;) {
             if (limit >= 0 && kids.octets >= limit) return 0;
             const int r = more(n);
             if (r < 0) return r;
             if (r == 1) return 0;
             const uint64_t before = c.s.consumed;
-            bool quick = primitivesQuick(n);
-            const int rc = element(*n.elementNode, kids, quick);
+            int rc;
+            if constexpr (flatItem) {
+                // node() for a flat SEQUENCE.
+                zelstruct* child = nullptr;
+                rc = kDecline;
+                if (c.depth + item.handlers <= kMaxHandlerDepth && c.env->decexit == nullptr &&
+                    c.seg.state == kSegNone) {
+                    rc = constructed<true, true, P>(item, &child);
+                    if (rc != kDecline) {
+                        ++decoded;
+                        if (item.heads) c.env->decexit = nullptr;
+                    }
+                }
+                if (rc == kDecline) rc = walkFrom(c, module, item.first, false, &child);
+                kids.add(child);
+            } else {
+                bool quick = primitivesQuick(n);
+                rc = element(item, kids, quick);
+            }
             if (rc < 0) return rc;
             if (rc == 1) return 0;
             if (c.s.consumed == before) {
@@ -1030,8 +1162,9 @@ struct Run {
 
 // Resets the busy flag of the calling thread's cache.
 struct BusyScope {
-    BusyScope() { tCache.busy = true; }
-    ~BusyScope() { tCache.busy = false; }
+    Cache& cache;
+    explicit BusyScope(Cache& c) : cache(c) { cache.busy = true; }
+    ~BusyScope() { cache.busy = false; }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
 };
@@ -1039,10 +1172,11 @@ struct BusyScope {
 }  // namespace
 
 int planDecode(Call& c, moddef* module, uint16_t offset, zelstruct** out) {
-    if (tCache.off || tCache.busy || module->metatbl == nullptr || offset >= module->tblsize)
+    Cache& cache = tCache;
+    if (cache.off || cache.busy || module->metatbl == nullptr || offset >= module->tblsize)
         return decodeType(c, module, offset, out);
-    BusyScope busy;
-    Plan* p = planFor(module);
+    BusyScope busy(cache);
+    Plan* p = planFor(cache, module);
     int32_t root = p->byOffset[offset];
     if (root < 0) {
         Builder b{*p, module};
@@ -1051,7 +1185,7 @@ int planDecode(Call& c, moddef* module, uint16_t offset, zelstruct** out) {
     }
     Run run{module, c, c.env};
     const int rc = run.node(p->nodes[static_cast<size_t>(root)], nullptr, out);
-    tCache.elements += run.decoded;
+    cache.elements += run.decoded;
     return rc;
 }
 

@@ -24,6 +24,45 @@ namespace {
 // threads never overwrite each other's error value.
 thread_local unsigned char tErrorOctets[4];
 
+// The stream buffer of the calling thread's last call, kept for its next one
+// (a call needs a buffer of its own size or larger; a call started inside
+// another, from a read exit, finds none and takes its own). Buffers above
+// kSpareLimit octets are not kept.
+constexpr size_t kSpareLimit = 64 * 1024;
+struct Spare {
+    unsigned char* data = nullptr;
+    size_t size = 0;
+    Spare() = default;
+    Spare(const Spare&) = delete;
+    Spare& operator=(const Spare&) = delete;
+    ~Spare() { std::free(data); }
+};
+thread_local Spare tSpare;
+
+// A stream buffer of at least `size` octets, or null when no memory is
+// available. Not zero-filled: only octets that the read exit delivered are
+// read.
+unsigned char* takeBuffer(Spare& spare, size_t size, size_t* capacity) {
+    if (spare.data != nullptr && spare.size >= size) {
+        unsigned char* b = spare.data;
+        *capacity = spare.size;
+        spare.data = nullptr;
+        return b;
+    }
+    *capacity = size;
+    return static_cast<unsigned char*>(std::malloc(size));
+}
+
+void giveBuffer(Spare& spare, unsigned char* b, size_t capacity) {
+    if (capacity <= kSpareLimit && (spare.data == nullptr || spare.size < capacity)) {
+        std::free(spare.data);
+        spare.data = b;
+        spare.size = capacity;
+        return;
+    }
+    std::free(b);
+}
+
 // Moves the unconsumed octets to the buffer start and asks the read exit for
 // more until the buffer is full or the stream has ended.
 void refill(Stream& s) {
@@ -465,8 +504,9 @@ extern "C" ZELEXPORT int ZELdeczeld(zelstruct** treeout, unsigned int bufsize, u
         rc = ZEL_DECZELD_MISPLACED;
     } else {
         Call c;
-        // Not zero-filled: only octets that the read exit delivered are read.
-        c.s.buf = static_cast<unsigned char*>(std::malloc(bufsize));
+        size_t capacity = 0;
+        Spare& spare = tSpare;
+        c.s.buf = takeBuffer(spare, bufsize, &capacity);
         if (c.s.buf == nullptr) {
             rc = ZEL_DECZELD_NOMEM;
         } else {
@@ -489,7 +529,7 @@ extern "C" ZELEXPORT int ZELdeczeld(zelstruct** treeout, unsigned int bufsize, u
                 if (countout != nullptr) *countout = static_cast<unsigned int>(c.s.consumed);
                 if (rc != 0) *typeindex = c.err.offset;
             }
-            std::free(c.s.buf);
+            giveBuffer(spare, c.s.buf, capacity);
             if (rc != 0) setErrorValue(errorvalue, rc, c.err);
             return rc;
         }

@@ -340,6 +340,90 @@ TEST(ZeldPlans, RecursionMeetsTheDepthLimitAsByTheWalk) {
     ZELfreeEnvironment(env);
 }
 
+// Files of records whose components are all mandatory primitives (the
+// plan's own loop for them), after the record-layout example: File ::=
+// [ZELOccursUntilLKAHD 'EE'H, 0] SEQUENCE OF Record, Record ::= [tag]
+// SEQUENCE { id [ZELTL 'C1'H] INTEGER, branch [ZELTL 'C2'H] NumericString,
+// surname [ZELLT 'C5'H] IA5String, title [ZELFLEN 4] PrintableString,
+// balance [ZELTL 'CB'H] INTEGER, currency [ZELFLEN 3] PrintableString }, the
+// record tagged ZELTL with a one- or two-octet length, or ZELLT. Whole, cut
+// at every length and with every bit flipped, by both.
+TEST(ZeldPlans, RecordFilesAsByTheWalk) {
+    if (walkOnly()) GTEST_SKIP() << "plans are off";
+    struct Layout {
+        const char* name;
+        uint8_t cls;
+        int id, lengthWidth;
+    };
+    constexpr Layout kLayouts[] = {{"Wide", mt::CLASS_ZELTL, 0xD0, 2},
+                                   {"Narrow", mt::CLASS_ZELTL, 0xD1, 1},
+                                   {"Reversed", mt::CLASS_ZELLT, 0xD2, 2}};
+    zeltest::Symbols syms;
+    zeltest::Module m(syms, "Files", ZEL_IMPLICIT);
+    for (const Layout& l : kLayouts) {
+        m.type(l.name, [&] {
+            m.tag(false, "IMPLICIT", mt::CLASS_ZELOccursUntilLKAHD, 0xEE, [&] {
+                m.sequenceOf("SEQUENCE OF", [&] {
+                    m.tag(false, "IMPLICIT", l.cls, l.id, [&] {
+                        m.sequence("SEQUENCE", [&] {
+                            auto field = [&](const char* name, uint8_t cls, int v, auto&& type) {
+                                m.component([&] { m.tag(false, name, cls, v, type, 1, 1); });
+                            };
+                            field("id", mt::CLASS_ZELTL, 0xC1, [&] { m.integer("INTEGER"); });
+                            field("branch", mt::CLASS_ZELTL, 0xC2, [&] { m.charString("NumericString", 18); });
+                            field("surname", mt::CLASS_ZELLT, 0xC5, [&] { m.charString("IA5String", 22); });
+                            field("title", mt::CLASS_ZELFLEN, 4, [&] { m.charString("PrintableString", 19); });
+                            field("balance", mt::CLASS_ZELTL, 0xCB, [&] { m.integer("INTEGER"); });
+                            field("currency", mt::CLASS_ZELFLEN, 3, [&] { m.charString("PrintableString", 19); });
+                        });
+                    }, 1, l.lengthWidth);
+                });
+            }, 0, 1);
+        });
+    }
+    syms.freeze();
+    moddef* def = m.finish();
+    zelenv* env = nullptr;
+    ASSERT_EQ(ZELinitEnvironment(&env), 0);
+    ASSERT_EQ(ZELaddmodule(def, &env->modules), 0);
+    const uint64_t before = zel::zeld::planElements();
+    std::map<int, int> results;
+    for (const Layout& l : kLayouts) {
+        Bytes file;
+        for (int k = 0; k < 3; ++k) {
+            const Bytes body = {0xC1, 6, 0x10, 0, 0, static_cast<unsigned char>(k), 0xC2, 6, '0', '0', '4', '2',
+                                10, 0xC5, 'L', 'o', 'v', 'e', 'l', 'a', 'c', 'e', 'M', 'r', 's', ' ',
+                                0xCB, 4, static_cast<unsigned char>(0x20 + k), 0x40, 'E', 'U', 'R'};
+            const size_t total = body.size() + 1 + static_cast<size_t>(l.lengthWidth);
+            Bytes prefix;
+            if (l.lengthWidth == 2) prefix = {static_cast<unsigned char>(total >> 8), static_cast<unsigned char>(total)};
+            else prefix = {static_cast<unsigned char>(total)};
+            if (l.cls == mt::CLASS_ZELTL) prefix.insert(prefix.begin(), static_cast<unsigned char>(l.id));
+            else prefix.push_back(static_cast<unsigned char>(l.id));
+            file.insert(file.end(), prefix.begin(), prefix.end());
+            file.insert(file.end(), body.begin(), body.end());
+        }
+        file.push_back(0xEE);
+        const zelfuzz::TypeRef type{0, env, def, m.head(l.name), l.name};
+        for (const Way& way : kWays) ++results[sameByBoth(type, file, way, "whole")];
+        for (size_t n = 0; n < file.size(); n += stride(7))
+            ++results[sameByBoth(type, Bytes(file.begin(), file.begin() + static_cast<long>(n)), kWays[n % 4],
+                                 "cut to " + std::to_string(n))];
+        for (size_t at = 0; at < file.size(); at += stride(5))
+            for (int bit = 0; bit < 8; ++bit) {
+                Bytes flipped = file;
+                flipped[at] ^= static_cast<unsigned char>(1u << bit);
+                ++results[sameByBoth(type, flipped, kWays[kFlipWays[bit]],
+                                     "octet " + std::to_string(at) + " bit " + std::to_string(bit))];
+            }
+    }
+    EXPECT_GT(zel::zeld::planElements() - before, 1000u);
+    for (int rc : {0, ZEL_DECZELD_END, ZEL_DECZELD_IDENTIFIER, ZEL_DECZELD_LENGTH})
+        EXPECT_GT(results[rc], 0) << "no input gave " << rc;
+    while (env->modules != nullptr) ZELunloadmodule(env->modules, &env->modules);
+    ZELfreeEnvironment(env);
+}
+
 // Threads decoding with one module at once, each with an environment of its
 // own: each builds and uses plans of its own and gets what the walk gives.
 TEST(ZeldPlans, ThreadsShareAModule) {
