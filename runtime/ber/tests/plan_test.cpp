@@ -24,6 +24,7 @@
 #include "ber/decodeplan.h"
 #include "certs.h"
 #include "fuzz_support.h"
+#include "seed_inputs.h"
 #include "schema_builder.h"
 #include "test_support.h"
 #include "tree_util.h"
@@ -409,27 +410,10 @@ using Bytes = std::vector<unsigned char>;
 
 // A stream input of the BER fuzz target: the type its selector picks and
 // the stream after the selector and flag octets.
-struct Input {
-    std::string name;
-    const zelfuzz::TypeRef* type;
-    Bytes stream;
-};
+using Input = zelfuzz::SeedInput;
 
 std::vector<Input> berInputs(const std::vector<zelfuzz::TypeRef>& types) {
-    std::vector<fs::path> files;
-    for (const char* dir : {ZELBER_FUZZ_SEEDS "/ber", ZELBER_FUZZ_REGRESSIONS "/ber"})
-        for (const auto& e : fs::directory_iterator(dir))
-            if (e.is_regular_file() && e.path().filename().string()[0] != '.') files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    std::vector<Input> out;
-    for (const fs::path& p : files) {
-        std::ifstream in(p, std::ios::binary);
-        Bytes all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (all.size() < zelfuzz::kPrefix) continue;
-        out.push_back({p.filename().string(), &zelfuzz::pick(types, all.data()),
-                       Bytes(all.begin() + zelfuzz::kPrefix, all.end())});
-    }
-    return out;
+    return zelfuzz::seedInputs({ZELBER_FUZZ_SEEDS "/ber", ZELBER_FUZZ_REGRESSIONS "/ber"}, types);
 }
 
 // ZELdecber's result on `stream` (copy mode), and the tree when it is 0.

@@ -30,6 +30,7 @@
 #endif
 
 #include "fuzz_support.h"
+#include "seed_inputs.h"
 #include "schema_builder.h"
 #include "zeld/zeldlimits.h"
 #include "zeld/zeldplan.h"
@@ -234,29 +235,10 @@ int sameByBoth(const zelfuzz::TypeRef& type, const Bytes& stream, const Way& way
     return walk.rc;
 }
 
-struct Input {
-    std::string name;
-    const zelfuzz::TypeRef* type;
-    Bytes stream;
-};
+using Input = zelfuzz::SeedInput;
 
 std::vector<Input> zeldInputs(const std::vector<zelfuzz::TypeRef>& types) {
-    std::vector<fs::path> files;
-    for (const char* dir : {ZELD_FUZZ_SEEDS "/zeld", ZELD_FUZZ_REGRESSIONS "/zeld"}) {
-        if (!fs::is_directory(dir)) continue;
-        for (const auto& e : fs::directory_iterator(dir))
-            if (e.is_regular_file() && e.path().filename().string()[0] != '.') files.push_back(e.path());
-    }
-    std::sort(files.begin(), files.end());
-    std::vector<Input> out;
-    for (const fs::path& p : files) {
-        std::ifstream in(p, std::ios::binary);
-        Bytes all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (all.size() < zelfuzz::kPrefix) continue;
-        out.push_back({p.filename().string(), &zelfuzz::pick(types, all.data()),
-                       Bytes(all.begin() + zelfuzz::kPrefix, all.end())});
-    }
-    return out;
+    return zelfuzz::seedInputs({ZELD_FUZZ_SEEDS "/zeld", ZELD_FUZZ_REGRESSIONS "/zeld"}, types);
 }
 
 TEST(ZeldPlans, ContractOverTheExampleSchemasAndTheFuzzInputs) {
