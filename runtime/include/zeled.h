@@ -44,6 +44,10 @@
  *     take the time without the C library's shared buffers.
  *   - ZELdeczeld's error value lies in a buffer of the calling thread; it
  *     holds until that thread's next failing ZELdeczeld call or its end.
+ *   - Each thread keeps what speeds up its next calls: the decode plans of
+ *     the types ZELdecode and ZELdeczeld matched, the block that short
+ *     copy-mode contents are carved from, and ZELdeczeld's stream buffer;
+ *     all of it goes when the thread ends (a block with its last tree).
  *   - Functions without an environment argument (mallocate, ZELtypestr and
  *     the value conversions) may be called from any thread.
  *   - User exits run on the thread of the call that invokes them. The default
