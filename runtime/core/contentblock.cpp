@@ -18,7 +18,6 @@ struct ContentBlock {
 namespace {
 
 constexpr uint32_t kMinBlock = 256;
-constexpr uint32_t kMaxBlock = 1u << 16;
 // A thread's block for the copies of whole elements, and the longest copy
 // made in it (longer ones get a block of their own).
 constexpr uint32_t kRoomBlock = 1u << 17;
@@ -112,6 +111,12 @@ struct Room {
         end = b->data() + kRoomBlock;
         return b->data();
     }
+
+    // Hands back the octets from `from` to `to` of block `b`, when they are
+    // the last the thread took.
+    void giveBack(ContentBlock* b, unsigned char* from, unsigned char* to) {
+        if (block == b && next == to) next = from;
+    }
 };
 
 thread_local Room tRoom;
@@ -147,29 +152,39 @@ void SharedCopy::giveBack() {
     } else {
         // The room is the last the thread took, unless an exit decoded
         // meanwhile; then it stays unused until the block is filled again.
-        Room& room = tRoom;
-        if (room.block == block_ && room.next == data_ + size_) room.next = data_;
+        tRoom.giveBack(block_, data_, data_ + size_);
     }
     data_ = nullptr;
 }
 
 unsigned char* ContentCarver::takeFromNewBlock(uint32_t n, uint32_t expect) {
     close();
-    uint32_t size = expect < kMinBlock ? kMinBlock : expect > kMaxBlock ? kMaxBlock : expect;
+    uint32_t size = expect < kMinBlock ? kMinBlock : expect > kMaxRoom ? kMaxRoom : expect;
     if (size < n) size = n;
-    ContentBlock* b = make(size, 0);
-    if (b == nullptr) return nullptr;
-    block_ = b;
-    next_ = b->data() + n;
-    end_ = b->data() + size;
+    // A stretch of the thread's current block, which the carver holds by one
+    // count until it closes: the block is neither filled again nor gone
+    // while its pieces are not yet counted, even when an exit decodes
+    // meanwhile or the thread retires the block.
+    Room& room = tRoom;
+    unsigned char* p = room.take(size);
+    if (p == nullptr) return nullptr;
+    block_ = room.block;
+    block_->pieces.fetch_add(1, std::memory_order_relaxed);
+    next_ = p + n;
+    end_ = p + size;
     pieces_ = 1;
-    return b->data();
+    return p;
 }
 
 void ContentCarver::close() {
     if (block_ == nullptr) return;
-    if (pieces_ == 0) drop(block_);
-    else block_->pieces.store(pieces_, std::memory_order_release);
+    // The stretch not carved goes back to the thread, then the hold becomes
+    // the count of the pieces.
+    tRoom.giveBack(block_, next_, end_);
+    if (pieces_ != 1) {
+        if (pieces_ == 0) settlePieces(block_, 1);
+        else block_->pieces.fetch_add(pieces_ - 1, std::memory_order_release);
+    }
     block_ = nullptr;
     next_ = end_ = nullptr;
     pieces_ = 0;

@@ -25,7 +25,9 @@ namespace zel {
 
 struct ContentBlock;
 
-// Carves the contents of one decode. Not shared between threads.
+// Carves the contents of one decode out of stretches of the calling thread's
+// current block (the one SharedCopy uses), so that a decode neither makes a
+// block nor enters one into the directory. Not shared between threads.
 class ContentCarver {
  public:
     // Pieces up to this size are carved; larger contents get a block of their own.
@@ -38,7 +40,7 @@ class ContentCarver {
 
     // A piece of n octets (0 < n <= kMaxPiece), or null when no memory is
     // available. `expect` is how many more octets the decode will probably
-    // carve (the octets still in the stream buffer); it sizes a new block.
+    // carve (the octets still in the stream buffer); it sizes a new stretch.
     unsigned char* take(uint32_t n, uint32_t expect) {
         if (static_cast<uint32_t>(end_ - next_) >= n) [[likely]] {
             unsigned char* p = next_;
@@ -57,8 +59,8 @@ class ContentCarver {
 
  private:
     unsigned char* takeFromNewBlock(uint32_t n, uint32_t expect);
-    // Gives the current block its count of pieces (releasing it when none
-    // was carved).
+    // Hands back what is left of the stretch and gives the block the count
+    // of its pieces.
     void close();
 
     ContentBlock* block_ = nullptr;

@@ -17,8 +17,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -330,39 +332,65 @@ TEST(ZeldPlans, RecursionMeetsTheDepthLimitAsByTheWalk) {
 // balance [ZELTL 'CB'H] INTEGER, currency [ZELFLEN 3] PrintableString }, the
 // record tagged ZELTL with a one- or two-octet length, or ZELLT. Whole, cut
 // at every length and with every bit flipped, by both.
+// Record files after the record-layout example: a file of records ending in
+// 0xEE, each record six fields, in three record layouts.
+struct Layout {
+    const char* name;
+    uint8_t cls;
+    int id, lengthWidth;
+};
+constexpr Layout kLayouts[] = {{"Wide", mt::CLASS_ZELTL, 0xD0, 2},
+                               {"Narrow", mt::CLASS_ZELTL, 0xD1, 1},
+                               {"Reversed", mt::CLASS_ZELLT, 0xD2, 2}};
+
+void recordFileType(zeltest::Module& m, const Layout& l) {
+    m.type(l.name, [&] {
+        m.tag(false, "IMPLICIT", mt::CLASS_ZELOccursUntilLKAHD, 0xEE, [&] {
+            m.sequenceOf("SEQUENCE OF", [&] {
+                m.tag(false, "IMPLICIT", l.cls, l.id, [&] {
+                    m.sequence("SEQUENCE", [&] {
+                        auto field = [&](const char* name, uint8_t cls, int v, auto&& type) {
+                            m.component([&] { m.tag(false, name, cls, v, type, 1, 1); });
+                        };
+                        field("id", mt::CLASS_ZELTL, 0xC1, [&] { m.integer("INTEGER"); });
+                        field("branch", mt::CLASS_ZELTL, 0xC2, [&] { m.charString("NumericString", 18); });
+                        field("surname", mt::CLASS_ZELLT, 0xC5, [&] { m.charString("IA5String", 22); });
+                        field("title", mt::CLASS_ZELFLEN, 4, [&] { m.charString("PrintableString", 19); });
+                        field("balance", mt::CLASS_ZELTL, 0xCB, [&] { m.integer("INTEGER"); });
+                        field("currency", mt::CLASS_ZELFLEN, 3, [&] { m.charString("PrintableString", 19); });
+                    });
+                }, 1, l.lengthWidth);
+            });
+        }, 0, 1);
+    });
+}
+
+// A file of `records` records in layout `l`; record k carries k (and `mark`)
+// in its numbers.
+Bytes recordFile(const Layout& l, int records, unsigned char mark = 0) {
+    Bytes file;
+    for (int k = 0; k < records; ++k) {
+        const Bytes body = {0xC1, 6, 0x10, mark, 0, static_cast<unsigned char>(k), 0xC2, 6, '0', '0', '4', '2',
+                            10, 0xC5, 'L', 'o', 'v', 'e', 'l', 'a', 'c', 'e', 'M', 'r', 's', ' ',
+                            0xCB, 4, static_cast<unsigned char>(0x20 + k), 0x40, 'E', 'U', 'R'};
+        const size_t total = body.size() + 1 + static_cast<size_t>(l.lengthWidth);
+        Bytes prefix;
+        if (l.lengthWidth == 2) prefix = {static_cast<unsigned char>(total >> 8), static_cast<unsigned char>(total)};
+        else prefix = {static_cast<unsigned char>(total)};
+        if (l.cls == mt::CLASS_ZELTL) prefix.insert(prefix.begin(), static_cast<unsigned char>(l.id));
+        else prefix.push_back(static_cast<unsigned char>(l.id));
+        file.insert(file.end(), prefix.begin(), prefix.end());
+        file.insert(file.end(), body.begin(), body.end());
+    }
+    file.push_back(0xEE);
+    return file;
+}
+
 TEST(ZeldPlans, RecordFilesAsByTheWalk) {
     if (walkOnly()) GTEST_SKIP() << "plans are off";
-    struct Layout {
-        const char* name;
-        uint8_t cls;
-        int id, lengthWidth;
-    };
-    constexpr Layout kLayouts[] = {{"Wide", mt::CLASS_ZELTL, 0xD0, 2},
-                                   {"Narrow", mt::CLASS_ZELTL, 0xD1, 1},
-                                   {"Reversed", mt::CLASS_ZELLT, 0xD2, 2}};
     zeltest::Symbols syms;
     zeltest::Module m(syms, "Files", ZEL_IMPLICIT);
-    for (const Layout& l : kLayouts) {
-        m.type(l.name, [&] {
-            m.tag(false, "IMPLICIT", mt::CLASS_ZELOccursUntilLKAHD, 0xEE, [&] {
-                m.sequenceOf("SEQUENCE OF", [&] {
-                    m.tag(false, "IMPLICIT", l.cls, l.id, [&] {
-                        m.sequence("SEQUENCE", [&] {
-                            auto field = [&](const char* name, uint8_t cls, int v, auto&& type) {
-                                m.component([&] { m.tag(false, name, cls, v, type, 1, 1); });
-                            };
-                            field("id", mt::CLASS_ZELTL, 0xC1, [&] { m.integer("INTEGER"); });
-                            field("branch", mt::CLASS_ZELTL, 0xC2, [&] { m.charString("NumericString", 18); });
-                            field("surname", mt::CLASS_ZELLT, 0xC5, [&] { m.charString("IA5String", 22); });
-                            field("title", mt::CLASS_ZELFLEN, 4, [&] { m.charString("PrintableString", 19); });
-                            field("balance", mt::CLASS_ZELTL, 0xCB, [&] { m.integer("INTEGER"); });
-                            field("currency", mt::CLASS_ZELFLEN, 3, [&] { m.charString("PrintableString", 19); });
-                        });
-                    }, 1, l.lengthWidth);
-                });
-            }, 0, 1);
-        });
-    }
+    for (const Layout& l : kLayouts) recordFileType(m, l);
     syms.freeze();
     moddef* def = m.finish();
     zelenv* env = nullptr;
@@ -371,21 +399,7 @@ TEST(ZeldPlans, RecordFilesAsByTheWalk) {
     const uint64_t before = zel::zeld::planElements();
     std::map<int, int> results;
     for (const Layout& l : kLayouts) {
-        Bytes file;
-        for (int k = 0; k < 3; ++k) {
-            const Bytes body = {0xC1, 6, 0x10, 0, 0, static_cast<unsigned char>(k), 0xC2, 6, '0', '0', '4', '2',
-                                10, 0xC5, 'L', 'o', 'v', 'e', 'l', 'a', 'c', 'e', 'M', 'r', 's', ' ',
-                                0xCB, 4, static_cast<unsigned char>(0x20 + k), 0x40, 'E', 'U', 'R'};
-            const size_t total = body.size() + 1 + static_cast<size_t>(l.lengthWidth);
-            Bytes prefix;
-            if (l.lengthWidth == 2) prefix = {static_cast<unsigned char>(total >> 8), static_cast<unsigned char>(total)};
-            else prefix = {static_cast<unsigned char>(total)};
-            if (l.cls == mt::CLASS_ZELTL) prefix.insert(prefix.begin(), static_cast<unsigned char>(l.id));
-            else prefix.push_back(static_cast<unsigned char>(l.id));
-            file.insert(file.end(), prefix.begin(), prefix.end());
-            file.insert(file.end(), body.begin(), body.end());
-        }
-        file.push_back(0xEE);
+        const Bytes file = recordFile(l, 3);
         const zelfuzz::TypeRef type{0, env, def, m.head(l.name), l.name};
         for (const Way& way : kWays) ++results[sameByBoth(type, file, way, "whole")];
         for (size_t n = 0; n < file.size(); n += stride(7))
@@ -403,6 +417,100 @@ TEST(ZeldPlans, RecordFilesAsByTheWalk) {
     for (int rc : {0, ZEL_DECZELD_END, ZEL_DECZELD_IDENTIFIER, ZEL_DECZELD_LENGTH})
         EXPECT_GT(results[rc], 0) << "no input gave " << rc;
     while (env->modules != nullptr) ZELunloadmodule(env->modules, &env->modules);
+    ZELfreeEnvironment(env);
+}
+
+// Copy-mode trees carve their contents out of the calling thread's shared
+// block, beside the pieces of other decodes: of decodes run from the read
+// exit while a decode carves (between the refills of a 300-octet buffer)
+// and of the trees released meanwhile, every tree of the block now and then,
+// so that the block would be filled again from its start. The trees go on
+// another thread and on this one, in any order; each keeps its own octets
+// until then. With plans and by the walk alone (which the read exit's decodes
+// use).
+TEST(ZeldCopies, TreesKeepTheirPiecesWhileOtherDecodesShareTheBlock) {
+    zeltest::Symbols syms;
+    zeltest::Module m(syms, "Shared", ZEL_IMPLICIT);
+    const Layout& l = kLayouts[0];
+    recordFileType(m, l);
+    syms.freeze();
+    moddef* def = m.finish();
+    zelenv* env = nullptr;
+    zelenv* inner = nullptr;
+    ASSERT_EQ(ZELinitEnvironment(&env), 0);
+    ASSERT_EQ(ZELinitEnvironment(&inner), 0);
+    ASSERT_EQ(ZELaddmodule(def, &env->modules), 0);
+    const unsigned short head = m.head(l.name);
+    auto file = [&](int k) { return recordFile(l, 1 + k % 12, static_cast<unsigned char>(k)); };
+    auto contents = [](zelstruct* tree) {
+        std::vector<zelstruct*> all;
+        flatten(tree, all);
+        std::string s;
+        for (const zelstruct* z : all) s += hex(z->contents, z->contents != nullptr ? z->loc : 0) + "/";
+        return s;
+    };
+    struct Reader {
+        Bytes data;
+        size_t pos = 0;
+        std::function<void()> during;  // run from the reads after the buffer's first filling
+    };
+    auto read = [](unsigned char* buf, unsigned int max, void* ud) {
+        auto* r = static_cast<Reader*>(ud);
+        if (r->pos >= 300 && r->during) r->during();
+        const size_t n = std::min<size_t>({max, 50, r->data.size() - r->pos});
+        std::memcpy(buf, r->data.data() + r->pos, n);
+        r->pos += n;
+        return static_cast<int>(n);
+    };
+    ZELsetUsrRead(read, env);
+    ZELsetUsrRead(read, inner);
+    auto decode = [&](zelenv* e, int k, std::function<void()> during) {
+        Reader r{file(k), 0, std::move(during)};  // (files of 9 records and more need a second filling)
+        zelstruct* tree = nullptr;
+        unsigned count = 0;
+        unsigned short off = head;
+        zelerrorvalue ev{nullptr, -1};
+        EXPECT_EQ(ZELdeczeld(&tree, 300, &count, def, &off, nullptr, &ev, e, nullptr, &r), 0) << k;
+        EXPECT_EQ(count, r.data.size() - 1) << k;  // (the 0xEE that ends the file stays)
+        return tree;
+    };
+    constexpr int kTrees = 300;
+    std::vector<std::string> want;
+    for (int k = 0; k < 2 * kTrees; ++k) {
+        zelstruct* t = decode(env, k, nullptr);
+        want.push_back(contents(t));
+        ZELfreezel(t, env);
+    }
+    std::vector<std::pair<int, zelstruct*>> live;
+    for (int k = 0; k < kTrees; ++k) {
+        if (k % 25 == 0) {
+            for (auto& [j, t] : live) {
+                EXPECT_EQ(contents(t), want[static_cast<size_t>(j)]) << j;
+                ZELfreezel(t, env);
+            }
+            live.clear();
+        }
+        live.push_back({k, decode(env, k, [&, k] { live.push_back({kTrees + k, decode(inner, kTrees + k, nullptr)}); })});
+    }
+    int faults = 0;
+    std::thread other([&] {
+        zelenv* own = nullptr;
+        if (ZELinitEnvironment(&own) != 0) return;
+        for (size_t i = 0; i < live.size(); i += 2) {
+            if (contents(live[i].second) != want[static_cast<size_t>(live[i].first)]) ++faults;
+            ZELfreezel(live[i].second, own);
+        }
+        ZELfreeEnvironment(own);
+    });
+    other.join();
+    EXPECT_EQ(faults, 0);
+    for (size_t i = live.size(); i-- > 0;) {
+        if (i % 2 == 0) continue;
+        EXPECT_EQ(contents(live[i].second), want[static_cast<size_t>(live[i].first)]) << live[i].first;
+        ZELfreezel(live[i].second, env);
+    }
+    while (env->modules != nullptr) ZELunloadmodule(env->modules, &env->modules);
+    ZELfreeEnvironment(inner);
     ZELfreeEnvironment(env);
 }
 
