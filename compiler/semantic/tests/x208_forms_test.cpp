@@ -4,6 +4,7 @@
 // the readings it could be confused with must stay as they were.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "compile_fixture.h"
@@ -56,8 +57,17 @@ TEST(X208Forms, NewFormsGiveTheTablesOfTheKnownOnes) {
 struct ListingCase {
   const char* what;
   const char* source;
-  const char* listing;
+  std::string listing;
 };
+
+// The listing line of catalogue message `number` at line `line`, column
+// `column`: the text comes from the catalogue, which the golden listings
+// check word for word.
+std::string listed(int line, int column, int number) {
+  char head[32];
+  std::snprintf(head, sizeof head, "%4d %3d E%d ", line, column, findMessage(number)->level);
+  return head + std::string(findMessage(number)->text);
+}
 
 const ListingCase kListings[] = {
     // A name after a value still begins the next assignment.
@@ -70,7 +80,7 @@ const ListingCase kListings[] = {
     {"a series on a tagged type constrains the inner type", "T ::= [0] INTEGER (1..5) (2..3)", ""},
     // Recovery reaches the error production of the series' first "(".
     {"an error in a later constraint of a series", "T ::= INTEGER (1..5) (2..\nU ::= INTEGER",
-     "   2   3 E4 ZELC0452 syntax error\n   1  15 E4 ZELC0434 Illegal subtype specification\n"},
+     "   2   3 E4 ZELC0452 syntax error\n" + listed(1, 15, ZELC0434)},
 };
 
 TEST(X208Forms, Listings) {
